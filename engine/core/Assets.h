@@ -1,0 +1,22 @@
+#pragma once
+// Finding data files. Paths in data are relative to the asset roots: first the folder the
+// build writes compiled assets to (atlases, sounds), then the source assets folder.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qb::assets {
+
+/// Replaces the list of roots searched, in order.
+void setRoots(std::vector<std::string> roots);
+/// The roots searched, in order.
+const std::vector<std::string>& roots();
+/// Full path of an asset, or "" when no root holds it. Absolute paths are returned as they are.
+std::string resolve(const std::string& relative);
+/// The whole file as text, or nothing when missing or unreadable.
+std::optional<std::string> readText(const std::string& relative);
+/// The roots a build uses by default (compiled assets, then the source folder), and a folder
+/// named "assets" beside the executable when present.
+std::vector<std::string> defaultRoots(const std::string& executablePath);
+
+}  // namespace qb::assets

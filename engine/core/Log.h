@@ -1,0 +1,44 @@
+#pragma once
+// Levelled debug log: always to a file in the data folder, to the console only when asked.
+#include <sstream>
+#include <string>
+#include <string_view>
+
+namespace qb {
+
+enum class LogLevel { Debug = 0, Info = 1, Warning = 2, Error = 3 };
+
+namespace log {
+
+/// Opens (appends to) the log file; an empty path keeps the log in memory only.
+void openFile(const std::string& path);
+/// Closes the log file.
+void closeFile();
+/// Echo log lines to standard error (the --log option).
+void setConsole(bool on);
+/// Lines below this level are dropped.
+void setMinLevel(LogLevel level);
+/// Writes one line at a level.
+void write(LogLevel level, std::string_view text);
+/// Number of lines written at Warning or above since start (tests read it).
+int problemCount();
+/// The last line written at any level (tests read it).
+std::string lastLine();
+/// Starts keeping every line in memory for tests; returns what was kept since the last call.
+std::string takeCaptured();
+/// Whether lines are kept in memory (see takeCaptured).
+void setCapture(bool on);
+
+template <class... A>
+std::string cat(const A&... a) {
+  std::ostringstream s;
+  (s << ... << a);
+  return s.str();
+}
+template <class... A> void debug(const A&... a) { write(LogLevel::Debug, cat(a...)); }
+template <class... A> void info(const A&... a) { write(LogLevel::Info, cat(a...)); }
+template <class... A> void warn(const A&... a) { write(LogLevel::Warning, cat(a...)); }
+template <class... A> void error(const A&... a) { write(LogLevel::Error, cat(a...)); }
+
+}  // namespace log
+}  // namespace qb

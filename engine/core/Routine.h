@@ -1,0 +1,97 @@
+#pragma once
+// Timed routines as C++20 coroutines. A routine runs its first step at once (inside the call
+// that makes it) and then waits game time, one frame or one physics step between steps:
+//
+//   Routine DoDodge() {
+//     while (dodging) { ...; co_await wait(0.02f); }
+//   }
+//   startRoutine(DoDodge());
+//
+// A routine belongs to the component that starts it and ends with its object, and when the
+// object is deactivated (it does not resume on reactivation).
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <utility>
+
+#include "engine/core/OpArg.h"
+
+namespace qb {
+
+/// Identifies a running routine; 0 is "none".
+using RoutineId = std::uint64_t;
+
+/// What a suspended routine waits for.
+struct RoutineWait {
+  enum Kind { None, Seconds, Frame, PhysicsStep } kind = None;
+  float seconds = 0.0f;
+};
+
+class Routine {
+ public:
+  struct promise_type {
+    RoutineWait wait;
+    std::exception_ptr error;
+    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    std::suspend_never initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception() { error = std::current_exception(); }
+  };
+  using Handle = std::coroutine_handle<promise_type>;
+
+  Routine() = default;
+  explicit Routine(Handle h) : h_(h) {}
+  Routine(Routine&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+  Routine& operator=(Routine&& o) noexcept {
+    if (this != &o) {
+      if (h_) h_.destroy();
+      h_ = std::exchange(o.h_, {});
+    }
+    return *this;
+  }
+  Routine(const Routine&) = delete;
+  Routine& operator=(const Routine&) = delete;
+  ~Routine() {
+    if (h_) h_.destroy();
+  }
+  /// Gives up ownership of the coroutine (the scheduler takes it).
+  Handle release() { return std::exchange(h_, {}); }
+  bool done() const { return !h_ || h_.done(); }
+
+ private:
+  Handle h_;
+};
+
+/// Awaitable: wait `seconds` of game time (resumes on the first frame at or after the time).
+struct WaitSeconds {
+  float seconds;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Routine::Handle h) const noexcept {
+    h.promise().wait = {RoutineWait::Seconds, seconds};
+  }
+  void await_resume() const noexcept {}
+};
+/// Awaitable: wait until the next frame.
+struct WaitFrame {
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Routine::Handle h) const noexcept { h.promise().wait = {RoutineWait::Frame, 0.0f}; }
+  void await_resume() const noexcept {}
+};
+/// Awaitable: wait until after the next physics step (and its trigger reports).
+struct WaitPhysicsStep {
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Routine::Handle h) const noexcept {
+    h.promise().wait = {RoutineWait::PhysicsStep, 0.0f};
+  }
+  void await_resume() const noexcept {}
+};
+
+/// Wait `seconds` of game time.
+inline WaitSeconds wait(float seconds) { return WaitSeconds{seconds}; }
+/// Wait one frame.
+inline WaitFrame nextFrame() { return WaitFrame{}; }
+/// Wait one physics step.
+inline WaitPhysicsStep nextPhysicsStep() { return WaitPhysicsStep{}; }
+
+}  // namespace qb

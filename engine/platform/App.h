@@ -1,0 +1,27 @@
+#pragma once
+// The program: parses the command line, opens the data folder and log, builds the world and its
+// engine modules, loads the start scene and runs the frame loop (windowed or headless).
+#include <functional>
+#include <string>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/platform/AppConfig.h"
+
+namespace qb {
+
+class World;
+
+struct GameHooks {
+  /// Registers the game's component classes.
+  std::function<void(ComponentRegistry&)> registerComponents;
+  /// Handles positional sub-commands ("save show"); returns the exit code, or -1 when the
+  /// arguments are not a sub-command of the game.
+  std::function<int(const AppConfig&, const std::string& dataDir)> subcommand;
+  /// Scene to start at when --scene is not given.
+  int defaultScene = 0;
+};
+
+/// Runs the program; returns the process exit code.
+int runApp(int argc, const char* const* argv, const GameHooks& hooks);
+
+}  // namespace qb

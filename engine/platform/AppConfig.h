@@ -1,0 +1,32 @@
+#pragma once
+// What the command line asks for.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qb {
+
+struct AppConfig {
+  bool headless = false;               ///< no window, no audio device, fixed frame time
+  std::optional<long long> frames;     ///< stop after this many frames
+  std::optional<double> seconds;       ///< stop after this much game time, seconds
+  std::optional<int> scene;            ///< start scene (build index 0 to 6)
+  std::optional<std::uint64_t> seed;   ///< seed of the play stream
+  std::string dataDir;                 ///< persistent data folder override
+  bool log = false;                    ///< echo the debug log to the console
+  std::string screenshot;              ///< PNG path for the last frame (or every Nth)
+  int screenshotEvery = 0;             ///< with screenshot: write every Nth frame (0: only last)
+  std::string inputScript;             ///< scripted input to play
+  std::string recordInput;             ///< where to record the input played
+  std::vector<std::string> assetRoots; ///< extra asset folders searched first
+  std::vector<std::string> positional; ///< sub-commands ("save show")
+  bool help = false;
+};
+
+/// Parses argv. Returns an error line naming the bad option or value, or "" on success.
+std::string parseCommandLine(int argc, const char* const* argv, AppConfig& out);
+/// The usage text printed by --help and after a bad option.
+std::string usageText();
+
+}  // namespace qb

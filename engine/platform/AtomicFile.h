@@ -1,0 +1,24 @@
+#pragma once
+// Files replaced whole: write a temporary file in the same folder, flush it to storage, rename it
+// over the old one, flush the folder. A kill at any moment leaves the old or the new file whole.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qb {
+
+/// Replaces `path` with `bytes` atomically. On failure the old file is untouched, `error` says
+/// why and false is returned.
+bool writeFileAtomic(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+/// The whole file, or nothing when it does not exist or cannot be read (`error` says which).
+std::optional<std::string> readFile(const std::string& path, std::string* error = nullptr);
+/// Copies a file byte for byte, atomically at the destination.
+bool copyFileAtomic(const std::string& from, const std::string& to, std::string* error = nullptr);
+/// Flushes a folder's entries to storage (after renames).
+bool syncFolder(const std::string& dir);
+/// Creates a folder and its parents; true when it exists afterwards.
+bool makeFolders(const std::string& dir);
+/// Whether a file exists.
+bool fileExists(const std::string& path);
+
+}  // namespace qb

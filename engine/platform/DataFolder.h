@@ -1,0 +1,14 @@
+#pragma once
+// The persistent data folder: on Linux $XDG_DATA_HOME/quillbarrow (an empty or relative value
+// counts as unset: ~/.local/share/quillbarrow), elsewhere SDL's preference path; --data-dir
+// overrides it.
+#include <string>
+
+namespace qb {
+
+/// The folder for a platform; `override` (from --data-dir) wins when not empty. Not created.
+std::string dataFolderPath(const std::string& override = "");
+/// The Linux rule alone, from the two environment values (exposed for tests).
+std::string linuxDataFolder(const char* xdgDataHome, const char* home);
+
+}  // namespace qb
