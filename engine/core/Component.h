@@ -81,11 +81,13 @@ class Component : public Lifetime {
  private:
   friend class GameObject;
   friend class World;
+  friend class TreeBuilder;
   GameObject* owner_ = nullptr;
   const ClassInfo* class_ = nullptr;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
+  bool startQueued_ = false;
   bool enabledReported_ = false;  // onEnable sent and onDisable not yet
   bool destroyPending_ = false;
   size_t worldSlot_ = 0;

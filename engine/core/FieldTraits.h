@@ -24,6 +24,8 @@ class RefResolver {
   virtual ~RefResolver() = default;
   /// The object at a path, or nullptr.
   virtual GameObject* resolveObject(const std::string& path) = 0;
+  /// True while data is only being checked (references are not followed then).
+  virtual bool validating() const { return false; }
 };
 
 /// Thrown by a trait for a value of the wrong type; the loader adds file, object and field.

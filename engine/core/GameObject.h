@@ -95,6 +95,9 @@ class GameObject final : public Lifetime {
  private:
   friend class World;
   friend class Transform;
+  friend class TreeBuilder;
+  friend class Component;
+  friend void settleActive(GameObject&, bool);
   void attach(std::unique_ptr<Component> c, std::type_index type);
   void refreshActive(bool parentActive);
 

@@ -25,6 +25,7 @@ using Json = nlohmann::json;
 
 class Template {
  public:
+  Template() = default;
   /// A template from parsed JSON; `source` names it in messages. Throws DataError when invalid.
   static std::shared_ptr<const Template> fromJson(Json root, std::string source);
   /// Loads and checks a template file (relative to the asset roots). Throws DataError.

@@ -100,7 +100,7 @@ class World {
   /// Root objects in creation order.
   std::vector<GameObject*> roots() const;
   /// Number of live objects.
-  size_t objectCount() const { return objects_.size(); }
+  size_t objectCount() const;
   /// Every live component, in creation order (entries may be null between frames' compaction).
   const std::vector<Component*>& allComponents() const { return components_; }
 
@@ -150,6 +150,9 @@ class World {
   /// Persistent data folder ("" when none).
   const std::string& dataDir() const { return dataDir_; }
   void setDataDir(std::string d) { dataDir_ = std::move(d); }
+  /// Asks the app loop to stop after this frame.
+  void quit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
   /// Called after each frame with the world (screenshots, scripted checks).
   std::function<void(World&)> afterFrame;
 
@@ -250,6 +253,7 @@ class World {
   std::vector<Subsystem*> subsystems_;
   Prefs* prefs_ = nullptr;
   std::string dataDir_;
+  bool quitRequested_ = false;
 };
 
 /// The single-instance convention: a static slot that a component fills when it is created and

@@ -1,0 +1,11 @@
+// Quillbarrow: the executable only hands the game's parts to the engine's app loop.
+#include "engine/app/App.h"
+#include "game/GameRegistration.h"
+
+int main(int argc, char** argv) {
+  qb::GameHooks hooks;
+  hooks.registerComponents = game::registerGameComponents;
+  hooks.subcommand = game::runSubcommand;
+  hooks.defaultScene = game::kStartScene;
+  return qb::runApp(argc, argv, hooks);
+}

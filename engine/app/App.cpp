@@ -1,0 +1,108 @@
+#include "engine/app/App.h"
+
+#include <SDL.h>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "engine/core/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/platform/AppSettings.h"
+#include "engine/platform/AtomicFile.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/Prefs.h"
+
+namespace qb {
+namespace {
+
+int fail(const std::string& line) {
+  std::fprintf(stderr, "quillbarrow: %s\n", line.c_str());
+  log::error(line);
+  return 1;
+}
+
+// Frame pacing for the window: sleep most of the wait, spin the last millisecond.
+void paceFrame(std::chrono::steady_clock::time_point start, int fps) {
+  using namespace std::chrono;
+  const auto target = start + duration_cast<steady_clock::duration>(duration<double>(1.0 / fps));
+  auto now = steady_clock::now();
+  if (target - now > milliseconds(2)) std::this_thread::sleep_for(target - now - milliseconds(1));
+  while (steady_clock::now() < target) std::this_thread::yield();
+}
+
+}  // namespace
+
+int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
+  AppConfig cfg;
+  const std::string err = parseCommandLine(argc, argv, cfg);
+  if (!err.empty()) {
+    std::fprintf(stderr, "quillbarrow: %s\n%s", err.c_str(), usageText().c_str());
+    return 2;
+  }
+  if (cfg.help) {
+    std::fputs(usageText().c_str(), stdout);
+    return 0;
+  }
+
+  const std::string dataDir = dataFolderPath(cfg.dataDir);
+  if (!makeFolders(dataDir)) return fail("cannot create the data folder " + dataDir);
+  log::openFile(dataDir + "/quillbarrow.log");
+  log::setConsole(cfg.log);
+  log::info("quillbarrow starting; data folder ", dataDir);
+
+  std::vector<std::string> roots = cfg.assetRoots;
+  for (auto& r : assets::defaultRoots(argc > 0 ? argv[0] : "")) roots.push_back(r);
+  assets::setRoots(roots);
+
+  ComponentRegistry& reg = ComponentRegistry::global();
+  if (hooks.registerComponents) hooks.registerComponents(reg);
+
+  if (!cfg.positional.empty()) {
+    const int code = hooks.subcommand ? hooks.subcommand(cfg, dataDir) : -1;
+    if (code >= 0) return code;
+    std::string words;
+    for (auto& p : cfg.positional) words += (words.empty() ? "" : " ") + p;
+    std::fprintf(stderr, "quillbarrow: unknown command '%s'\n%s", words.c_str(), usageText().c_str());
+    return 2;
+  }
+
+  try {
+    Prefs prefs(dataDir);
+    World world;
+    world.setPrefs(&prefs);
+    world.setDataDir(dataDir);
+    const std::uint64_t seed =
+        cfg.seed ? *cfg.seed : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    world.seed(seed);
+    log::info("seed ", seed);
+    world.sceneList().load();
+
+    if (!cfg.headless) {
+      if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return fail(std::string("no display could be opened (") + SDL_GetError() + "); run with --headless");
+    }
+
+    world.loadSceneNow(cfg.scene ? *cfg.scene : hooks.defaultScene);
+
+    long long frames = 0;
+    for (;;) {
+      const auto start = std::chrono::steady_clock::now();
+      const int fps = AppSettings::get().targetFrameRate == 30 ? 30 : 60;
+      world.tick(1.0f / static_cast<float>(fps));
+      ++frames;
+      if (world.quitRequested()) break;
+      if (cfg.frames && frames >= *cfg.frames) break;
+      if (cfg.seconds && world.time().frameTime >= *cfg.seconds - 1e-9) break;
+      if (!cfg.headless) paceFrame(start, fps);
+    }
+    log::info("quillbarrow stopping after ", frames, " frames");
+  } catch (const DataError& e) {
+    return fail(e.what());
+  }
+  log::closeFile();
+  if (!cfg.headless) SDL_Quit();
+  return 0;
+}
+
+}  // namespace qb

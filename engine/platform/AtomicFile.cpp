@@ -1,0 +1,127 @@
+#include "engine/platform/AtomicFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qb {
+namespace fs = std::filesystem;
+namespace {
+
+void setError(std::string* error, const std::string& what) {
+  if (error) *error = what;
+}
+
+std::string sysError(const std::string& what, const std::string& path) {
+  return what + " " + path + ": " + std::strerror(errno);
+}
+
+bool writeAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool syncFolder(const std::string& dir) {
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int r;
+  do r = ::fsync(fd);
+  while (r < 0 && errno == EINTR);
+  ::close(fd);
+  return r == 0;
+}
+
+bool writeFileAtomic(const std::string& path, std::string_view bytes, std::string* error) {
+  const fs::path target(path);
+  const std::string dir = target.has_parent_path() ? target.parent_path().string() : ".";
+  std::string tmpl = (fs::path(dir) / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+  const int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) {
+    setError(error, sysError("cannot create a temporary file beside", path));
+    return false;
+  }
+  bool ok = writeAll(fd, bytes.data(), bytes.size());
+  std::string why = ok ? "" : sysError("cannot write", tmpl);
+  if (ok) {
+    int r;
+    do r = ::fsync(fd);
+    while (r < 0 && errno == EINTR);
+    if (r != 0) {
+      ok = false;
+      why = sysError("cannot flush", tmpl);
+    }
+  }
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    why = sysError("cannot close", tmpl);
+  }
+  if (ok && ::rename(tmpl.c_str(), path.c_str()) != 0) {
+    ok = false;
+    why = sysError("cannot replace", path);
+  }
+  if (!ok) {
+    ::unlink(tmpl.c_str());
+    setError(error, why);
+    return false;
+  }
+  syncFolder(dir);
+  return true;
+}
+
+std::optional<std::string> readFile(const std::string& path, std::string* error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    setError(error, errno == ENOENT ? "" : sysError("cannot open", path));
+    return std::nullopt;
+  }
+  std::string out;
+  char buf[8192];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      setError(error, sysError("cannot read", path));
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+bool copyFileAtomic(const std::string& from, const std::string& to, std::string* error) {
+  auto data = readFile(from, error);
+  if (!data) {
+    if (error && error->empty()) *error = "no file " + from;
+    return false;
+  }
+  return writeFileAtomic(to, *data, error);
+}
+
+bool makeFolders(const std::string& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  return fs::is_directory(dir, ec);
+}
+
+bool fileExists(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(path, ec);
+}
+
+}  // namespace qb

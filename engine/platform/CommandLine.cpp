@@ -1,0 +1,121 @@
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/platform/AppConfig.h"
+
+namespace qb {
+namespace {
+
+bool parseLong(const std::string& s, long long& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(s.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0') return false;
+  out = v;
+  return true;
+}
+
+bool parseULong(const std::string& s, std::uint64_t& out) {
+  if (s.empty() || s[0] == '-') return false;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long v = std::strtoull(s.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0') return false;
+  out = v;
+  return true;
+}
+
+bool parseDouble(const std::string& s, double& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(s.c_str(), &end);
+  if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+std::string usageText() {
+  return "usage: quillbarrow [options] [save show | save reset]\n"
+         "  --headless             no window and no audio device; fixed frame time\n"
+         "  --frames N             stop after N frames\n"
+         "  --seconds S            stop after S seconds of game time\n"
+         "  --scene K              start at scene K (build index 0 to 6)\n"
+         "  --seed N               seed of the play random stream\n"
+         "  --data-dir DIR         folder for the save, preferences and log\n"
+         "  --log                  echo the debug log to the console\n"
+         "  --screenshot FILE.png  write the last frame (or every Nth) as a PNG\n"
+         "  --screenshot-every N   with --screenshot: write every Nth frame\n"
+         "  --input FILE           play scripted input from FILE\n"
+         "  --record-input FILE    record the input played (and the seed) to FILE\n"
+         "  --assets DIR           search DIR for data files first\n"
+         "  --help                 this text\n";
+}
+
+std::string parseCommandLine(int argc, const char* const* argv, AppConfig& c) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](std::string& out) -> bool {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") c.headless = true;
+    else if (a == "--log") c.log = true;
+    else if (a == "--help" || a == "-h") c.help = true;
+    else if (a == "--frames") {
+      long long n;
+      if (!value(v)) return "--frames needs a number of frames";
+      if (!parseLong(v, n) || n < 1) return "--frames: '" + v + "' is not a positive whole number";
+      c.frames = n;
+    } else if (a == "--seconds") {
+      double s;
+      if (!value(v)) return "--seconds needs a number of seconds";
+      if (!parseDouble(v, s) || s <= 0) return "--seconds: '" + v + "' is not a positive number";
+      c.seconds = s;
+    } else if (a == "--scene") {
+      long long k;
+      if (!value(v)) return "--scene needs a build index";
+      if (!parseLong(v, k) || k < 0 || k > 6) return "--scene: '" + v + "' is not a build index 0 to 6";
+      c.scene = static_cast<int>(k);
+    } else if (a == "--seed") {
+      std::uint64_t s;
+      if (!value(v)) return "--seed needs a number";
+      if (!parseULong(v, s)) return "--seed: '" + v + "' is not a whole number 0 or more";
+      c.seed = s;
+    } else if (a == "--data-dir") {
+      if (!value(v) || v.empty()) return "--data-dir needs a folder";
+      c.dataDir = v;
+    } else if (a == "--screenshot") {
+      if (!value(v) || v.empty()) return "--screenshot needs a file name";
+      c.screenshot = v;
+    } else if (a == "--screenshot-every") {
+      long long n;
+      if (!value(v)) return "--screenshot-every needs a number of frames";
+      if (!parseLong(v, n) || n < 1 || n > 1000000) return "--screenshot-every: '" + v + "' is not a positive whole number";
+      c.screenshotEvery = static_cast<int>(n);
+    } else if (a == "--input") {
+      if (!value(v) || v.empty()) return "--input needs a file name";
+      c.inputScript = v;
+    } else if (a == "--record-input") {
+      if (!value(v) || v.empty()) return "--record-input needs a file name";
+      c.recordInput = v;
+    } else if (a == "--assets") {
+      if (!value(v) || v.empty()) return "--assets needs a folder";
+      c.assetRoots.push_back(v);
+    } else if (a.size() > 1 && a[0] == '-') {
+      return "unknown option '" + a + "'";
+    } else {
+      c.positional.push_back(a);
+    }
+  }
+  if (c.screenshotEvery > 0 && c.screenshot.empty()) return "--screenshot-every needs --screenshot FILE.png";
+  return "";
+}
+
+}  // namespace qb

@@ -1,0 +1,19 @@
+#pragma once
+// What the game hands to the engine: its component classes and its sub-commands.
+#include <string>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/platform/AppConfig.h"
+
+namespace game {
+
+/// Scene the game opens when no --scene is given.
+constexpr int kStartScene = 0;
+
+/// Registers every component class of the game (and the engine's own).
+void registerGameComponents(qb::ComponentRegistry& registry);
+
+/// Runs a sub-command ("save show", "save reset"); -1 when the words are not one.
+int runSubcommand(const qb::AppConfig& config, const std::string& dataDir);
+
+}  // namespace game
