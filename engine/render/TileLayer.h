@@ -1,0 +1,54 @@
+#pragma once
+// A grid of tiles drawn from atlases. The object's position is the top-left corner of the grid;
+// columns run right and rows run down (row 0 is the top row, as in the map editor). Each cell's
+// picture is drawn at its own pixel size, its bottom-left corner on the cell's bottom-left corner
+// (so tiles taller than the grid stick up). Only the cells on screen are visited.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/render/SpriteRef.h"
+
+namespace qb {
+
+class ComponentRegistry;
+
+class TileLayer : public Component {
+ public:
+  enum Flip : std::uint8_t { FlipX = 1, FlipY = 2 };
+
+  TileLayer();
+  ~TileLayer() override;
+
+  /// Grid size in cells.
+  int width = 0;
+  int height = 0;
+  /// Cell pitch, world units (16 px tiles at 40 px per unit: 0.4).
+  float tileSize = 0.4f;
+  /// One sprite per cell, row by row from the top; empty cells draw nothing.
+  std::vector<SpriteRef> tiles;
+  /// Optional per-cell flips (FlipX | FlipY), same layout; may be empty.
+  std::vector<std::uint8_t> flips;
+  Color color{1.0f, 1.0f, 1.0f, 1.0f};
+  std::string sortingLayer = "Default";
+  int order = 0;
+
+  /// Resizes the grid (cells cleared).
+  void setSize(int w, int h);
+  /// Sets one cell; out-of-range cells are ignored.
+  void setTile(int x, int y, const SpriteRef& ref, std::uint8_t flip = 0);
+  /// The sprite of a cell (empty when out of range).
+  const SpriteRef& tile(int x, int y) const;
+
+  void onEnable() override;
+  void onDisable() override;
+  void onDestroy() override;
+
+  static void registerClass(ComponentRegistry& r);
+
+  int drawSlot_ = -1;  // engine-internal
+};
+
+}  // namespace qb
