@@ -31,6 +31,15 @@ void paceFrame(std::chrono::steady_clock::time_point start, int fps) {
   while (steady_clock::now() < target) std::this_thread::yield();
 }
 
+// Saved files are written without waiting for storage; they are flushed whenever a scene
+// changes (and at quit and when the app goes to the background).
+class FlushOnSceneChange : public Subsystem {
+ public:
+  void sceneUnloading() override {
+    if (!flushPendingFiles()) log::error("some saved files could not be flushed to storage");
+  }
+};
+
 }  // namespace
 
 int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
@@ -47,6 +56,7 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
 
   const std::string dataDir = dataFolderPath(cfg.dataDir);
   if (!makeFolders(dataDir)) return fail("cannot create the data folder " + dataDir);
+  setPersistentDataPath(dataDir);
   log::openFile(dataDir + "/quillbarrow.log");
   log::setConsole(cfg.log);
   log::info("quillbarrow starting; data folder ", dataDir);
@@ -72,6 +82,8 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
     World world;
     world.setPrefs(&prefs);
     world.setDataDir(dataDir);
+    FlushOnSceneChange flusher;
+    world.addSubsystem(&flusher);
     const std::uint64_t seed =
         cfg.seed ? *cfg.seed : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     world.seed(seed);
@@ -97,6 +109,7 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
       if (!cfg.headless) paceFrame(start, fps);
     }
     log::info("quillbarrow stopping after ", frames, " frames");
+    if (!flushPendingFiles()) log::error("some saved files could not be flushed to storage");
   } catch (const DataError& e) {
     return fail(e.what());
   }

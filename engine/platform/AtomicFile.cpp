@@ -4,6 +4,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,7 +34,40 @@ bool writeAll(int fd, const char* data, size_t size) {
   return true;
 }
 
+std::mutex g_pendingMu;
+std::set<std::string>& pendingFiles() {
+  static std::set<std::string> s;
+  return s;
+}
+
+bool syncPath(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;  // replaced or removed since: nothing left to flush
+  int r;
+  do r = ::fsync(fd);
+  while (r < 0 && errno == EINTR);
+  ::close(fd);
+  return r == 0;
+}
+
 }  // namespace
+
+bool flushPendingFiles() {
+  std::set<std::string> files;
+  {
+    std::lock_guard lock(g_pendingMu);
+    files.swap(pendingFiles());
+  }
+  bool ok = true;
+  std::set<std::string> dirs;
+  for (const auto& f : files) {
+    ok = syncPath(f) && ok;
+    const fs::path p(f);
+    dirs.insert(p.has_parent_path() ? p.parent_path().string() : ".");
+  }
+  for (const auto& d : dirs) ok = syncFolder(d) && ok;
+  return ok;
+}
 
 bool syncFolder(const std::string& dir) {
   const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -44,7 +79,7 @@ bool syncFolder(const std::string& dir) {
   return r == 0;
 }
 
-bool writeFileAtomic(const std::string& path, std::string_view bytes, std::string* error) {
+bool writeFileAtomic(const std::string& path, std::string_view bytes, std::string* error, bool durable) {
   const fs::path target(path);
   const std::string dir = target.has_parent_path() ? target.parent_path().string() : ".";
   std::string tmpl = (fs::path(dir) / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
@@ -55,7 +90,7 @@ bool writeFileAtomic(const std::string& path, std::string_view bytes, std::strin
   }
   bool ok = writeAll(fd, bytes.data(), bytes.size());
   std::string why = ok ? "" : sysError("cannot write", tmpl);
-  if (ok) {
+  if (ok && durable) {
     int r;
     do r = ::fsync(fd);
     while (r < 0 && errno == EINTR);
@@ -77,7 +112,12 @@ bool writeFileAtomic(const std::string& path, std::string_view bytes, std::strin
     setError(error, why);
     return false;
   }
-  syncFolder(dir);
+  if (durable) {
+    syncFolder(dir);
+  } else {
+    std::lock_guard lock(g_pendingMu);
+    pendingFiles().insert(path);
+  }
   return true;
 }
 

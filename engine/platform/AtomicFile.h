@@ -8,8 +8,14 @@
 namespace qb {
 
 /// Replaces `path` with `bytes` atomically. On failure the old file is untouched, `error` says
-/// why and false is returned.
-bool writeFileAtomic(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+/// why and false is returned. With `durable` false the data and the rename are not flushed to
+/// storage at once (a killed process still leaves the old or the new file whole; a power cut may
+/// not): the file is remembered and flushed by flushPendingFiles().
+bool writeFileAtomic(const std::string& path, std::string_view bytes, std::string* error = nullptr,
+                     bool durable = true);
+/// Flushes every file written with durable = false, and its folder, to storage. The app calls it
+/// when the game goes to the background, quits or loads a scene. Returns false if one failed.
+bool flushPendingFiles();
 /// The whole file, or nothing when it does not exist or cannot be read (`error` says which).
 std::optional<std::string> readFile(const std::string& path, std::string* error = nullptr);
 /// Copies a file byte for byte, atomically at the destination.

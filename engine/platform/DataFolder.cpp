@@ -26,3 +26,14 @@ std::string dataFolderPath(const std::string& override) {
 }
 
 }  // namespace qb
+
+namespace qb {
+namespace {
+std::string& currentFolder() {
+  static std::string f;
+  return f;
+}
+}  // namespace
+const std::string& persistentDataPath() { return currentFolder(); }
+void setPersistentDataPath(std::string folder) { currentFolder() = std::move(folder); }
+}  // namespace qb

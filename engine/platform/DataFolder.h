@@ -10,5 +10,8 @@ namespace qb {
 std::string dataFolderPath(const std::string& override = "");
 /// The Linux rule alone, from the two environment values (exposed for tests).
 std::string linuxDataFolder(const char* xdgDataHome, const char* home);
+/// The folder this run keeps its files in (set by the app at start; tests set their own).
+const std::string& persistentDataPath();
+void setPersistentDataPath(std::string folder);
 
 }  // namespace qb

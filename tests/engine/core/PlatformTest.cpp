@@ -149,3 +149,17 @@ TEST(RandomTest, WholeRangesReachBothEndsAndFloatRangesStayClosed) {
 
 }  // namespace
 }  // namespace qb
+
+namespace qb {
+namespace {
+TEST(AtomicFileTest, QuickWritesAreWholeAndFlushLater) {
+  const std::string dir = test::makeTempDir("atomic-quick");
+  const std::string path = dir + "/save.bin";
+  ASSERT_TRUE(writeFileAtomic(path, "one", nullptr, false));
+  ASSERT_TRUE(writeFileAtomic(path, "two", nullptr, false));
+  EXPECT_EQ(slurp(path), "two");
+  EXPECT_TRUE(flushPendingFiles());
+  EXPECT_TRUE(flushPendingFiles()) << "nothing left to flush is not a failure";
+}
+}  // namespace
+}  // namespace qb
