@@ -1,0 +1,66 @@
+#pragma once
+// A recorded sound: PCM samples loaded from a WAV file under the asset roots. Clips are shared
+// and immutable; the audio system uploads each one to the device once, when it first plays.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/audio/WavReader.h"
+#include "engine/core/FieldTraits.h"
+
+namespace qb {
+
+class AudioClip {
+ public:
+  /// A clip from decoded samples; `name` identifies it in messages.
+  static std::shared_ptr<const AudioClip> fromPcm(std::string name, PcmData pcm);
+  /// Loads a WAV file (relative to the asset roots, or absolute). Not cached, nothing logged:
+  /// on failure returns nullptr and `error` names the file and the problem.
+  static std::shared_ptr<const AudioClip> load(const std::string& path, std::string* error = nullptr);
+  /// The cached clip of a path, loading it on first use. A file that does not load is reported
+  /// once in the log (naming the file) and yields nullptr from then on.
+  static std::shared_ptr<const AudioClip> get(const std::string& path);
+  /// Forgets every cached clip and failure.
+  static void clearCache();
+
+  /// The path or name the clip was made from.
+  const std::string& name() const { return name_; }
+  /// Process-unique number of this clip.
+  std::uint64_t id() const { return id_; }
+  int channels() const { return pcm_.channels; }
+  /// Frames per second, Hz.
+  int sampleRate() const { return pcm_.sampleRate; }
+  int bitsPerSample() const { return pcm_.bitsPerSample; }
+  int frameCount() const { return pcm_.frameCount(); }
+  /// Length at pitch 1, seconds.
+  double length() const { return pcm_.seconds(); }
+  /// The samples (interleaved, 8-bit unsigned or 16-bit signed, machine byte order).
+  const PcmData& pcm() const { return pcm_; }
+
+ private:
+  AudioClip(std::string name, PcmData pcm);
+  std::string name_;
+  std::uint64_t id_;
+  PcmData pcm_;
+};
+
+/// A clip named by a field: the path from data and the clip it loaded (null when the field was
+/// empty or the file did not load; the source then stays silent).
+struct AudioClipRef {
+  std::string path;
+  std::shared_ptr<const AudioClip> clip;
+  const AudioClip* get() const { return clip.get(); }
+  explicit operator bool() const { return clip != nullptr; }
+};
+
+template <>
+struct FieldTraits<AudioClipRef> {
+  static std::string name() { return "audio clip"; }
+  /// A WAV path, or null / "" for none. A file that does not load is logged, not thrown: a
+  /// missing sound must not stop a scene from loading.
+  static void read(const nlohmann::json& j, AudioClipRef& out, RefResolver&);
+};
+
+}  // namespace qb

@@ -1,0 +1,430 @@
+#include "engine/audio/AudioSystem.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+namespace qb {
+
+using audio_detail::SourceState;
+
+struct AudioSystem::Backend {
+  ALCdevice* device = nullptr;
+  ALCcontext* context = nullptr;
+  LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
+  int rate = 0;
+  struct Buffer {
+    std::weak_ptr<const AudioClip> clip;
+    ALuint id = 0;
+  };
+  std::unordered_map<std::uint64_t, Buffer> buffers;  // by clip id
+  std::vector<float> scratch;
+  std::vector<float> captured;
+  int updatesSinceSweep = 0;
+  bool uploadFailureLogged = false;
+};
+
+namespace {
+
+const char* modeName(AudioSystem::Mode m) {
+  switch (m) {
+    case AudioSystem::Mode::Device: return "device";
+    case AudioSystem::Mode::Loopback: return "loopback";
+    case AudioSystem::Mode::Silent: return "silent";
+  }
+  return "?";
+}
+
+float clampVolume(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+float clampPitch(float p) {
+  return std::isfinite(p) ? std::clamp(p, AudioSystem::kMinPitch, AudioSystem::kMaxPitch) : 1.0f;
+}
+
+ALenum alFormat(const AudioClip& c) {
+  if (c.channels() == 1) return c.bitsPerSample() == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16;
+  return c.bitsPerSample() == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
+}
+
+// Importance order: lower priority number first, then the most recently started.
+bool ranksBefore(const SourceState* a, const SourceState* b) {
+  if (a->priority != b->priority) return a->priority < b->priority;
+  return a->startSeq > b->startSeq;
+}
+
+}  // namespace
+
+AudioSystem::Config AudioSystem::loadConfig(const std::string& path) {
+  Config cfg;
+  auto text = assets::readText(path);
+  if (!text) {
+    log::warn("audio settings '", path, "': file not found; using the built-in defaults");
+    return cfg;
+  }
+  try {
+    const auto j = nlohmann::json::parse(*text);
+    if (!j.is_object()) throw std::runtime_error("the top level is not an object");
+    if (j.contains("voices")) {
+      const auto& v = j.at("voices");
+      if (!v.is_number_integer() || v.get<int>() < 0) throw std::runtime_error("\"voices\" must be a whole number of 0 or more");
+      cfg.voices = v.get<int>();
+    }
+    if (j.contains("loopbackRate")) {
+      const auto& v = j.at("loopbackRate");
+      if (!v.is_number_integer() || v.get<int>() < 8000 || v.get<int>() > 192000)
+        throw std::runtime_error("\"loopbackRate\" must be a whole number of Hz from 8000 to 192000");
+      cfg.loopbackRate = v.get<int>();
+    }
+    if (j.contains("deviceName")) {
+      const auto& v = j.at("deviceName");
+      if (!v.is_string()) throw std::runtime_error("\"deviceName\" must be a string");
+      cfg.deviceName = v.get<std::string>();
+    }
+  } catch (const std::exception& e) {
+    log::error("audio settings '", path, "': ", e.what(), "; using the built-in defaults");
+    return Config{};
+  }
+  return cfg;
+}
+
+AudioSystem::AudioSystem(World& world, Config config)
+    : world_(world), config_(std::move(config)), be_(std::make_unique<Backend>()) {
+  config_.voices = std::clamp(config_.voices, 0, 256);
+  auto goSilent = [&](const std::string& why) {
+    log::warn("audio: ", why, "; running without sound");
+    if (be_->context) alcDestroyContext(be_->context);
+    if (be_->device) alcCloseDevice(be_->device);
+    be_->context = nullptr;
+    be_->device = nullptr;
+    mode_ = Mode::Silent;
+  };
+
+  if (config_.mode == Mode::Device) {
+    const char* name = config_.deviceName.empty() ? nullptr : config_.deviceName.c_str();
+    be_->device = alcOpenDevice(name);
+    if (!be_->device) {
+      goSilent(config_.deviceName.empty() ? "no audio device could be opened"
+                                          : "audio device '" + config_.deviceName + "' could not be opened");
+    } else if (!(be_->context = alcCreateContext(be_->device, nullptr))) {
+      goSilent("the audio device refused a context");
+    } else {
+      mode_ = Mode::Device;
+    }
+  } else if (config_.mode == Mode::Loopback) {
+    auto openLoopback =
+        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto formatSupported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
+        alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+    be_->renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") || !openLoopback || !formatSupported || !be_->renderSamples) {
+      goSilent("the OpenAL library has no loopback device");
+    } else if (!(be_->device = openLoopback(nullptr))) {
+      goSilent("the loopback device could not be opened");
+    } else if (!formatSupported(be_->device, config_.loopbackRate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
+      goSilent("the loopback device cannot render " + std::to_string(config_.loopbackRate) + " Hz float stereo");
+    } else {
+      // Linear output (no limiter, no HRTF) so what is rendered is exactly gain x samples.
+      const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                              ALC_FREQUENCY, config_.loopbackRate, ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE,
+                              ALC_HRTF_SOFT, ALC_FALSE, 0};
+      if (!(be_->context = alcCreateContext(be_->device, attrs))) {
+        goSilent("the loopback device refused a context");
+      } else {
+        mode_ = Mode::Loopback;
+        be_->rate = config_.loopbackRate;
+      }
+    }
+  } else {
+    mode_ = Mode::Silent;
+  }
+
+  if (be_->context) {
+    makeCurrent();
+    alGetError();
+    // A 2D game: every source sits at the listener, no distance attenuation.
+    alDistanceModel(AL_NONE);
+    alListenerf(AL_GAIN, master_);
+    for (int i = 0; i < config_.voices; ++i) {
+      ALuint id = 0;
+      alGenSources(1, &id);
+      if (alGetError() != AL_NO_ERROR) break;  // the device has no more voices to give
+      alSourcei(id, AL_SOURCE_RELATIVE, AL_TRUE);
+      alSource3f(id, AL_POSITION, 0.0f, 0.0f, 0.0f);
+      voices_.push_back(Voice{id, nullptr});
+    }
+  }
+  log::info("audio: ", modeName(mode_), " output, ", voices_.size(), " voices");
+}
+
+AudioSystem::~AudioSystem() {
+  for (auto& s : sources_) {
+    s->voice = -1;
+    s->playing = false;
+    s->system = nullptr;
+  }
+  if (be_->context) {
+    makeCurrent();
+    for (auto& v : voices_) {
+      alSourceStop(v.al);
+      alSourcei(v.al, AL_BUFFER, 0);
+      alDeleteSources(1, &v.al);
+    }
+    for (auto& [id, b] : be_->buffers) alDeleteBuffers(1, &b.id);
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(be_->context);
+  }
+  if (be_->device) alcCloseDevice(be_->device);
+}
+
+void AudioSystem::makeCurrent() const {
+  if (be_->context && alcGetCurrentContext() != be_->context) alcMakeContextCurrent(be_->context);
+}
+
+void AudioSystem::setMasterVolume(float volume) {
+  master_ = clampVolume(volume);
+  if (be_->context) {
+    makeCurrent();
+    alListenerf(AL_GAIN, master_);
+  }
+}
+
+int AudioSystem::voicesInUse() const {
+  return static_cast<int>(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.owner; }));
+}
+
+int AudioSystem::playingCount() const {
+  return static_cast<int>(
+      std::count_if(sources_.begin(), sources_.end(), [](const auto& s) { return s->playing && !s->orphaned; }));
+}
+
+void AudioSystem::stopAll() {
+  for (auto& s : sources_) stop(*s);
+}
+
+int AudioSystem::sampleRate() const { return mode_ == Mode::Loopback ? be_->rate : 0; }
+
+void AudioSystem::renderLoopback(int frames) {
+  if (mode_ != Mode::Loopback || frames <= 0) return;
+  makeCurrent();
+  constexpr int kChunk = 1024;
+  be_->scratch.resize(2 * kChunk);
+  while (frames > 0) {
+    const int n = std::min(frames, kChunk);
+    be_->renderSamples(be_->device, be_->scratch.data(), n);
+    if (config_.captureLoopback)
+      be_->captured.insert(be_->captured.end(), be_->scratch.begin(), be_->scratch.begin() + 2 * n);
+    frames -= n;
+  }
+}
+
+std::vector<float> AudioSystem::takeCaptured() { return std::exchange(be_->captured, {}); }
+
+void AudioSystem::attach(const std::shared_ptr<SourceState>& s) {
+  if (s->system == this) return;
+  s->system = this;
+  sources_.push_back(s);
+}
+
+unsigned AudioSystem::bufferFor(const std::shared_ptr<const AudioClip>& clip) {
+  auto it = be_->buffers.find(clip->id());
+  if (it != be_->buffers.end()) return it->second.id;
+  makeCurrent();
+  alGetError();
+  ALuint id = 0;
+  alGenBuffers(1, &id);
+  if (alGetError() == AL_NO_ERROR) {
+    const auto& pcm = clip->pcm();
+    alBufferData(id, alFormat(*clip), pcm.bytes.data(), static_cast<ALsizei>(pcm.bytes.size()), pcm.sampleRate);
+    if (alGetError() == AL_NO_ERROR) {
+      be_->buffers.emplace(clip->id(), Backend::Buffer{clip, id});
+      return id;
+    }
+    alDeleteBuffers(1, &id);
+  }
+  if (!be_->uploadFailureLogged) {
+    log::error("audio: clip '", clip->name(), "' could not be handed to the device; it plays silently");
+    be_->uploadFailureLogged = true;
+  }
+  return 0;
+}
+
+void AudioSystem::sweepBuffers() {
+  // A clip nobody holds any more cannot be bound to a voice, so its buffer can go.
+  for (auto it = be_->buffers.begin(); it != be_->buffers.end();) {
+    if (it->second.clip.expired()) {
+      alDeleteBuffers(1, &it->second.id);
+      it = be_->buffers.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void AudioSystem::bind(SourceState& s, int voice, double offset) {
+  const ALuint buffer = bufferFor(s.clip);
+  if (!buffer) return;
+  makeCurrent();
+  const ALuint src = voices_[static_cast<size_t>(voice)].al;
+  alSourceStop(src);
+  alSourcei(src, AL_BUFFER, static_cast<ALint>(buffer));
+  alSourcef(src, AL_GAIN, clampVolume(s.volume));
+  alSourcef(src, AL_PITCH, clampPitch(s.pitch));
+  alSourcei(src, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
+  alSourcef(src, AL_SEC_OFFSET, static_cast<ALfloat>(offset));
+  alSourcePlay(src);
+  if (paused_) alSourcePause(src);
+  voices_[static_cast<size_t>(voice)].owner = &s;
+  s.voice = voice;
+}
+
+void AudioSystem::release(SourceState& s, bool keepPosition) {
+  if (s.voice < 0) return;
+  makeCurrent();
+  const ALuint src = voices_[static_cast<size_t>(s.voice)].al;
+  if (keepPosition) {
+    ALfloat sec = 0.0f;
+    alGetSourcef(src, AL_SEC_OFFSET, &sec);
+    s.position = sec;
+  }
+  alSourceStop(src);
+  alSourcei(src, AL_BUFFER, 0);
+  voices_[static_cast<size_t>(s.voice)].owner = nullptr;
+  s.voice = -1;
+}
+
+void AudioSystem::play(SourceState& s) {
+  if (!s.clip) {  // a clip that did not load was reported when it failed: stay silent
+    stop(s);
+    return;
+  }
+  s.playing = true;
+  s.position = 0.0;
+  s.startSeq = ++seq_;
+  int voice = s.voice;
+  if (voice < 0) {
+    for (size_t i = 0; i < voices_.size() && voice < 0; ++i)
+      if (!voices_[i].owner) voice = static_cast<int>(i);
+  }
+  if (voice < 0 && !voices_.empty()) {
+    // Every voice is busy: take the least important one unless it outranks this source.
+    SourceState* worst = nullptr;
+    for (auto& v : voices_)
+      if (!worst || ranksBefore(worst, v.owner)) worst = v.owner;
+    if (worst && worst->priority >= s.priority) {
+      voice = worst->voice;
+      release(*worst, true);
+    }
+  }
+  if (voice >= 0) bind(s, voice, 0.0);
+}
+
+void AudioSystem::stop(SourceState& s) {
+  release(s, false);
+  s.playing = false;
+  s.position = 0.0;
+}
+
+void AudioSystem::applyParams(SourceState& s) {
+  if (s.voice < 0) return;
+  makeCurrent();
+  const ALuint src = voices_[static_cast<size_t>(s.voice)].al;
+  alSourcef(src, AL_GAIN, clampVolume(s.volume));
+  alSourcef(src, AL_PITCH, clampPitch(s.pitch));
+  alSourcei(src, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
+}
+
+double AudioSystem::position(const SourceState& s) const {
+  if (!s.playing) return 0.0;
+  if (s.voice < 0) return s.position;
+  makeCurrent();
+  ALfloat sec = 0.0f;
+  alGetSourcef(voices_[static_cast<size_t>(s.voice)].al, AL_SEC_OFFSET, &sec);
+  return sec;
+}
+
+void AudioSystem::endFrame() {
+  const Time& t = world_.time();
+  if (t.frameCount == lastFrame_) return;  // once per frame, whoever calls
+  lastFrame_ = t.frameCount;
+  // The app pauses the world in the background: the sound pauses with it.
+  const bool pause = world_.paused();
+  if (pause != paused_ && be_->context) {
+    makeCurrent();
+    for (auto& v : voices_)
+      if (v.owner) pause ? alSourcePause(v.al) : alSourcePlay(v.al);
+  }
+  paused_ = pause;
+  update(pause ? 0.0 : static_cast<double>(t.unscaledDeltaTime));
+}
+
+void AudioSystem::update(double dt) {
+  // Sources whose components are gone.
+  for (auto& s : sources_)
+    if (s->orphaned) release(*s, false);
+  std::erase_if(sources_, [](const auto& s) { return s->orphaned; });
+  if (paused_) return;
+
+  if (mode_ == Mode::Loopback && dt > 0.0) {
+    const double want = dt * be_->rate + renderCarry_;
+    const int frames = static_cast<int>(std::floor(want));
+    renderCarry_ = want - frames;
+    renderLoopback(frames);
+  }
+
+  makeCurrent();
+  for (auto& sp : sources_) {
+    SourceState& s = *sp;
+    if (!s.playing) continue;
+    if (s.voice >= 0) {
+      ALint state = AL_STOPPED;
+      alGetSourcei(voices_[static_cast<size_t>(s.voice)].al, AL_SOURCE_STATE, &state);
+      if (state == AL_STOPPED) stop(s);  // it played to the end
+    } else {
+      const double len = s.clip ? s.clip->length() : 0.0;
+      s.position += dt * clampPitch(s.pitch);
+      if (len <= 0.0) {
+        stop(s);
+      } else if (s.position >= len) {
+        if (s.loop) s.position = std::fmod(s.position, len);
+        else stop(s);
+      }
+    }
+  }
+  reconcile();
+  if (++be_->updatesSinceSweep >= 120) {
+    be_->updatesSinceSweep = 0;
+    if (be_->context) sweepBuffers();
+  }
+}
+
+void AudioSystem::reconcile() {
+  if (voices_.empty()) return;
+  std::vector<SourceState*> playing;
+  for (auto& s : sources_)
+    if (s->playing && s->clip) playing.push_back(s.get());
+  const size_t n = voices_.size();
+  if (playing.size() > n) {
+    std::nth_element(playing.begin(), playing.begin() + static_cast<std::ptrdiff_t>(n), playing.end(), ranksBefore);
+    for (size_t i = n; i < playing.size(); ++i) release(*playing[i], true);
+    playing.resize(n);
+  }
+  size_t freeVoice = 0;
+  for (SourceState* s : playing) {
+    if (s->voice >= 0) continue;
+    while (freeVoice < n && voices_[freeVoice].owner) ++freeVoice;
+    if (freeVoice == n) break;
+    bind(*s, static_cast<int>(freeVoice), s->position);
+  }
+}
+
+}  // namespace qb
