@@ -1,0 +1,7 @@
+#include "engine/input/RegisterInput.h"
+
+namespace qb {
+
+void registerInputComponents(ComponentRegistry&) {}
+
+}  // namespace qb

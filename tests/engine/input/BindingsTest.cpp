@@ -1,0 +1,104 @@
+// The bindings file: the shipped copy, the player's copy, and bad files reported by file and line.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <SDL.h>
+
+#include "engine/core/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/input/Bindings.h"
+#include "tests/support/TestSupport.h"
+
+namespace qb {
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void spit(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+bool sameSources(const Bindings::Sources& a, const Bindings::Sources& b) {
+  return a.scancodes == b.scancodes && a.padButtons == b.padButtons && a.mouseButtons == b.mouseButtons;
+}
+
+TEST(Bindings, ShippedFileIsTheBuiltInDefaults) {
+  assets::setRoots({QB_SOURCE_ASSETS});
+  const std::string path = assets::resolve("settings/bindings.json");
+  ASSERT_FALSE(path.empty());
+  Bindings shipped;
+  std::string err;
+  ASSERT_TRUE(Bindings::parse(slurp(path), path, shipped, err)) << err;
+  const Bindings def = Bindings::defaults();
+  ASSERT_EQ(shipped.keys.size(), def.keys.size());
+  for (auto& [name, s] : def.keys) EXPECT_TRUE(shipped.keys.count(name) && sameSources(shipped.keys.at(name), s)) << name;
+  ASSERT_EQ(shipped.actions.size(), def.actions.size());
+  for (auto& [name, s] : def.actions)
+    EXPECT_TRUE(shipped.actions.count(name) && sameSources(shipped.actions.at(name), s)) << name;
+  EXPECT_EQ(shipped.sticks.size(), def.sticks.size());
+
+  // Every key the game reads is bound.
+  for (const char* k : {"a", "d", "w", "s", "space", "1", "2", "f", "q", "t", "r"}) EXPECT_TRUE(def.keys.count(k)) << k;
+  for (const char* a : {"pickup", "melee", "slot3"}) EXPECT_TRUE(def.actions.count(a)) << a;
+  EXPECT_EQ(def.keys.at("a").scancodes.front(), SDL_SCANCODE_A);
+}
+
+TEST(Bindings, BadFilesNameTheLine) {
+  struct Case {
+    const char* text;
+    int line;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"{\n  \"version\": 1,\n  \"keys\": {\n    \"A\": { \"keyboard\": [\"A\",] }\n  }\n}\n", 4, "not valid JSON"},
+      {"{\n  \"version\": 1,\n  \"keys\": {\n    \"A\": { \"keyboard\": [\"Left\"] },\n    \"D\": { \"keyboard\": [\"Rihgt\"] }\n  }\n}\n",
+       5, "unknown keyboard key \"Rihgt\""},
+      {"{\n  \"version\": 1,\n  \"actions\": {\n\n    \"melee\": { \"pad\": [\"z\"] }\n  }\n}\n", 5, "unknown pad button \"z\""},
+      {"{\n  \"version\": 1,\n  \"sticks\": {\n    \"aim\": { \"mouse\": \"wheel\" }\n  }\n}\n", 4, "mouse button"},
+      {"{\n  \"version\": 1,\n  \"kyes\": {}\n}\n", 3, "unknown entry \"kyes\""},
+      {"{\n  \"keys\": {}\n}\n", 1, "\"version\": 1 is missing"},
+  };
+  for (const Case& c : cases) {
+    Bindings b;
+    std::string err;
+    EXPECT_FALSE(Bindings::parse(c.text, "my.json", b, err)) << c.text;
+    EXPECT_EQ(err.rfind("my.json:" + std::to_string(c.line) + ": ", 0), 0u) << err;
+    EXPECT_NE(err.find(c.says), std::string::npos) << err;
+  }
+}
+
+TEST(Bindings, PlayerCopyIsMadeOnceThenRead) {
+  assets::setRoots({QB_SOURCE_ASSETS});
+  const std::string dir = test::makeTempDir("bindings");
+  const std::string mine = dir + "/bindings.json";
+
+  Bindings first = Bindings::loadForPlayer(dir);
+  EXPECT_EQ(slurp(mine), slurp(assets::resolve("settings/bindings.json")));
+  EXPECT_TRUE(first.keys.count("w"));
+
+  // The player's edit is what is read next time, and is left alone.
+  const std::string edited = "{ \"version\": 1, \"keys\": { \"W\": { \"keyboard\": [\"K\"] } } }";
+  spit(mine, edited);
+  Bindings second = Bindings::loadForPlayer(dir);
+  EXPECT_EQ(second.keys.at("w").scancodes, std::vector<int>{SDL_SCANCODE_K});
+  EXPECT_EQ(slurp(mine), edited);
+
+  // A broken edit: one message with the file and line, and the built-in bindings.
+  spit(mine, "{\n \"version\": 1,\n \"keys\": 7\n}\n");
+  log::setCapture(true);
+  log::takeCaptured();
+  Bindings third = Bindings::loadForPlayer(dir);
+  const std::string logged = log::takeCaptured();
+  log::setCapture(false);
+  EXPECT_NE(logged.find(mine + ":3: "), std::string::npos) << logged;
+  EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
+  EXPECT_TRUE(sameSources(third.keys.at("w"), Bindings::defaults().keys.at("w")));
+}
+
+}  // namespace
+}  // namespace qb
