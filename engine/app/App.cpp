@@ -93,6 +93,14 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
     if (!cfg.headless) {
       if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return fail(std::string("no display could be opened (") + SDL_GetError() + "); run with --headless");
+      // With no display SDL quietly falls back to drivers that show nothing; say so instead,
+      // unless someone asked for such a driver on purpose.
+      const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+      const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+      if ((driver == "offscreen" || driver == "dummy") && !(asked && *asked)) {
+        SDL_Quit();
+        return fail("no display could be opened; run with --headless to play without a window");
+      }
     }
 
     world.loadSceneNow(cfg.scene ? *cfg.scene : hooks.defaultScene);
