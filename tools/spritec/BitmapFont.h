@@ -1,5 +1,5 @@
 #pragma once
-// A tiny built-in 5x7 font for labelling contact sheets; lower case draws as upper case.
+// A tiny built-in 5x7 font (with descenders) for labelling contact sheets.
 #include <string_view>
 
 #include "tools/spritec/Atlas.h"
@@ -8,7 +8,7 @@ namespace qb::spritec {
 
 /// Glyph cell size in font pixels, spacing included.
 inline constexpr int kGlyphW = 6;
-inline constexpr int kGlyphH = 8;
+inline constexpr int kGlyphH = 10;
 
 /// Width in image pixels of `text` drawn at `scale`.
 int textWidth(std::string_view text, int scale);

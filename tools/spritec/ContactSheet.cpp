@@ -107,12 +107,17 @@ void drawCell(Image& img, const Cell& c, int x0, int y0) {
         plot(img, xx, by, kSlice);
       }
     }
-    // Pivot: a small cross centred on the pivot point (a corner between pixels).
+    // Pivot: ticks outside the frame's edges point at it, so the marker never hides the
+    // art, and one dot sits on the point itself (a corner between pixels).
     int cx = fx + 1 + s.pivotX * k, cy = y + 1 + s.pivotY * k;
-    for (int d = -3; d <= 3; ++d) {
-      plot(img, cx + d, cy, kPivot);
-      plot(img, cx, cy + d, kPivot);
+    int left = fx - 2, right = fx + s.frameW * k + 2, top = y - 2, bottom = y + s.frameH * k + 2;
+    for (int d = 0; d < 2; ++d) {
+      plot(img, cx, top + d, kPivot);
+      plot(img, cx, bottom - d, kPivot);
+      plot(img, left + d, cy, kPivot);
+      plot(img, right - d, cy, kPivot);
     }
+    plot(img, cx, cy, kPivot);
   }
 }
 
@@ -159,8 +164,17 @@ Image contactSheet(const Atlas& atlas) {
   return img;
 }
 
+Image zoom(const Image& image, int factor) {
+  if (factor <= 1) return image;
+  Image out(image.w * factor, image.h * factor);
+  for (int y = 0; y < out.h; ++y) {
+    for (int x = 0; x < out.w; ++x) out.at(x, y) = image.at(x / factor, y / factor);
+  }
+  return out;
+}
+
 Image paletteSheet(const Palette& palette) {
-  constexpr int kSwatch = 40, kCellW = 200, kCellH = 56, kColumns = 4;
+  constexpr int kSwatch = 40, kCellW = 240, kCellH = 56, kColumns = 4;
   auto chars = palette.chars();
   int rows = (static_cast<int>(chars.size()) + kColumns - 1) / kColumns;
   Image img(kMargin * 2 + kColumns * kCellW, kMargin * 2 + kLabelH + 8 + std::max(rows, 1) * kCellH, kBackground);
@@ -175,7 +189,7 @@ Image paletteSheet(const Palette& palette) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "#%02x%02x%02x", e->color.r, e->color.g, e->color.b);
     drawText(img, cx + kSwatch + 8 + 3 * kGlyphW, cy + 6, hex, kInfo, 1);
-    drawText(img, cx + kSwatch + 8, cy + kLabelH + 6, e->name.substr(0, 24), kInfo, 1);
+    drawText(img, cx + kSwatch + 8, cy + kLabelH + 6, e->name.substr(0, 30), kInfo, 1);
   }
   return img;
 }

@@ -11,6 +11,9 @@ int sheetScale(int w, int h);
 /// a checkerboard, with the pivot marked and any 9-slice insets drawn as lines.
 Image contactSheet(const Atlas& atlas);
 
+/// The image enlarged `factor` times, pixel for pixel (for viewing sheets on big screens).
+Image zoom(const Image& image, int factor);
+
 /// A swatch per palette colour with its character and name.
 Image paletteSheet(const Palette& palette);
 

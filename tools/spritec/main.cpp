@@ -3,11 +3,13 @@
 //
 //   spritec --palette FILE --atlas NAME --out DIR FILE.px...
 //       writes DIR/NAME.png and DIR/NAME.json
-//   spritec --palette FILE --contact-sheet DIR --art ROOT
-//       one DIR/<atlas>.png per folder of .px files under ROOT, plus DIR/palette.png
+//   spritec --palette FILE --contact-sheet DIR --art ROOT [--zoom N]
+//       one DIR/<atlas>.png per folder of .px files under ROOT, plus DIR/palette.png;
+//       --zoom enlarges the whole sheet N times
 //
 // Bad input prints "file:line:column: message" lines and exits with status 1.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -26,7 +28,7 @@ namespace {
 int usage(const char* why) {
   std::cerr << "spritec: " << why << "\n"
             << "usage: spritec --palette FILE --atlas NAME --out DIR FILE.px...\n"
-            << "       spritec --palette FILE --contact-sheet DIR --art ROOT\n";
+            << "       spritec --palette FILE --contact-sheet DIR --art ROOT [--zoom N]\n";
   return 2;
 }
 
@@ -57,7 +59,7 @@ std::vector<std::string> pxFilesIn(const fs::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string palettePath, atlasName, outDir, sheetDir, artRoot;
+  std::string palettePath, atlasName, outDir, sheetDir, artRoot, zoomText = "1";
   std::vector<std::string> inputs;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -72,6 +74,7 @@ int main(int argc, char** argv) {
     else if (a == "--out") ok = value(outDir);
     else if (a == "--contact-sheet") ok = value(sheetDir);
     else if (a == "--art") ok = value(artRoot);
+    else if (a == "--zoom") ok = value(zoomText);
     else if (a.rfind("--", 0) == 0) return usage(("unknown option " + a).c_str());
     else inputs.push_back(a);
     if (!ok) return usage(("missing value after " + a).c_str());
@@ -83,6 +86,8 @@ int main(int argc, char** argv) {
 
     if (!sheetDir.empty()) {
       if (artRoot.empty()) return usage("--contact-sheet needs --art ROOT");
+      int zoomFactor = std::atoi(zoomText.c_str());
+      if (zoomFactor < 1 || zoomFactor > 16) return usage("--zoom takes a whole number from 1 to 16");
       std::vector<fs::path> dirs;
       for (const auto& entry : fs::directory_iterator(artRoot)) {
         if (entry.is_directory()) dirs.push_back(entry.path());
@@ -99,7 +104,7 @@ int main(int argc, char** argv) {
         }
         Atlas atlas = packAtlas(dir.filename().string(), std::move(sprites));
         std::string path = (fs::path(sheetDir) / (atlas.name + ".png")).string();
-        writeFileReplacing(path, encodePng(contactSheet(atlas)));
+        writeFileReplacing(path, encodePng(zoom(contactSheet(atlas), zoomFactor)));
         std::cout << "spritec: contact sheet " << path << "\n";
       }
       writeFileReplacing((fs::path(sheetDir) / "palette.png").string(), encodePng(paletteSheet(palette)));

@@ -273,10 +273,9 @@ TEST(SpritecGood, ContactSheetShowsEveryFrameAtActualAndEnlargedSize) {
   ASSERT_GT(k, 1);
   int count = 0;
   for (const Rgba& p : sheet.px) count += p == Rgba{10, 200, 30, 255};
-  // Three source pixels, each once at 1:1 and once as a k x k block. The pivot marker sits
-  // at (0,0) and covers part of the first enlarged block, so allow for it.
-  EXPECT_LE(count, 3 * (1 + k * k));
-  EXPECT_GE(count, 3 * (1 + k * k) - 7);
+  // Three source pixels, each once at 1:1 and once as a k x k block; the pivot dot at (0,0)
+  // covers one pixel of the first enlarged block.
+  EXPECT_EQ(count, 3 * (1 + k * k) - 1);
 }
 
 namespace {
