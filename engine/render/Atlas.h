@@ -24,6 +24,8 @@ struct SpriteFrame {
   float pivotX = 0, pivotY = 0;    ///< pixels from the frame's top-left, y down
   int index = 0;                   ///< frame number within its sprite
   std::uint32_t seed = 0;          ///< per-sprite value for noise patterns (same for every frame)
+  bool sliced = false;             ///< has 9-slice insets (stretchable panels)
+  int slice[4] = {0, 0, 0, 0};     ///< left, top, right, bottom insets, pixels
   /// World size of the frame, world units.
   Vec2 worldSize() const;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/render/DrawSlot.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 #include "engine/render/CameraFollowZoom.h"
@@ -54,7 +55,7 @@ class Camera : public Component {
 
   static void registerClass(ComponentRegistry& r);
 
-  int drawSlot_ = -1;  // engine-internal
+  DrawSlot drawSlot_;  // engine-internal
 
  private:
   Vec2 followVelocity_{0.0f, 0.0f};

@@ -34,6 +34,9 @@ class CameraFollowZoom : public Component {
   /// Puts the camera at the goal at once.
   void snap(Camera& cam);
 
+  void start() override;
+  void update() override;
+
   static void registerClass(ComponentRegistry& r);
 
  private:

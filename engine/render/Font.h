@@ -3,6 +3,7 @@
 // assets/art/font/*.px); which character each frame holds is listed in assets/settings/render.json.
 // Glyphs are proportional: each advances by its inked width plus the letter spacing.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,13 +18,15 @@ enum class TextAlign { Left = 0, Center = 1, Right = 2 };
 
 class Font {
  public:
-  /// The game font (built from the settings on first use; glyphs resolve once the atlas exists).
+  /// The game font (built from the settings on first use, rebuilt when atlases change).
   static const Font& game();
   /// Rebuilds the game font (after atlases or settings changed).
   static void reload();
 
   struct Glyph {
     const SpriteFrame* frame = nullptr;  ///< nullptr: nothing to draw (space)
+    int inkX = 0;                        ///< first inked column of the frame
+    int inkW = 0;                        ///< inked width, font pixels (drawn at the pen)
     int advance = 0;                     ///< font pixels to the next glyph
   };
   /// The glyph of a byte; characters the font lacks draw as '?' (logged once each).
@@ -44,6 +47,7 @@ class Font {
  private:
   void build();
   std::array<Glyph, 256> glyphs_{};
+  std::uint32_t generation_ = 0;
   std::array<bool, 256> own_{};
   int lineHeight_ = 9;
   int lineSpacing_ = 1;

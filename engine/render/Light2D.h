@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/render/DrawSlot.h"
 #include "engine/core/FieldTraits.h"
 #include "engine/core/Math.h"
 
@@ -36,7 +37,9 @@ class Light2D : public Component {
   std::vector<std::string> targetLayers;
 
   /// Point light: strength at a distance, 0 to 1 (1 inside innerRadius, 0 at radius and beyond).
-  float falloff(float distance) const;
+  float falloff(float distance) const { return falloffCurve(distance, innerRadius, radius); }
+  /// The falloff curve for any unit of distance (the renderer uses canvas pixels).
+  static float falloffCurve(float distance, float inner, float outer);
   /// Whether the light reaches a sorting layer.
   bool reaches(const std::string& layer) const;
 
@@ -46,7 +49,7 @@ class Light2D : public Component {
 
   static void registerClass(ComponentRegistry& r);
 
-  int drawSlot_ = -1;  // engine-internal
+  DrawSlot drawSlot_;  // engine-internal
 };
 
 template <>

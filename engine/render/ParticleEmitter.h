@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/render/DrawSlot.h"
 #include "engine/core/Math.h"
 #include "engine/render/SpriteRef.h"
 
@@ -88,7 +89,7 @@ class ParticleEmitter : public Component {
 
   static void registerClass(ComponentRegistry& r);
 
-  int drawSlot_ = -1;  // engine-internal
+  DrawSlot drawSlot_;  // engine-internal
 
  private:
   void spawnOne();

@@ -49,8 +49,12 @@ struct RenderSettings {
   Color dissolveEdgeColor{1.0f, 0.55f, 0.15f, 1.0f};
   float dissolveNoiseScale = 3.0f;            ///< sprite pixels per noise cell
 
-  std::string fontSprite = "font/glyphs";
-  std::string fontChars;                      ///< the character of each glyph frame, in order
+  /// The font's glyph sheets: a sprite and the character of each of its frames, in order.
+  struct FontSheet {
+    std::string sprite;
+    std::string chars;
+  };
+  std::vector<FontSheet> fontSheets;
   int fontSpaceAdvance = 3;                   ///< font pixels
   int fontLetterSpacing = 1;                  ///< font pixels between glyphs
   int fontLineSpacing = 1;                    ///< font pixels between lines

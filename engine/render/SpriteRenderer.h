@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/render/DrawSlot.h"
 #include "engine/core/Math.h"
 #include "engine/render/Material.h"
 #include "engine/render/SpriteRef.h"
@@ -29,6 +30,7 @@ class SpriteRenderer : public Component {
 
   /// Sets the picture: "atlas/name" or "atlas/name:frame"; "" shows nothing.
   void setSprite(const std::string& ref);
+  void setSprite(const char* ref) { setSprite(std::string(ref)); }
   void setSprite(const SpriteRef& ref);
   const SpriteRef& sprite() const { return sprite_; }
 
@@ -46,8 +48,7 @@ class SpriteRenderer : public Component {
 
   static void registerClass(ComponentRegistry& r);
 
-  // Engine-internal: slot in the draw registry.
-  int drawSlot_ = -1;
+  DrawSlot drawSlot_;  // engine-internal
 
  private:
   SpriteRef sprite_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/render/DrawSlot.h"
 #include "engine/core/Math.h"
 #include "engine/render/SpriteRef.h"
 
@@ -48,7 +49,7 @@ class TileLayer : public Component {
 
   static void registerClass(ComponentRegistry& r);
 
-  int drawSlot_ = -1;  // engine-internal
+  DrawSlot drawSlot_;  // engine-internal
 };
 
 }  // namespace qb

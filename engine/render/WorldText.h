@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/render/DrawSlot.h"
 #include "engine/core/FieldTraits.h"
 #include "engine/core/Math.h"
 #include "engine/render/Font.h"
@@ -36,7 +37,7 @@ class WorldText : public Component {
 
   static void registerClass(ComponentRegistry& r);
 
-  int drawSlot_ = -1;  // engine-internal
+  DrawSlot drawSlot_;  // engine-internal
 };
 
 template <>

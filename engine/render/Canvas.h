@@ -1,0 +1,89 @@
+#pragma once
+// The world's pixel canvas and the software rasteriser that fills it. Pixels are 32-bit ARGB with
+// premultiplied alpha. Pictures are drawn as affine-mapped texel rectangles with nearest
+// sampling (crisp pixel art at any rotation), tinted, optionally dissolved by "_Fade".
+// Lit layers are drawn into a transparent canvas first and composed over the scene through a
+// light map (LightMap), which may exceed 1 to brighten.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace qb {
+
+struct AtlasImage;
+
+/// Integer pixel rectangle, [x0, x1) x [y0, y1).
+struct PixelRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+  void unite(const PixelRect& r);
+};
+
+/// One picture to draw: texel (u, v) of the source rectangle (u right, v down) lands on the
+/// canvas at origin + u * ax + v * ay (canvas pixels).
+struct QuadJob {
+  const AtlasImage* image = nullptr;  ///< nullptr: a plain square of the tint colour
+  int sx = 0, sy = 0, sw = 1, sh = 1; ///< source rectangle, texels
+  Vec2 origin{0.0f}, ax{1.0f, 0.0f}, ay{0.0f, 1.0f};
+  std::uint8_t r = 255, g = 255, b = 255, a = 255;  ///< tint, 0..255
+  float fade = 1.0f;                  ///< "_Fade": 1 whole, 0 gone
+  std::uint32_t seed = 0;             ///< noise pattern of the sprite
+  float noiseCell = 3.0f;             ///< texels per noise cell
+  float edgeWidth = 0.08f;            ///< part of the fade range that glows
+  std::uint8_t er = 255, eg = 140, eb = 40;  ///< glow colour
+};
+
+class Canvas {
+ public:
+  void resize(int w, int h);
+  int width() const { return w_; }
+  int height() const { return h_; }
+  std::uint32_t* data() { return px_.data(); }
+  const std::uint32_t* data() const { return px_.data(); }
+  std::uint32_t at(int x, int y) const { return px_[static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x)]; }
+
+  /// Fills everything with one opaque colour.
+  void fill(std::uint32_t argb);
+  /// Makes a rectangle transparent.
+  void clear(const PixelRect& r);
+  /// Draws a picture; false when it misses the canvas entirely (culled).
+  bool draw(const QuadJob& q);
+  /// Canvas-space bounds of a job, and whether they meet the canvas.
+  bool bounds(const QuadJob& q, PixelRect& out) const;
+
+  /// Union of the rectangles drawn into since the last resetDirty.
+  const PixelRect& dirty() const { return dirty_; }
+  void resetDirty() { dirty_ = PixelRect{}; }
+
+ private:
+  int w_ = 0, h_ = 0;
+  std::vector<std::uint32_t> px_;
+  PixelRect dirty_;
+};
+
+/// Light per block of canvas pixels (a block is one art pixel on screen), RGB floats.
+class LightMap {
+ public:
+  /// Sizes the map for a canvas and a block size (pixels).
+  void reset(int canvasW, int canvasH, int cell);
+  /// Sets every block to a colour (the sum of the global lights).
+  void fill(const Vec3& rgb);
+  /// Adds a point light: centre and radii in canvas pixels, colour already times intensity.
+  void addPoint(Vec2 centre, float innerPx, float radiusPx, const Vec3& rgb);
+  int cell() const { return cell_; }
+  const Vec3& at(int cx, int cy) const { return v_[static_cast<size_t>(cy) * static_cast<size_t>(cw_) + static_cast<size_t>(cx)]; }
+
+  /// Composes the lit layer over the scene in `area` (lit colour = layer colour x light, clamped),
+  /// then clears that area of the layer.
+  void composeOver(Canvas& scene, Canvas& layer, const PixelRect& area) const;
+
+ private:
+  int cw_ = 0, ch_ = 0, cell_ = 1;
+  std::vector<Vec3> v_;
+};
+
+/// Packs a colour (channels clamped to [0, 1]) into 0..255 values.
+std::uint8_t toByte(float v);
+
+}  // namespace qb

@@ -1,0 +1,854 @@
+#include "engine/render/RenderSystem.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/platform/AppSettings.h"
+#include "engine/platform/AtomicFile.h"
+#include "engine/render/Atlas.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Canvas.h"
+#include "engine/render/Light2D.h"
+#include "engine/render/ParticleEmitter.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TileLayer.h"
+#include "engine/render/WorldText.h"
+
+namespace qb {
+
+namespace {
+
+// How the world maps onto the canvas and the canvas onto the screen this frame.
+struct View {
+  int outW = 1, outH = 1;      // screen, pixels
+  int cw = 1, ch = 1;          // canvas, pixels
+  float k = 1.0f;              // screen pixels per canvas pixel
+  float offX = 0, offY = 0;    // screen position of the canvas's top-left
+  float ppu = 1.0f;            // canvas pixels per world unit
+  Mat4 worldToCanvas{1.0f};
+  Mat4 canvasToWorld{1.0f};
+  bool hasCamera = false;
+};
+
+enum class Kind : std::uint8_t { Sprite, Text, Tiles, Particles };
+
+struct DrawItem {
+  int layer;
+  int order;
+  float z;
+  std::uint64_t serial;
+  Kind kind;
+  Component* comp;
+  QuadJob quad;  // sprites: the job, worked out while collecting
+};
+
+// PNG bytes written by SDL_image into memory (so the file can be replaced atomically).
+struct MemWriter {
+  static size_t write(SDL_RWops* ctx, const void* ptr, size_t size, size_t num) {
+    auto* s = static_cast<std::string*>(ctx->hidden.unknown.data1);
+    s->append(static_cast<const char*>(ptr), size * num);
+    return num;
+  }
+  static Sint64 size(SDL_RWops* ctx) { return static_cast<Sint64>(static_cast<std::string*>(ctx->hidden.unknown.data1)->size()); }
+  static Sint64 seek(SDL_RWops* ctx, Sint64, int) { return size(ctx); }
+  static size_t read(SDL_RWops*, void*, size_t, size_t) { return 0; }
+  static int close(SDL_RWops* ctx) {
+    SDL_FreeRW(ctx);
+    return 0;
+  }
+};
+
+bool encodePng(SDL_Surface* s, std::string& bytes, std::string& err) {
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) {
+    err = SDL_GetError();
+    return false;
+  }
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->hidden.unknown.data1 = &bytes;
+  rw->write = &MemWriter::write;
+  rw->size = &MemWriter::size;
+  rw->seek = &MemWriter::seek;
+  rw->read = &MemWriter::read;
+  rw->close = &MemWriter::close;
+  const int rc = IMG_SavePNG_RW(s, rw, 1);
+  if (rc != 0) {
+    err = IMG_GetError();
+    return false;
+  }
+  return true;
+}
+
+std::uint32_t packOpaque(const Color& c) {
+  return 0xFF000000u | (static_cast<std::uint32_t>(toByte(c.r)) << 16) | (static_cast<std::uint32_t>(toByte(c.g)) << 8) |
+         toByte(c.b);
+}
+
+bool nearInteger(float v) { return std::fabs(v - std::round(v)) < 1e-3f && std::fabs(v) > 0.5f; }
+
+std::string numberedPath(const std::string& path, long long frame) {
+  char num[32];
+  std::snprintf(num, sizeof num, "-%06lld", frame);
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + num;
+  return path.substr(0, dot) + num + path.substr(dot);
+}
+
+}  // namespace
+
+struct RenderSystem::Impl {
+  World& world;
+  bool headless = true;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* out = nullptr;
+  SDL_Surface* surface = nullptr;     // headless frame
+  SDL_Texture* canvasTex = nullptr;   // the world canvas on its way to the screen
+  int canvasTexW = 0, canvasTexH = 0;
+  SDL_Texture* frameTex = nullptr;    // windowed frame kept for screenshots
+  int frameTexW = 0, frameTexH = 0;
+  bool videoInit = false;
+  bool fullscreen = false;
+  bool integerScaling = true;
+  bool vsyncApplied = false;
+  std::atomic<bool> toggleRequested{false};
+
+  Canvas canvas, layer;
+  LightMap lightMap;
+  View view;
+  std::vector<DrawItem> items;
+  std::vector<std::uint32_t> orderIdx;
+  std::vector<Light2D*> lights;
+  std::vector<std::vector<std::uint8_t>> layerLights;  // per sorting layer: which lights reach it
+  std::vector<SDL_Vertex> verts;
+  std::vector<int> indices;
+
+  std::unordered_map<std::uint32_t, SDL_Texture*> uiTextures;
+  std::uint32_t uiTexGen = 0;
+
+  std::string shotPath;
+  int shotEvery = 0;
+  long long frameNo = 0;
+  bool drewFrame = false;
+  Stats stats;
+
+  explicit Impl(World& w) : world(w) {}
+
+  ~Impl() {
+    for (auto& [id, t] : uiTextures) SDL_DestroyTexture(t);
+    if (canvasTex) SDL_DestroyTexture(canvasTex);
+    if (frameTex) SDL_DestroyTexture(frameTex);
+    if (out) SDL_DestroyRenderer(out);
+    if (surface) SDL_FreeSurface(surface);
+    if (window) {
+      SDL_DelEventWatch(&Impl::watch, this);
+      SDL_DestroyWindow(window);
+    }
+    if (videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  static int SDLCALL watch(void* user, SDL_Event* e) {
+    auto* self = static_cast<Impl*>(user);
+    if (e->type == SDL_KEYDOWN && !e->key.repeat) {
+      const SDL_Keycode k = e->key.keysym.sym;
+      if (k == SDLK_F11 || ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e->key.keysym.mod & KMOD_ALT)))
+        self->toggleRequested = true;
+    } else if (e->type == SDL_QUIT) {
+      self->world.quit();
+    }
+    return 1;
+  }
+
+  // ---- sizes ----
+  void outputSize(int& w, int& h) const {
+    if (headless) {
+      w = surface->w;
+      h = surface->h;
+    } else if (SDL_GetRendererOutputSize(out, &w, &h) != 0 || w <= 0 || h <= 0) {
+      w = 1;
+      h = 1;
+    }
+  }
+
+  void layoutCanvas(View& v) const {
+    const RenderSettings& s = RenderSettings::get();
+    const float scale = std::clamp(AppSettings::get().resolutionScale, 0.25f, 1.0f);
+    const int aim = std::max(16, std::min(s.canvasHeight, static_cast<int>(std::lround(v.outH * scale))));
+    if (integerScaling) {
+      const int k = std::max(1, v.outH / aim);
+      v.k = static_cast<float>(k);
+      v.cw = (v.outW + k - 1) / k;
+      v.ch = (v.outH + k - 1) / k;
+    } else {
+      v.ch = std::min(aim, v.outH);
+      v.k = static_cast<float>(v.outH) / static_cast<float>(v.ch);
+      v.cw = std::max(1, static_cast<int>(std::ceil(static_cast<float>(v.outW) / v.k - 1e-3f)));
+    }
+    v.offX = std::floor((static_cast<float>(v.outW) - static_cast<float>(v.cw) * v.k) * 0.5f);
+    v.offY = std::floor((static_cast<float>(v.outH) - static_cast<float>(v.ch) * v.k) * 0.5f);
+  }
+
+  View computeView() const {
+    View v;
+    outputSize(v.outW, v.outH);
+    layoutCanvas(v);
+    Camera* cam = Camera::main(world);
+    v.hasCamera = cam != nullptr;
+    const float viewH = cam && cam->viewHeight > 1e-4f && std::isfinite(cam->viewHeight) ? cam->viewHeight : 1.0f;
+    v.ppu = static_cast<float>(v.ch) / viewH;
+    Vec3 pos(0.0f);
+    Quat rot(1.0f, 0.0f, 0.0f, 0.0f);
+    if (cam) {
+      pos = cam->viewPosition();
+      rot = cam->viewRotation();
+    }
+    const bool upright = std::fabs(rot.x) < 1e-6f && std::fabs(rot.y) < 1e-6f && std::fabs(rot.z) < 1e-6f;
+    if (upright) {  // whole canvas pixels: the scene moves in steps of one pixel, never shimmers
+      pos.x = std::round(pos.x * v.ppu) / v.ppu;
+      pos.y = std::round(pos.y * v.ppu) / v.ppu;
+    }
+    Mat4 m = glm::translate(Mat4(1.0f), Vec3(static_cast<float>(v.cw) * 0.5f, static_cast<float>(v.ch) * 0.5f, 0.0f));
+    m = glm::scale(m, Vec3(v.ppu, -v.ppu, 1.0f));
+    m = m * glm::mat4_cast(glm::inverse(rot));
+    m = glm::translate(m, -pos);
+    v.worldToCanvas = m;
+    v.canvasToWorld = glm::inverse(m);
+    return v;
+  }
+
+  // ---- output resources ----
+  bool ensureCanvas() {
+    if (canvas.width() != view.cw || canvas.height() != view.ch) {
+      canvas.resize(view.cw, view.ch);
+      layer.resize(view.cw, view.ch);
+    }
+    if (!canvasTex || canvasTexW != view.cw || canvasTexH != view.ch) {
+      if (canvasTex) SDL_DestroyTexture(canvasTex);
+      canvasTex = SDL_CreateTexture(out, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, view.cw, view.ch);
+      if (!canvasTex) {
+        AtlasLibrary::warnOnce("canvas-texture", std::string("cannot make the canvas texture: ") + SDL_GetError());
+        return false;
+      }
+      SDL_SetTextureScaleMode(canvasTex, SDL_ScaleModeNearest);
+      SDL_SetTextureBlendMode(canvasTex, SDL_BLENDMODE_NONE);
+      canvasTexW = view.cw;
+      canvasTexH = view.ch;
+    }
+    return true;
+  }
+
+  void ensureFrameTarget() {
+    if (headless || shotPath.empty()) {
+      if (frameTex) {
+        SDL_SetRenderTarget(out, nullptr);
+        SDL_DestroyTexture(frameTex);
+        frameTex = nullptr;
+      }
+      return;
+    }
+    if (!frameTex || frameTexW != view.outW || frameTexH != view.outH) {
+      SDL_SetRenderTarget(out, nullptr);
+      if (frameTex) SDL_DestroyTexture(frameTex);
+      frameTex = SDL_CreateTexture(out, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, view.outW, view.outH);
+      frameTexW = view.outW;
+      frameTexH = view.outH;
+    }
+    if (frameTex) SDL_SetRenderTarget(out, frameTex);
+  }
+
+  SDL_Texture* uiTexture(const Atlas* a) {
+    if (uiTexGen != AtlasLibrary::global().generation()) {
+      for (auto& [id, t] : uiTextures) SDL_DestroyTexture(t);
+      uiTextures.clear();
+      uiTexGen = AtlasLibrary::global().generation();
+    }
+    auto it = uiTextures.find(a->id());
+    if (it != uiTextures.end()) return it->second;
+    const AtlasImage& img = a->image();
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(img.pixels.data()), img.width,
+                                                        img.height, 32, img.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Texture* t = s ? SDL_CreateTextureFromSurface(out, s) : nullptr;
+    if (s) SDL_FreeSurface(s);
+    if (t) {
+      SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+    } else {
+      AtlasLibrary::warnOnce("uitex:" + a->name(), "cannot make a texture of atlas \"" + a->name() + "\": " + SDL_GetError());
+    }
+    uiTextures[a->id()] = t;
+    return t;
+  }
+
+  // ---- world drawing ----
+  QuadJob jobFor(const SpriteFrame& f, const Mat4& localToCanvas, Vec2 origin, Vec2 ax, Vec2 ay, const Color& c) const {
+    QuadJob q;
+    q.image = &f.atlas->image();
+    q.sx = f.x;
+    q.sy = f.y;
+    q.sw = f.w;
+    q.sh = f.h;
+    const Vec4 o = localToCanvas * Vec4(origin, 0.0f, 1.0f);
+    const Vec4 dx = localToCanvas * Vec4(ax, 0.0f, 0.0f);
+    const Vec4 dy = localToCanvas * Vec4(ay, 0.0f, 0.0f);
+    q.origin = Vec2(o.x, o.y);
+    q.ax = Vec2(dx.x, dx.y);
+    q.ay = Vec2(dy.x, dy.y);
+    if (std::fabs(q.ax.y) < 1e-4f && std::fabs(q.ay.x) < 1e-4f && nearInteger(q.ax.x) && nearInteger(q.ay.y)) {
+      // Upright at a whole-pixel scale: put texel edges on pixel edges.
+      q.ax = Vec2(std::round(q.ax.x), 0.0f);
+      q.ay = Vec2(0.0f, std::round(q.ay.y));
+      q.origin = glm::round(q.origin);
+    }
+    q.r = toByte(c.r);
+    q.g = toByte(c.g);
+    q.b = toByte(c.b);
+    q.a = toByte(c.a);
+    q.seed = f.seed;
+    return q;
+  }
+
+  void applyDissolve(QuadJob& q, float fade) const {
+    const RenderSettings& s = RenderSettings::get();
+    q.fade = fade;
+    q.noiseCell = s.dissolveNoiseScale;
+    q.edgeWidth = std::max(0.0f, s.dissolveEdgeWidth);
+    q.er = toByte(s.dissolveEdgeColor.r);
+    q.eg = toByte(s.dissolveEdgeColor.g);
+    q.eb = toByte(s.dissolveEdgeColor.b);
+  }
+
+  bool visible(const QuadJob& q) const {
+    PixelRect r;
+    return canvas.bounds(q, r);
+  }
+
+  void collect() {
+    items.clear();
+    const RenderSettings& s = RenderSettings::get();
+    for (SpriteRenderer* sr : DrawList<SpriteRenderer>::items()) {
+      if (&sr->world() != &world || !sr->isActiveAndEnabled()) continue;
+      const SpriteFrame* f = sr->sprite().resolve();
+      if (!f || sr->color.a <= 0.0f) continue;
+      const Mat4 m = sr->transform().renderMatrix();
+      const float ppa = f->atlas->pixelsPerUnit();
+      const float fx = sr->flipX ? -1.0f : 1.0f, fy = sr->flipY ? -1.0f : 1.0f;
+      DrawItem it{s.layerIndex(sr->sortingLayer), sr->order, m[3].z, sr->drawSlot_.serial, Kind::Sprite, sr, {}};
+      it.quad = jobFor(*f, view.worldToCanvas * m, Vec2(-fx * f->pivotX / ppa, fy * f->pivotY / ppa),
+                       Vec2(fx / ppa, 0.0f), Vec2(0.0f, -fy / ppa), sr->color);
+      if (!visible(it.quad)) {
+        ++stats.culled;
+        continue;
+      }
+      applyDissolve(it.quad, sr->material().fade());
+      items.push_back(it);
+    }
+    for (WorldText* t : DrawList<WorldText>::items()) {
+      if (&t->world() != &world || !t->isActiveAndEnabled() || t->text.empty()) continue;
+      items.push_back({s.layerIndex(t->sortingLayer), t->order, t->transform().renderMatrix()[3].z, t->drawSlot_.serial,
+                       Kind::Text, t, {}});
+    }
+    for (TileLayer* t : DrawList<TileLayer>::items()) {
+      if (&t->world() != &world || !t->isActiveAndEnabled()) continue;
+      items.push_back({s.layerIndex(t->sortingLayer), t->order, t->transform().renderMatrix()[3].z, t->drawSlot_.serial,
+                       Kind::Tiles, t, {}});
+    }
+    for (ParticleEmitter* p : DrawList<ParticleEmitter>::items()) {
+      if (&p->world() != &world || !p->isActiveAndEnabled() || p->particleCount() == 0) continue;
+      items.push_back({s.layerIndex(p->sortingLayer), p->order, p->transform().renderMatrix()[3].z, p->drawSlot_.serial,
+                       Kind::Particles, p, {}});
+    }
+    orderIdx.resize(items.size());
+    for (size_t i = 0; i < items.size(); ++i) orderIdx[i] = static_cast<std::uint32_t>(i);
+    std::sort(orderIdx.begin(), orderIdx.end(), [&](std::uint32_t a, std::uint32_t b) {
+      const DrawItem& x = items[a];
+      const DrawItem& y = items[b];
+      if (x.layer != y.layer) return x.layer < y.layer;
+      if (x.order != y.order) return x.order < y.order;
+      if (x.z != y.z) return x.z > y.z;  // farther (larger z) first
+      return x.serial < y.serial;
+    });
+  }
+
+  void gatherLights() {
+    const RenderSettings& s = RenderSettings::get();
+    lights.clear();
+    for (Light2D* l : DrawList<Light2D>::items())
+      if (&l->world() == &world && l->isActiveAndEnabled()) lights.push_back(l);
+    std::sort(lights.begin(), lights.end(),
+              [](const Light2D* a, const Light2D* b) { return a->drawSlot_.serial < b->drawSlot_.serial; });
+    layerLights.assign(s.sortingLayers.size(), {});
+    for (size_t li = 0; li < s.sortingLayers.size(); ++li) {
+      if (!s.sortingLayers[li].lit) continue;
+      auto& mask = layerLights[li];
+      mask.assign(lights.size(), 0);
+      bool any = false;
+      for (size_t i = 0; i < lights.size(); ++i)
+        if (lights[i]->reaches(s.sortingLayers[li].name)) {
+          mask[i] = 1;
+          any = true;
+        }
+      if (!any) mask.clear();  // no light reaches it: drawn as it is
+    }
+  }
+
+  void buildLightMap(const std::vector<std::uint8_t>& mask) {
+    const int cell = std::clamp(static_cast<int>(std::lround(view.ppu / 40.0f)), 1, 8);
+    lightMap.reset(view.cw, view.ch, cell);
+    Vec3 ambient(0.0f);
+    for (size_t i = 0; i < lights.size(); ++i)
+      if (mask[i] && lights[i]->type == Light2D::Type::Global)
+        ambient += Vec3(lights[i]->color) * lights[i]->intensity;
+    lightMap.fill(ambient);
+    for (size_t i = 0; i < lights.size(); ++i) {
+      const Light2D& l = *lights[i];
+      if (!mask[i] || l.type != Light2D::Type::Point) continue;
+      const Vec4 c = view.worldToCanvas * Vec4(Vec3(l.transform().renderMatrix()[3]), 1.0f);
+      lightMap.addPoint(Vec2(c.x, c.y), l.innerRadius * view.ppu, l.radius * view.ppu, Vec3(l.color) * l.intensity);
+      ++stats.lights;
+    }
+  }
+
+  void drawQuad(Canvas& target, const QuadJob& q) {
+    if (target.draw(q)) ++stats.sprites;
+    else ++stats.culled;
+  }
+
+  void drawText(Canvas& target, const WorldText& t) {
+    const Font& font = Font::game();
+    if (!font.loaded() || !(t.size > 0.0f)) return;
+    const float s = t.size / static_cast<float>(font.lineHeight());
+    const Mat4 m = view.worldToCanvas * t.transform().renderMatrix();
+    const Vec2 box = font.measure(t.text);
+    const float lineStep = static_cast<float>(font.lineHeight() + font.lineSpacing());
+    float top = box.y * 0.5f;
+    size_t start = 0;
+    for (;;) {
+      const size_t nl = t.text.find('\n', start);
+      const std::string_view line(t.text.data() + start, (nl == std::string::npos ? t.text.size() : nl) - start);
+      const float w = static_cast<float>(font.lineWidth(line));
+      float pen = t.align == TextAlign::Left ? 0.0f : t.align == TextAlign::Center ? -std::floor(w * 0.5f) : -w;
+      for (char ch : line) {
+        const Font::Glyph& g = font.glyph(static_cast<unsigned char>(ch));
+        if (g.frame) {
+          QuadJob q = jobFor(*g.frame, m, Vec2(pen * s, top * s), Vec2(s, 0.0f), Vec2(0.0f, -s), t.color);
+          q.sx += g.inkX;
+          q.sw = g.inkW;
+          drawQuad(target, q);
+        }
+        pen += static_cast<float>(g.advance);
+      }
+      if (nl == std::string::npos) break;
+      top -= lineStep;
+      start = nl + 1;
+    }
+  }
+
+  void drawTiles(Canvas& target, const TileLayer& t) {
+    if (t.width <= 0 || t.height <= 0 || !(t.tileSize > 0.0f) || t.color.a <= 0.0f) return;
+    const Mat4 m = view.worldToCanvas * t.transform().renderMatrix();
+    // Which cells can show: map the canvas corners back into the layer's plane.
+    const float a = m[0][0], b = m[1][0], c = m[0][1], d = m[1][1];
+    const float det = a * d - b * c;
+    if (!(std::fabs(det) > 1e-12f)) return;
+    float minx = 1e30f, maxx = -1e30f, miny = 1e30f, maxy = -1e30f;
+    const float cx[4] = {0.0f, static_cast<float>(view.cw), 0.0f, static_cast<float>(view.cw)};
+    const float cy[4] = {0.0f, 0.0f, static_cast<float>(view.ch), static_cast<float>(view.ch)};
+    for (int i = 0; i < 4; ++i) {
+      const float px = cx[i] - m[3][0], py = cy[i] - m[3][1];
+      const float lx = (d * px - b * py) / det, ly = (-c * px + a * py) / det;
+      minx = std::min(minx, lx);
+      maxx = std::max(maxx, lx);
+      miny = std::min(miny, ly);
+      maxy = std::max(maxy, ly);
+    }
+    const float ts = t.tileSize;
+    constexpr int kMargin = 4;  // tiles bigger than a cell reach into their neighbours
+    const int c0 = std::max(0, static_cast<int>(std::floor(minx / ts)) - kMargin);
+    const int c1 = std::min(t.width - 1, static_cast<int>(std::floor(maxx / ts)) + kMargin);
+    const int r0 = std::max(0, static_cast<int>(std::floor(-maxy / ts)) - kMargin);
+    const int r1 = std::min(t.height - 1, static_cast<int>(std::floor(-miny / ts)) + kMargin);
+    const size_t cells = std::min(t.tiles.size(), static_cast<size_t>(t.width) * static_cast<size_t>(t.height));
+    for (int r = r0; r <= r1; ++r)
+      for (int col = c0; col <= c1; ++col) {
+        const size_t i = static_cast<size_t>(r) * static_cast<size_t>(t.width) + static_cast<size_t>(col);
+        if (i >= cells) continue;
+        const SpriteFrame* f = t.tiles[i].resolve();
+        if (!f) continue;
+        const std::uint8_t flip = i < t.flips.size() ? t.flips[i] : 0;
+        const float ppa = f->atlas->pixelsPerUnit();
+        const float w = static_cast<float>(f->w) / ppa, h = static_cast<float>(f->h) / ppa;
+        const bool fx = flip & TileLayer::FlipX, fy = flip & TileLayer::FlipY;
+        const Vec2 origin(static_cast<float>(col) * ts + (fx ? w : 0.0f), -static_cast<float>(r + 1) * ts + (fy ? 0.0f : h));
+        drawQuad(target, jobFor(*f, m, origin, Vec2((fx ? -1.0f : 1.0f) / ppa, 0.0f), Vec2(0.0f, (fy ? 1.0f : -1.0f) / ppa),
+                                t.color));
+      }
+  }
+
+  void drawParticles(Canvas& target, const ParticleEmitter& p) {
+    const Mat4 m = p.worldSpace ? view.worldToCanvas : view.worldToCanvas * p.transform().renderMatrix();
+    const SpriteFrame* f = p.sprite.resolve();
+    const auto& ps = p.particles();
+    for (int i = 0; i < p.particleCount(); ++i) {
+      const auto& part = ps[static_cast<size_t>(i)];
+      const float size = p.sizeOf(part);
+      const Color c = p.colorOf(part);
+      if (!(size > 0.0f) || c.a <= 0.0f) continue;
+      QuadJob q;
+      if (f) {
+        const float s = size / static_cast<float>(f->h);
+        const float half = s * static_cast<float>(f->w) * 0.5f;
+        q = jobFor(*f, m, part.pos + Vec2(-half, size * 0.5f), Vec2(s, 0.0f), Vec2(0.0f, -s), c);
+      } else {
+        const Vec4 o = m * Vec4(part.pos.x - size * 0.5f, part.pos.y + size * 0.5f, 0.0f, 1.0f);
+        const Vec4 dx = m * Vec4(size, 0.0f, 0.0f, 0.0f), dy = m * Vec4(0.0f, -size, 0.0f, 0.0f);
+        q.origin = Vec2(o.x, o.y);
+        q.ax = Vec2(dx.x, dx.y);
+        q.ay = Vec2(dy.x, dy.y);
+        q.r = toByte(c.r);
+        q.g = toByte(c.g);
+        q.b = toByte(c.b);
+        q.a = toByte(c.a);
+      }
+      drawQuad(target, q);
+    }
+  }
+
+  void drawItem(Canvas& target, const DrawItem& it) {
+    switch (it.kind) {
+      case Kind::Sprite: drawQuad(target, it.quad); break;
+      case Kind::Text: drawText(target, *static_cast<WorldText*>(it.comp)); break;
+      case Kind::Tiles: drawTiles(target, *static_cast<TileLayer*>(it.comp)); break;
+      case Kind::Particles: drawParticles(target, *static_cast<ParticleEmitter*>(it.comp)); break;
+    }
+  }
+
+  void drawWorld(const Camera& cam) {
+    canvas.fill(packOpaque(cam.background));
+    collect();
+    gatherLights();
+    const RenderSettings& s = RenderSettings::get();
+    size_t i = 0;
+    while (i < orderIdx.size()) {
+      const int li = items[orderIdx[i]].layer;
+      const auto& mask = layerLights[static_cast<size_t>(li)];
+      // A run: consecutive items whose layers share the same lights.
+      size_t j = i;
+      while (j < orderIdx.size()) {
+        const int lj = items[orderIdx[j]].layer;
+        if (lj != li && layerLights[static_cast<size_t>(lj)] != mask) break;
+        ++j;
+      }
+      const bool lit = s.sortingLayers[static_cast<size_t>(li)].lit && !mask.empty();
+      if (!lit) {
+        for (size_t k = i; k < j; ++k) drawItem(canvas, items[orderIdx[k]]);
+      } else {
+        layer.resetDirty();
+        for (size_t k = i; k < j; ++k) drawItem(layer, items[orderIdx[k]]);
+        if (!layer.dirty().empty()) {
+          buildLightMap(mask);
+          lightMap.composeOver(canvas, layer, layer.dirty());
+          ++stats.litRuns;
+        }
+      }
+      i = j;
+    }
+  }
+
+  void renderFrame() {
+    stats = Stats{};
+    view = computeView();
+    ensureFrameTarget();
+    SDL_RenderSetClipRect(out, nullptr);
+    SDL_SetRenderDrawColor(out, 0, 0, 0, 255);
+    SDL_RenderClear(out);
+    drewFrame = true;
+    Camera* cam = Camera::main(world);
+    if (!cam) return;
+    if (!ensureCanvas()) return;
+    drawWorld(*cam);
+    SDL_UpdateTexture(canvasTex, nullptr, canvas.data(), canvas.width() * 4);
+    const SDL_FRect dst{view.offX, view.offY, static_cast<float>(view.cw) * view.k, static_cast<float>(view.ch) * view.k};
+    SDL_RenderCopyF(out, canvasTex, nullptr, &dst);
+  }
+
+  // ---- screenshots ----
+  bool save(const std::string& path, std::string* error) {
+    auto fail = [&](const std::string& why) {
+      if (error) *error = "screenshot " + path + ": " + why;
+      return false;
+    };
+    if (path.empty()) return fail("no file name given");
+    SDL_Surface* shot = nullptr;
+    SDL_RenderFlush(out);
+    int w = 0, h = 0;
+    outputSize(w, h);
+    if (headless) {
+      shot = surface;
+    } else {
+      shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+      if (!shot) return fail(SDL_GetError());
+      if (SDL_RenderReadPixels(out, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) != 0) {
+        const std::string e = SDL_GetError();
+        SDL_FreeSurface(shot);
+        return fail("cannot read the frame (" + e + ")");
+      }
+    }
+    std::string bytes, err;
+    const bool ok = encodePng(shot, bytes, err);
+    if (shot != surface) SDL_FreeSurface(shot);
+    if (!ok) return fail("cannot encode the PNG (" + err + ")");
+    std::string werr;
+    if (!writeFileAtomic(path, bytes, &werr)) return fail(werr);
+    return true;
+  }
+};
+
+// ---- RenderSystem ----
+
+std::unique_ptr<RenderSystem> RenderSystem::create(World& world, const RenderOptions& o, std::string* error) {
+  auto impl = std::make_unique<Impl>(world);
+  const RenderSettings& s = RenderSettings::get();
+  impl->headless = o.headless;
+  impl->integerScaling = s.integerScaling;
+  auto fail = [&](const std::string& line) -> std::unique_ptr<RenderSystem> {
+    if (error) *error = line;
+    return nullptr;
+  };
+  if (o.headless) {
+    const int w = o.width > 0 ? o.width : s.headlessWidth, h = o.height > 0 ? o.height : s.headlessHeight;
+    impl->surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!impl->surface) return fail(std::string("cannot make the headless frame: ") + SDL_GetError());
+    impl->out = SDL_CreateSoftwareRenderer(impl->surface);
+    if (!impl->out) return fail(std::string("cannot start the software renderer: ") + SDL_GetError());
+  } else {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+      return fail(std::string("no display could be opened (") + SDL_GetError() + "); run with --headless to play without a window");
+    impl->videoInit = true;
+    const int w = o.width > 0 ? o.width : s.windowWidth, h = o.height > 0 ? o.height : s.windowHeight;
+    impl->window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!impl->window)
+      return fail(std::string("no window could be opened (") + SDL_GetError() + "); run with --headless to play without a window");
+    impl->out = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (!impl->out) impl->out = SDL_CreateRenderer(impl->window, -1, 0);
+    if (!impl->out)
+      return fail(std::string("no renderer for the window (") + SDL_GetError() + "); run with --headless to play without a window");
+    impl->vsyncApplied = AppSettings::get().vSync;
+    SDL_RenderSetVSync(impl->out, impl->vsyncApplied ? 1 : 0);
+    SDL_AddEventWatch(&Impl::watch, impl.get());
+  }
+  SDL_SetRenderDrawBlendMode(impl->out, SDL_BLENDMODE_BLEND);
+  return std::unique_ptr<RenderSystem>(new RenderSystem(std::move(impl)));
+}
+
+RenderSystem::RenderSystem(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+RenderSystem::~RenderSystem() = default;
+
+void RenderSystem::beginFrame() {
+  Impl& m = *impl_;
+  if (m.headless) return;
+  SDL_PumpEvents();  // window events reach the watch even before input reads the queue
+  if (m.toggleRequested.exchange(false)) setFullscreen(!m.fullscreen);
+  const bool vs = AppSettings::get().vSync;
+  if (vs != m.vsyncApplied) {
+    SDL_RenderSetVSync(m.out, vs ? 1 : 0);
+    m.vsyncApplied = vs;
+  }
+}
+
+void RenderSystem::lateUpdate() {
+  const float dt = impl_->world.time().deltaTime;
+  for (Camera* c : DrawList<Camera>::items())
+    if (&c->world() == &impl_->world && c->isActiveAndEnabled()) c->step(dt);
+}
+
+void RenderSystem::render(float) { impl_->renderFrame(); }
+
+void RenderSystem::endFrame() {
+  Impl& m = *impl_;
+  ++m.frameNo;
+  if (!m.shotPath.empty() && m.shotEvery > 0 && m.frameNo % m.shotEvery == 0) {
+    std::string err;
+    if (!m.save(numberedPath(m.shotPath, m.frameNo), &err)) log::error(err);
+  }
+  if (m.headless) return;
+  if (m.frameTex) {
+    SDL_SetRenderTarget(m.out, nullptr);
+    SDL_RenderCopy(m.out, m.frameTex, nullptr, nullptr);
+    SDL_RenderPresent(m.out);
+    SDL_SetRenderTarget(m.out, m.frameTex);
+  } else {
+    SDL_RenderPresent(m.out);
+  }
+}
+
+bool RenderSystem::headless() const { return impl_->headless; }
+
+void RenderSystem::setFullscreen(bool on) {
+  Impl& m = *impl_;
+  if (m.headless || !m.window) return;
+  if (SDL_SetWindowFullscreen(m.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) m.fullscreen = on;
+  else log::warn("cannot switch fullscreen ", on ? "on" : "off", ": ", SDL_GetError());
+}
+
+bool RenderSystem::fullscreen() const { return impl_->fullscreen; }
+void RenderSystem::setIntegerScaling(bool on) { impl_->integerScaling = on; }
+bool RenderSystem::integerScaling() const { return impl_->integerScaling; }
+
+void RenderSystem::setScreenshots(const std::string& path, int every) {
+  impl_->shotPath = path;
+  impl_->shotEvery = path.empty() ? 0 : std::max(0, every);
+}
+
+bool RenderSystem::finishScreenshots(std::string* error) {
+  Impl& m = *impl_;
+  if (m.shotPath.empty()) return true;
+  if (!m.drewFrame) {
+    if (error) *error = "screenshot " + m.shotPath + ": no frame was drawn";
+    return false;
+  }
+  if (m.frameTex) SDL_SetRenderTarget(m.out, m.frameTex);
+  return m.save(m.shotPath, error);
+}
+
+bool RenderSystem::saveScreenshot(const std::string& path, std::string* error) { return impl_->save(path, error); }
+
+Vec2 RenderSystem::screenSize() const {
+  int w = 0, h = 0;
+  impl_->outputSize(w, h);
+  return Vec2(static_cast<float>(w), static_cast<float>(h));
+}
+
+ScreenRect RenderSystem::safeArea() const {
+  const Vec2 s = screenSize();
+  const float* in = RenderSettings::get().safeInsets;
+  return ScreenRect{in[0], in[1], std::max(0.0f, s.x - in[0] - in[2]), std::max(0.0f, s.y - in[1] - in[3])};
+}
+
+void RenderSystem::drawSprite(const SpriteRef& sprite, const ScreenRect& r, const Color& c, bool flipX, bool flipY) {
+  Impl& m = *impl_;
+  const SpriteFrame* f = sprite.resolve();
+  if (!f || r.w == 0.0f || r.h == 0.0f) return;
+  SDL_Texture* tex = m.uiTexture(f->atlas);
+  if (!tex) return;
+  const float iw = 1.0f / static_cast<float>(f->atlas->image().width), ih = 1.0f / static_cast<float>(f->atlas->image().height);
+  float u0 = static_cast<float>(f->x) * iw, u1 = static_cast<float>(f->x + f->w) * iw;
+  float v0 = static_cast<float>(f->y) * ih, v1 = static_cast<float>(f->y + f->h) * ih;
+  if (flipX) std::swap(u0, u1);
+  if (flipY) std::swap(v0, v1);
+  const SDL_Color col{toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
+  const SDL_Vertex v[4] = {{{r.x, r.y}, col, {u0, v0}},
+                           {{r.x + r.w, r.y}, col, {u1, v0}},
+                           {{r.x + r.w, r.y + r.h}, col, {u1, v1}},
+                           {{r.x, r.y + r.h}, col, {u0, v1}}};
+  static const int idx[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(m.out, tex, v, 4, idx, 6);
+}
+
+void RenderSystem::fillRect(const ScreenRect& r, const Color& c) {
+  SDL_SetRenderDrawBlendMode(impl_->out, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(impl_->out, toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a));
+  const SDL_FRect fr{r.x, r.y, r.w, r.h};
+  SDL_RenderFillRectF(impl_->out, &fr);
+}
+
+float RenderSystem::drawText(std::string_view text, Vec2 pos, int pixelScale, const Color& c, TextAlign align) {
+  Impl& m = *impl_;
+  const Font& font = Font::game();
+  if (!font.loaded() || text.empty()) return 0.0f;
+  const float s = static_cast<float>(std::max(1, pixelScale));
+  const SDL_Color col{toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
+  SDL_Texture* tex = nullptr;
+  m.verts.clear();
+  m.indices.clear();
+  float widest = 0.0f, y = pos.y;
+  size_t start = 0;
+  for (;;) {
+    const size_t nl = text.find('\n', start);
+    const std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    const float w = static_cast<float>(font.lineWidth(line)) * s;
+    widest = std::max(widest, w);
+    float x = align == TextAlign::Left ? pos.x : align == TextAlign::Center ? pos.x - std::floor(w * 0.5f) : pos.x - w;
+    for (char ch : line) {
+      const Font::Glyph& g = font.glyph(static_cast<unsigned char>(ch));
+      if (g.frame) {
+        if (!tex) tex = m.uiTexture(g.frame->atlas);
+        const float iw = 1.0f / static_cast<float>(g.frame->atlas->image().width);
+        const float ih = 1.0f / static_cast<float>(g.frame->atlas->image().height);
+        const float u0 = static_cast<float>(g.frame->x + g.inkX) * iw, u1 = static_cast<float>(g.frame->x + g.inkX + g.inkW) * iw;
+        const float v0 = static_cast<float>(g.frame->y) * ih, v1 = static_cast<float>(g.frame->y + g.frame->h) * ih;
+        const float gw = static_cast<float>(g.inkW) * s, gh = static_cast<float>(g.frame->h) * s;
+        const int b = static_cast<int>(m.verts.size());
+        m.verts.push_back({{x, y}, col, {u0, v0}});
+        m.verts.push_back({{x + gw, y}, col, {u1, v0}});
+        m.verts.push_back({{x + gw, y + gh}, col, {u1, v1}});
+        m.verts.push_back({{x, y + gh}, col, {u0, v1}});
+        for (int k : {0, 1, 2, 0, 2, 3}) m.indices.push_back(b + k);
+      }
+      x += static_cast<float>(g.advance) * s;
+    }
+    if (nl == std::string_view::npos) break;
+    y += static_cast<float>(font.lineHeight() + font.lineSpacing()) * s;
+    start = nl + 1;
+  }
+  if (tex && !m.verts.empty())
+    SDL_RenderGeometry(m.out, tex, m.verts.data(), static_cast<int>(m.verts.size()), m.indices.data(),
+                       static_cast<int>(m.indices.size()));
+  return widest;
+}
+
+Vec2 RenderSystem::measureText(std::string_view text, int pixelScale) const {
+  return Font::game().measure(text) * static_cast<float>(std::max(1, pixelScale));
+}
+
+void RenderSystem::setClip(const ScreenRect* r) {
+  if (!r) {
+    SDL_RenderSetClipRect(impl_->out, nullptr);
+    return;
+  }
+  const SDL_Rect c{static_cast<int>(std::floor(r->x)), static_cast<int>(std::floor(r->y)),
+                   std::max(0, static_cast<int>(std::ceil(r->w))), std::max(0, static_cast<int>(std::ceil(r->h)))};
+  SDL_RenderSetClipRect(impl_->out, &c);
+}
+
+Vec2 RenderSystem::screenToWorld(Vec2 px) const {
+  const View v = impl_->computeView();
+  const Vec4 w = v.canvasToWorld * Vec4((px.x - v.offX) / v.k, (px.y - v.offY) / v.k, 0.0f, 1.0f);
+  return Vec2(w.x, w.y);
+}
+
+Vec2 RenderSystem::worldToScreen(const Vec3& world) const {
+  const View v = impl_->computeView();
+  const Vec4 c = v.worldToCanvas * Vec4(world, 1.0f);
+  return Vec2(c.x * v.k + v.offX, c.y * v.k + v.offY);
+}
+
+float RenderSystem::screenPixelsPerUnit() const {
+  const View v = impl_->computeView();
+  return v.ppu * v.k;
+}
+
+Camera* RenderSystem::camera() const { return Camera::main(impl_->world); }
+
+Vec2 RenderSystem::canvasSize() const {
+  const View v = impl_->computeView();
+  return Vec2(static_cast<float>(v.cw), static_cast<float>(v.ch));
+}
+
+float RenderSystem::canvasScale() const { return impl_->computeView().k; }
+
+const RenderSystem::Stats& RenderSystem::stats() const { return impl_->stats; }
+
+}  // namespace qb

@@ -1,0 +1,53 @@
+#include "engine/render/TileLayer.h"
+
+#include <algorithm>
+
+#include "engine/core/ComponentRegistry.h"
+
+namespace qb {
+
+TileLayer::TileLayer() = default;
+TileLayer::~TileLayer() { DrawList<TileLayer>::remove(this); }
+
+void TileLayer::setSize(int w, int h) {
+  width = std::max(0, w);
+  height = std::max(0, h);
+  tiles.assign(static_cast<size_t>(width) * static_cast<size_t>(height), SpriteRef());
+  flips.assign(tiles.size(), 0);
+}
+
+void TileLayer::setTile(int x, int y, const SpriteRef& ref, std::uint8_t flip) {
+  if (x < 0 || y < 0 || x >= width || y >= height) return;
+  const size_t i = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+  if (tiles.size() < static_cast<size_t>(width) * static_cast<size_t>(height))
+    tiles.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  tiles[i] = ref;
+  if (flip || !flips.empty()) {
+    flips.resize(tiles.size(), 0);
+    flips[i] = flip;
+  }
+}
+
+const SpriteRef& TileLayer::tile(int x, int y) const {
+  static const SpriteRef none;
+  if (x < 0 || y < 0 || x >= width || y >= height) return none;
+  const size_t i = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+  return i < tiles.size() ? tiles[i] : none;
+}
+
+void TileLayer::onEnable() { DrawList<TileLayer>::add(this); }
+void TileLayer::onDisable() { DrawList<TileLayer>::remove(this); }
+void TileLayer::onDestroy() { DrawList<TileLayer>::remove(this); }
+
+void TileLayer::registerClass(ComponentRegistry& r) {
+  r.add<TileLayer>("TileLayer")
+      .field("width", &TileLayer::width)
+      .field("height", &TileLayer::height)
+      .field("tileSize", &TileLayer::tileSize)
+      .field("tiles", &TileLayer::tiles)
+      .field("color", &TileLayer::color)
+      .field("sortingLayer", &TileLayer::sortingLayer)
+      .field("order", &TileLayer::order);
+}
+
+}  // namespace qb
