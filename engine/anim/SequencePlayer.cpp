@@ -68,7 +68,8 @@ void SequencePlayer::play() {
   if (!seq_ && sequenceField_.sequence) seq_ = sequenceField_.sequence;
   if (playing_) return;
   if (!seq_) {
-    log::warn("sequence player on '", gameObject().name(), "' has no sequence to play");
+    if (!warnedEmpty_) log::warn("sequence player on '", gameObject().name(), "' has no sequence to play");
+    warnedEmpty_ = true;
     return;
   }
   begin();

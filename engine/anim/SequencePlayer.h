@@ -91,6 +91,7 @@ class SequencePlayer : public Component {
   bool holding_ = false;
   bool finished_ = false;
   unsigned gen_ = 0;
+  bool warnedEmpty_ = false;
   double lastFrameTime_ = 0.0;  // frame time last counted (play counts its own frame)
 };
 

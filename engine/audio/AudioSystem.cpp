@@ -167,6 +167,7 @@ AudioSystem::AudioSystem(World& world, Config config)
 }
 
 AudioSystem::~AudioSystem() {
+  world_.removeSubsystem(this);
   for (auto& s : sources_) {
     s->voice = -1;
     s->playing = false;

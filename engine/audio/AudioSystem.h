@@ -9,7 +9,9 @@
 //   Windowed:  AudioSystem audio(world, AudioSystem::loadConfig());
 //   Headless:  auto cfg = AudioSystem::loadConfig(); cfg.mode = AudioSystem::Mode::Loopback;
 //              AudioSystem audio(world, cfg);
-//   then       world.addSubsystem(&audio);   (and world.removeSubsystem(&audio) before it ends)
+//   then       world.addSubsystem(&audio);
+// The system belongs to one world and must not outlive it; it leaves the world's list of
+// subsystems by itself when destroyed.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -75,7 +77,8 @@ class AudioSystem : public Subsystem {
   static Config loadConfig(const std::string& path = "settings/audio.json");
 
   /// Opens the output. When the device cannot be opened the system runs Silent and says so in
-  /// one warning. `world` is the world this module serves (its clock drives playback).
+  /// one warning. `world` is the world this module serves (its clock drives playback and its
+  /// pause pauses the sound); it must outlive the system.
   AudioSystem(World& world, Config config = {});
   ~AudioSystem() override;
   AudioSystem(const AudioSystem&) = delete;
