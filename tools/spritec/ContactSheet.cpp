@@ -123,7 +123,7 @@ void drawCell(Image& img, const Cell& c, int x0, int y0) {
 
 }  // namespace
 
-int sheetScale(int w, int h) { return std::clamp(96 / std::max(w, h), 1, 6); }
+int sheetScale(int w, int h) { return std::clamp(160 / std::max(w, h), 1, 6); }
 
 Image contactSheet(const Atlas& atlas) {
   std::vector<Cell> cells;
