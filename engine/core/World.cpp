@@ -224,11 +224,7 @@ World::World() { g_current = this; }
 
 World::~World() {
   inFrame_ = false;
-  std::vector<GameObject*> all;
-  for (auto& o : objects_)
-    if (o && !o->transform().parent()) all.push_back(o.get());
-  for (GameObject* g : all) removeNow(g);
-  compact();
+  clear();
   // Routines of components that were never attached to a live object.
   for (auto& [id, e] : routines_)
     if (e.h) e.h.destroy();
@@ -415,12 +411,24 @@ std::vector<GameObject*> World::roots() const {
 
 // ---- frame ----------------------------------------------------------------------------------
 
-void World::setPaused(bool p) { paused_ = p; }
+void World::setPaused(bool p, PauseReason reason) {
+  if (p) pauseMask_ |= reason;
+  else pauseMask_ &= ~static_cast<unsigned>(reason);
+}
+
+void World::clear() {
+  std::vector<GameObject*> all;
+  for (auto& o : objects_)
+    if (o && o->alive() && !o->transform().parent()) all.push_back(o.get());
+  for (GameObject* g : all) removeNow(g);
+  removeQueue_.clear();
+  compact();
+}
 
 void World::tick(float frameSeconds) {
   makeCurrent();
   inFrame_ = true;
-  const float dt = paused_ ? 0.0f : std::max(0.0f, frameSeconds) * time_.timeScale;
+  const float dt = paused() ? 0.0f : std::max(0.0f, frameSeconds) * time_.timeScale;
   time_.unscaledDeltaTime = frameSeconds;
   time_.deltaTime = dt;
   time_.frameTime += dt;

@@ -111,9 +111,16 @@ class World {
   const Time& time() const { return time_; }
   /// Game time in seconds (the step's time inside physics-step calls).
   double now() const { return time_.time; }
-  /// Pauses or resumes the game clock (app in the background, pad unplugged).
-  void setPaused(bool paused);
-  bool paused() const { return paused_; }
+  /// Why the game clock is stopped; each reason is set and cleared on its own.
+  enum PauseReason : unsigned { PauseGame = 1u, PauseFocus = 2u, PauseDevice = 4u };
+  /// Pauses or resumes the game clock for one reason (a menu, the app in the background, a pad
+  /// unplugged); the clock runs again once no reason is left.
+  void setPaused(bool paused, PauseReason reason = PauseGame);
+  bool paused() const { return pauseMask_ != 0; }
+  /// Whether a given reason holds the clock.
+  bool pausedFor(PauseReason reason) const { return (pauseMask_ & reason) != 0; }
+  /// Removes every object now (before the engine modules are taken down). Not during a frame.
+  void clear();
 
   // ---- random ----
   /// The play stream: rooms, loot, AI. Seeded by --seed.
@@ -224,7 +231,7 @@ class World {
 
   Time time_;
   double accumulator_ = 0.0;
-  bool paused_ = false;
+  unsigned pauseMask_ = 0;
   Random random_{1};
   Random cosmetic_{0x9E3779B97F4A7C15ull};
   SceneList scenes_;

@@ -209,3 +209,24 @@ TEST(MathTest, EulerRoundTripsThroughQuaternions) {
 
 }  // namespace
 }  // namespace qb
+
+namespace qb {
+namespace {
+TEST(PauseTest, ClockStopsUntilEveryReasonIsCleared) {
+  World w;
+  w.tick(0.1f);
+  const double t = w.time().frameTime;
+  const long long steps = w.time().stepCount;
+  w.setPaused(true, World::PauseFocus);
+  w.setPaused(true, World::PauseDevice);
+  w.tick(0.1f);
+  w.setPaused(false, World::PauseFocus);  // back in focus, but the pad is still missing
+  w.tick(0.1f);
+  EXPECT_EQ(w.time().frameTime, t);
+  EXPECT_EQ(w.time().stepCount, steps);
+  w.setPaused(false, World::PauseDevice);
+  w.tick(0.1f);
+  EXPECT_GT(w.time().frameTime, t);
+}
+}  // namespace
+}  // namespace qb
