@@ -299,8 +299,8 @@ void SequencePlayer::releaseCamera() {
     if (!cam->target) cam->target = cameraTarget_;
   takenCamera_.reset();
   cameraTarget_.reset();
-  for (auto& z : restedZooms_)
-    if (CameraFollowZoom* zoom = z.get()) zoom->setEnabled(true);
+  for (auto& z : restedZooms_)  // not into objects on their way out (scene unload, teardown)
+    if (CameraFollowZoom* zoom = z.get(); zoom && !zoom->gameObject().destroyPending()) zoom->setEnabled(true);
   restedZooms_.clear();
   for (auto& r : runs_) r.took = false;
 }
