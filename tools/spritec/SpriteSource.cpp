@@ -36,6 +36,8 @@ struct Line {
 };
 
 std::vector<Line> splitLines(std::string_view text) {
+  // Some editors start UTF-8 files with a byte-order mark; it is not part of the first line.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::vector<Line> lines;
   int number = 1;
   std::size_t start = 0;

@@ -244,6 +244,11 @@ TEST(SpritecGood, DefaultsAndOptionalSlice) {
   auto json = nlohmann::json::parse(atlasJson(packAtlas("hud", sprites)));
   EXPECT_EQ(json["sprites"]["panel"]["slice"], nlohmann::json::array({2, 2, 2, 2}));
 
+  // A byte-order mark from an editor is not part of the first line.
+  auto withMark = parsePx(std::string("\xEF\xBB\xBF") + kGoodPx, "bom.px", testPalette());
+  ASSERT_EQ(withMark.size(), 2u);
+  EXPECT_EQ(withMark[0].name, "walk");
+
   // "palette: none" leaves only the file's own colours.
   EXPECT_THROW(parsePx("palette: none\nsprite: a 1x1\nr\n", "n.px", testPalette()), SpriteError);
   EXPECT_NO_THROW(parsePx("palette: none\ncolor: r #ff0000\nsprite: a 1x1\nr\n", "n.px", testPalette()));
