@@ -1,0 +1,51 @@
+#pragma once
+// A UI button: a finger that goes down on it and lifts on it clicks it, which calls its
+// operations (onClick) and its code listeners. A bound action (bindings "actions", e.g. "slot3")
+// clicks it from a key or a pad button. Clicking from code (click()) does the same as a player.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/render/SpriteRef.h"
+#include "engine/ui/UiOpCall.h"
+#include "engine/ui/UiWidget.h"
+
+namespace qb {
+
+class UiButton : public UiWidget {
+ public:
+  /// Called on every click.
+  UiOpCalls onClick;
+  /// Name of an input action that clicks it ("" for none).
+  std::string action;
+  /// A button that is not interactable takes touches but does nothing.
+  bool interactable = true;
+  /// Face picture; empty fills with the colour.
+  SpriteRef sprite;
+  Color color{1.0f, 1.0f, 1.0f, 1.0f};
+  /// Colour while a finger holds it.
+  Color pressedColor{0.75f, 0.75f, 0.75f, 1.0f};
+  /// Colour while not interactable.
+  Color disabledColor{0.5f, 0.5f, 0.5f, 0.6f};
+
+  /// Clicks the button as a player would; false when it is not interactable or not active.
+  bool click();
+  /// Code to run on every click, after the operations.
+  void addListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
+  /// A finger is holding it.
+  bool pressed() const { return fingers_ > 0; }
+
+  bool acceptsFinger(const Finger& f) const override { return touchRect().contains(f.position); }
+  void onFingerDown(const Finger& f) override;
+  void onFingerUp(const Finger& f) override;
+  void releaseFingers() override { fingers_ = 0; }
+  void draw(UiBackend& backend) override;
+
+  static void registerClass(ComponentRegistry& r);
+
+ private:
+  int fingers_ = 0;
+  std::vector<std::function<void()>> listeners_;
+};
+
+}  // namespace qb

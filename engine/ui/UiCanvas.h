@@ -1,0 +1,45 @@
+#pragma once
+// The root of a screen-space UI: widgets on the objects below it are laid out in virtual pixels
+// and drawn scaled by the largest whole number at which `referenceSize` (plus the margin) fits
+// in the safe area, so the HUD keeps its pixel-art look on any phone or tablet shape; what is
+// left over widens the layout (a 20:9 phone simply has more room at the sides).
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/ui/UiTypes.h"
+
+namespace qb {
+
+class ComponentRegistry;
+
+class UiCanvas : public Component {
+ public:
+  /// The layout the UI is designed for, virtual pixels.
+  Vec2 referenceSize{320.0f, 180.0f};
+  /// Kept clear inside the safe area on every side, virtual pixels.
+  float safeMargin = 4.0f;
+  /// Canvases draw in this order, lowest first (and take touches highest first).
+  int sortOrder = 0;
+  /// Screen pixels per virtual pixel; 0 picks the largest whole number that fits.
+  int fixedScale = 0;
+
+  /// The largest whole scale (at least 1) at which `reference` plus `margin` on every side
+  /// (virtual pixels) fits in `area` (screen pixels).
+  static int fitScale(Vec2 reference, float margin, const ScreenRect& area);
+  /// Computes the scale and the rectangles for a screen (pixels).
+  void layout(Vec2 screenSize, const ScreenRect& safeArea);
+  /// Screen pixels per virtual pixel, a whole number from 1.
+  int scale() const { return scale_; }
+  /// The safe area less the margin: what anchored widgets measure from, screen pixels.
+  const ScreenRect& contentRect() const { return content_; }
+  /// The whole screen, pixels.
+  const ScreenRect& screenRect() const { return screen_; }
+
+  static void registerClass(ComponentRegistry& r);
+
+ private:
+  int scale_ = 1;
+  ScreenRect content_;
+  ScreenRect screen_;
+};
+
+}  // namespace qb

@@ -1,0 +1,31 @@
+#include "engine/ui/UiPanel.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
+
+namespace qb {
+
+UiPanel::UiPanel() { blockTouches = true; }
+
+void UiPanel::Show() { gameObject().setActive(true); }
+void UiPanel::Hide() { gameObject().setActive(false); }
+void UiPanel::Toggle() { gameObject().setActive(!gameObject().activeSelf()); }
+bool UiPanel::shown() const { return gameObject().activeInHierarchy(); }
+
+void UiPanel::draw(UiBackend& backend) {
+  if (color.a <= 0.0f) return;
+  if (sprite.empty()) backend.fillRect(rect_, color);
+  else backend.drawSprite(sprite, rect_, color, false, false);
+}
+
+void UiPanel::registerClass(ComponentRegistry& r) {
+  r.add<UiPanel>("UiPanel")
+      .base<UiWidget>()
+      .field("sprite", &UiPanel::sprite)
+      .field("color", &UiPanel::color)
+      .op("Show", &UiPanel::Show)
+      .op("Hide", &UiPanel::Hide)
+      .op("Toggle", &UiPanel::Toggle);
+}
+
+}  // namespace qb

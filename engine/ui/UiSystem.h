@@ -1,0 +1,95 @@
+#pragma once
+// The UI module of the frame. Right after the input module has read the devices (its frame
+// listener, inside beginFrame) it lays out every canvas, carries out scripted UI events, hands
+// each new finger to the topmost widget that takes it (or, when none does, taps the world under
+// it), presses the buttons of the actions pressed, and lets the joysticks read their values; so
+// every physics step and every-frame call of the frame sees this frame's controls. In the GUI
+// hook (after the components' onGui) it draws the canvases, then the immediate-mode labels.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Handle.h"
+#include "engine/core/Subsystem.h"
+#include "engine/input/InputSystem.h"
+#include "engine/ui/Gui.h"
+#include "engine/ui/UiTypes.h"
+
+namespace qb {
+
+class GameObject;
+class Transform;
+class UiCanvas;
+class UiWidget;
+class World;
+
+class UiSystem : public Subsystem {
+ public:
+  UiSystem(World& world, InputSystem& input);
+  ~UiSystem() override;
+  UiSystem(const UiSystem&) = delete;
+  UiSystem& operator=(const UiSystem&) = delete;
+
+  /// The UI module of the current world, or nullptr.
+  static UiSystem* current();
+  World& world() const { return world_; }
+  InputSystem& input() const { return input_; }
+
+  /// What the UI draws with and maps the screen through (RenderUiBackend in the app); without
+  /// one the UI still lays out and works on the screen set by setScreen, drawing nothing.
+  void setBackend(std::unique_ptr<UiBackend> backend);
+  UiBackend* backend() const { return backend_.get(); }
+  /// Screen size and safe area used without a backend, pixels.
+  void setScreen(Vec2 size, const ScreenRect& safeArea);
+  Vec2 screenSize() const;
+  ScreenRect safeArea() const;
+
+  /// Finds the objects under a world point for taps, frontmost first. By default: objects whose
+  /// sprite covers the point (the app may give a physics point query instead).
+  std::function<std::vector<GameObject*>(Vec2)> worldPicker;
+  /// Reports "tapped" to the components of the frontmost object at a world point; false when
+  /// there is none.
+  bool tapWorld(Vec2 worldPoint);
+
+  /// Lays out every canvas now (it happens every frame by itself).
+  void layout();
+  /// Widgets in drawing order, as of the last layout (touches go to them back to front).
+  std::vector<UiWidget*> widgets() const;
+  /// The mouse's finger is down and no widget holds it (so it may aim).
+  bool mouseFingerFree() const { return mouseFree_; }
+
+  /// Queues an immediate-mode label for this frame (gui::label calls it).
+  void addLabel(GuiLabel label) { labels_.push_back(std::move(label)); }
+  /// The labels drawn in the last GUI pass.
+  const std::vector<GuiLabel>& labelsDrawn() const { return labelsDrawn_; }
+
+  void gui() override;
+  void sceneUnloading() override;
+
+ private:
+  void frame();
+  void routeFingers();
+  void runScriptedEvents();
+  void pressActions();
+  UiWidget* hitTest(const Finger& f) const;
+  void layoutTree(Transform& t, const ScreenRect& parent, UiCanvas& canvas, bool underCanvas);
+  std::vector<GameObject*> spritePicker(Vec2 p) const;
+
+  World& world_;
+  InputSystem& input_;
+  int listener_ = 0;
+  std::unique_ptr<UiBackend> backend_;
+  Vec2 screen_{1280.0f, 720.0f};
+  ScreenRect safe_{0, 0, 1280.0f, 720.0f};
+  std::vector<Handle<UiWidget>> drawList_;
+  std::map<std::int64_t, Handle<UiWidget>> claims_;
+  bool mouseFree_ = false;
+  std::vector<GuiLabel> labels_;
+  std::vector<GuiLabel> labelsDrawn_;
+};
+
+}  // namespace qb
