@@ -1,0 +1,22 @@
+#pragma once
+// Edges for terrain: a line through the points, solid from both sides, or (loop) a closed
+// outline that is solid only from the side to the right of its direction, so run it with the
+// solid ground on the left (counter-clockwise around a block, clockwise around a hole). Points
+// are in the object's own frame, shifted by the offset; a mirrored object keeps the same sides.
+#include "engine/physics/Collider.h"
+
+namespace qb {
+
+class EdgeCollider : public Collider {
+ public:
+  /// The line's points, world units (before the object's scale); at least 2 (3 for a loop).
+  std::vector<Vec2> points;
+  /// Closes the line into an outline (a chain) from the last point back to the first.
+  bool loop = false;
+
+ protected:
+  std::string buildPieces(const Vec2& scale, std::vector<ColliderPiece>& out) const override;
+  void shapeFields(std::vector<float>& out) const override;
+};
+
+}  // namespace qb

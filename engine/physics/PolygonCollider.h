@@ -1,0 +1,19 @@
+#pragma once
+// A polygon collider: one outline (either winding, convex or not, not crossing itself) in its
+// object's own frame, shifted by the offset. Outlines that are not convex or have more than 8
+// corners are cut into triangles.
+#include "engine/physics/Collider.h"
+
+namespace qb {
+
+class PolygonCollider : public Collider {
+ public:
+  /// Corners, world units (before the object's scale); at least 3.
+  std::vector<Vec2> points;
+
+ protected:
+  std::string buildPieces(const Vec2& scale, std::vector<ColliderPiece>& out) const override;
+  void shapeFields(std::vector<float>& out) const override;
+};
+
+}  // namespace qb

@@ -1,0 +1,42 @@
+#include "engine/physics/RegisterPhysics.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/CircleCollider.h"
+#include "engine/physics/EdgeCollider.h"
+#include "engine/physics/PlatformEffector.h"
+#include "engine/physics/PolygonCollider.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace qb {
+
+void registerPhysicsComponents(ComponentRegistry& r) {
+  r.add<Rigidbody>("Rigidbody")
+      .field("bodyType", &Rigidbody::type_)
+      .field("mass", &Rigidbody::mass_)
+      .field("gravityScale", &Rigidbody::gravityScale)
+      .field("drag", &Rigidbody::drag)
+      .field("angularDrag", &Rigidbody::angularDrag)
+      .field("continuous", &Rigidbody::continuous)
+      .field("constraints", &Rigidbody::constraints_)
+      .field("centreOfMass", &Rigidbody::com_);
+  r.add<Collider>("Collider")
+      .field("isTrigger", &Collider::isTrigger)
+      .field("offset", &Collider::offset)
+      .field("friction", &Collider::friction)
+      .field("bounciness", &Collider::bounciness);
+  r.add<BoxCollider>("BoxCollider").base<Collider>().field("size", &BoxCollider::size);
+  r.add<CircleCollider>("CircleCollider").base<Collider>().field("radius", &CircleCollider::radius);
+  r.add<CapsuleCollider>("CapsuleCollider")
+      .base<Collider>()
+      .field("size", &CapsuleCollider::size)
+      .field("direction", &CapsuleCollider::direction);
+  r.add<PolygonCollider>("PolygonCollider").base<Collider>().field("points", &PolygonCollider::points);
+  r.add<EdgeCollider>("EdgeCollider").base<Collider>().field("points", &EdgeCollider::points).field("loop", &EdgeCollider::loop);
+  r.add<PlatformEffector>("PlatformEffector")
+      .field("rotationalOffset", &PlatformEffector::rotationalOffset)
+      .field("surfaceArc", &PlatformEffector::surfaceArc);
+}
+
+}  // namespace qb
