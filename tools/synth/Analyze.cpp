@@ -8,6 +8,15 @@
 
 namespace qb::synth {
 
+namespace {
+double percentile95(std::vector<float>& v) {
+  if (v.empty()) return 0.0;
+  auto at = v.begin() + static_cast<long>(0.95 * double(v.size() - 1));
+  std::nth_element(v.begin(), at, v.end());
+  return *at;
+}
+}  // namespace
+
 Analysis analyze(const std::vector<float>& s, int sampleRate) {
   Analysis a;
   a.samples = s.size();
@@ -21,12 +30,10 @@ Analysis analyze(const std::vector<float>& s, int sampleRate) {
   if (s.size() > 1) {
     std::vector<float> steps(s.size() - 1);
     for (size_t i = 0; i + 1 < s.size(); ++i) steps[i] = std::fabs(s[i + 1] - s[i]);
-    const size_t n = std::min(steps.size(), static_cast<size_t>(0.01 * sampleRate));
+    const size_t n = std::min(steps.size() / 2, static_cast<size_t>(0.01 * sampleRate));
     for (size_t i = 0; i < n; ++i)
       a.nearSeamStep = std::max({a.nearSeamStep, double(steps[i]), double(steps[steps.size() - 1 - i])});
-    auto p95 = steps.begin() + static_cast<long>(0.95 * double(steps.size() - 1));
-    std::nth_element(steps.begin(), p95, steps.end());
-    a.typicalStep = *p95;
+    a.typicalStep = percentile95(steps);
   }
   return a;
 }

@@ -50,7 +50,20 @@ int main(int argc, char** argv) {
     if (args[0] == "render") {
       if (args.size() != 3) return usage();
       SoundDef def = loadSound(args[1]);
-      writeWav(args[2], render(def), kSampleRate);
+      std::vector<float> samples = render(def);
+      // A loop that clicks where it comes round is a broken asset: stop the build.
+      if (isLoop(def.kind)) {
+        Analysis a = analyze(samples, kSampleRate);
+        if (!a.seamless()) {
+          char buf[160];
+          std::snprintf(buf, sizeof buf,
+                        "the loop jumps by %.5f where it comes round (typical step %.5f, "
+                        "%.5f around the seam)",
+                        a.seamStep, a.typicalStep, a.nearSeamStep);
+          throw SynthError(def.file, 1, 1, buf);
+        }
+      }
+      writeWav(args[2], samples, kSampleRate);
       return 0;
     }
     if (args[0] == "index") {
