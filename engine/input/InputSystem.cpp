@@ -307,11 +307,8 @@ void InputSystem::usedDevice(Device d) {
 }
 
 void InputSystem::resumeAfterPadPause() {
-  if (padPaused_) {
-    // The player is back after unplugging the pad: carry on.
-    padPaused_ = false;
-    if (world_.paused()) world_.setPaused(false);
-  }
+  // The player is back after unplugging the pad: lift the pause it caused (other pauses stay).
+  if (world_.pausedFor(World::PauseDevice)) world_.setPaused(false, World::PauseDevice);
 }
 
 InputSystem::Pad* InputSystem::pad(int id) {
@@ -451,10 +448,7 @@ void InputSystem::processSdl(const SDL_Event& e) {
       log::info("gamepad ", id, " disconnected");
       if (id == padInUse_) {
         padInUse_ = -1;
-        if (!playing_ && !world_.paused()) {
-          world_.setPaused(true);
-          padPaused_ = true;
-        }
+        if (!playing_) world_.setPaused(true, World::PauseDevice);
       }
       break;
     }
@@ -480,7 +474,8 @@ void InputSystem::processSdl(const SDL_Event& e) {
     default:
       break;
   }
-  if (onSdlEvent) onSdlEvent(e);
+  auto ls = sdlListeners_;
+  for (auto& [id, fn] : ls) fn(e);
 }
 
 // ---- fed and scripted events -------------------------------------------------------------------
@@ -575,6 +570,16 @@ void InputSystem::endFrame() {
 int InputSystem::addFrameListener(std::function<void()> fn) {
   listeners_.emplace_back(nextListener_, std::move(fn));
   return nextListener_++;
+}
+
+int InputSystem::addSdlListener(std::function<void(const SDL_Event&)> fn) {
+  sdlListeners_.emplace_back(nextListener_, std::move(fn));
+  return nextListener_++;
+}
+
+void InputSystem::removeSdlListener(int id) {
+  sdlListeners_.erase(std::remove_if(sdlListeners_.begin(), sdlListeners_.end(), [&](auto& p) { return p.first == id; }),
+                      sdlListeners_.end());
 }
 
 void InputSystem::removeFrameListener(int id) {

@@ -163,8 +163,10 @@ class InputSystem : public Subsystem {
   /// Called at the end of beginFrame, after input was read (the UI routes fingers there).
   int addFrameListener(std::function<void()> fn);
   void removeFrameListener(int id);
-  /// Every SDL event read from the devices, for the app (window, background, quit).
-  std::function<void(const SDL_Event&)> onSdlEvent;
+  /// Called with every SDL event read (the input module is the one reader of SDL's queue): the
+  /// app and the renderer watch window, background and quit events here. Returns an id.
+  int addSdlListener(std::function<void(const SDL_Event&)> fn);
+  void removeSdlListener(int id);
 
   // ---- frame hooks ----
   void beginFrame() override;
@@ -231,7 +233,6 @@ class InputSystem : public Subsystem {
   std::vector<InputEvent> uiEvents_;
   std::vector<Pad> pads_;
   int padInUse_ = -1;
-  bool padPaused_ = false;
   Device lastDevice_ = Device::Touch;
 
   std::vector<InputEvent> fed_;
@@ -251,6 +252,7 @@ class InputSystem : public Subsystem {
   long long lastFlushFrame_ = 0;
 
   std::vector<std::pair<int, std::function<void()>>> listeners_;
+  std::vector<std::pair<int, std::function<void(const SDL_Event&)>>> sdlListeners_;
   int nextListener_ = 1;
 };
 

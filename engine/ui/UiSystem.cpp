@@ -7,6 +7,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Atlas.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/OnScreenButton.h"
@@ -182,7 +184,10 @@ void UiSystem::pressActions() {
 // ---- taps on the world --------------------------------------------------------------------------
 
 bool UiSystem::tapWorld(Vec2 p) {
-  const std::vector<GameObject*> hits = worldPicker ? worldPicker(p) : spritePicker(p);
+  std::vector<GameObject*> hits;
+  if (worldPicker) hits = worldPicker(p);
+  else if (PhysicsWorld* phys = world_.subsystem<PhysicsWorld>()) hits = colliderPicker(*phys, p);
+  else hits = spritePicker(p);
   for (GameObject* go : hits) {
     if (!go || !go->activeInHierarchy()) continue;
     std::vector<Handle<Component>> comps;
@@ -192,6 +197,19 @@ bool UiSystem::tapWorld(Vec2 p) {
     return true;
   }
   return false;
+}
+
+std::vector<GameObject*> UiSystem::colliderPicker(PhysicsWorld& physics, Vec2 p) const {
+  // A tap is a pointer ray: like ray casts it passes through the layer that ignores them.
+  LayerMask mask = LayerMask::all();
+  mask.bits &= ~(1u << PhysicsWorld::kIgnoreRaycastLayer);
+  const std::vector<Collider*> cs = physics.overlapPoint(p, mask, true);
+  std::vector<GameObject*> out;
+  for (auto it = cs.rbegin(); it != cs.rend(); ++it) {  // the newest collider is taken as the frontmost
+    GameObject* go = &(*it)->gameObject();
+    if (std::find(out.begin(), out.end(), go) == out.end()) out.push_back(go);
+  }
+  return out;
 }
 
 std::vector<GameObject*> UiSystem::spritePicker(Vec2 p) const {

@@ -22,6 +22,7 @@
 namespace qb {
 
 class GameObject;
+class PhysicsWorld;
 class Transform;
 class UiCanvas;
 class UiWidget;
@@ -48,8 +49,9 @@ class UiSystem : public Subsystem {
   Vec2 screenSize() const;
   ScreenRect safeArea() const;
 
-  /// Finds the objects under a world point for taps, frontmost first. By default: objects whose
-  /// sprite covers the point (the app may give a physics point query instead).
+  /// Finds the objects under a world point for taps, frontmost first. When left empty: the
+  /// colliders containing the point (physics point query, all layers but the one that ignores
+  /// ray casts) when the world has physics, else the objects whose sprite covers the point.
   std::function<std::vector<GameObject*>(Vec2)> worldPicker;
   /// Reports "tapped" to the components of the frontmost object at a world point; false when
   /// there is none.
@@ -78,6 +80,7 @@ class UiSystem : public Subsystem {
   UiWidget* hitTest(const Finger& f) const;
   void layoutTree(Transform& t, const ScreenRect& parent, UiCanvas& canvas, bool underCanvas);
   std::vector<GameObject*> spritePicker(Vec2 p) const;
+  std::vector<GameObject*> colliderPicker(PhysicsWorld& physics, Vec2 p) const;
 
   World& world_;
   InputSystem& input_;

@@ -5,6 +5,8 @@
 #include "engine/core/DataError.h"
 #include "engine/core/Log.h"
 #include "engine/render/Atlas.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Gui.h"
 #include "engine/ui/OnScreenButton.h"
@@ -196,6 +198,32 @@ TEST_F(UiFixture, TapsReachTheWorldObjectUnlessTheUiTakesThem) {
   in.fingerDown(4, onIt);
   frame();
   EXPECT_EQ(tap.taps, 2);
+}
+
+TEST_F(UiFixture, WithPhysicsATapFindsTheObjectByItsCollider) {
+  PhysicsWorld physics(world);
+  world.addSubsystem(&physics);
+  GameObject& popup = world.createObject("PopUp");
+  popup.transform().setPosition(Vec3(-2.0f, 0.0f, 0.0f));
+  popup.addComponent<BoxCollider>().isTrigger = true;
+  auto& tap = popup.addComponent<Tappable>();
+  GameObject& veil = world.createObject("Veil");  // on the layer pointer rays pass through
+  veil.setLayer(PhysicsWorld::kIgnoreRaycastLayer);
+  veil.transform().setPosition(Vec3(-2.0f, 0.0f, 0.0f));
+  veil.addComponent<BoxCollider>().size = Vec2(3.0f, 3.0f);
+  auto& veilTap = veil.addComponent<Tappable>();
+  frame();
+
+  in.fingerDown(1, Vec2(960 - 180, 540 + 20));  // (-1.8, -0.2): inside the 1 x 1 box
+  in.fingerUp(1);
+  frame();
+  in.fingerDown(2, Vec2(960 - 120, 540));  // (-1.2, 0): only the veil is there
+  in.fingerUp(2);
+  frame();
+  EXPECT_EQ(tap.taps, 1);
+  EXPECT_EQ(veilTap.taps, 0);
+  world.removeSubsystem(&physics);
+  world.clear();
 }
 
 class FpsCounter : public Component {
