@@ -357,8 +357,9 @@ void AudioSystem::endFrame() {
   const Time& t = world_.time();
   if (t.frameCount == lastFrame_) return;  // once per frame, whoever calls
   lastFrame_ = t.frameCount;
-  // The app pauses the world in the background: the sound pauses with it.
-  const bool pause = world_.paused();
+  // In the background the sound pauses with the game. A pause menu keeps it: its buttons
+  // click, its music plays.
+  const bool pause = world_.pausedFor(World::PauseFocus);
   if (pause != paused_ && be_->context) {
     makeCurrent();
     for (auto& v : voices_)

@@ -78,7 +78,7 @@ class AudioSystem : public Subsystem {
 
   /// Opens the output. When the device cannot be opened the system runs Silent and says so in
   /// one warning. `world` is the world this module serves (its clock drives playback and its
-  /// pause pauses the sound); it must outlive the system.
+  /// pause for losing focus pauses the sound); it must outlive the system.
   AudioSystem(World& world, Config config = {});
   ~AudioSystem() override;
   AudioSystem(const AudioSystem&) = delete;

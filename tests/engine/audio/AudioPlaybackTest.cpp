@@ -243,20 +243,28 @@ TEST_F(AudioPlayback, RemovalAndDeactivationSilenceASource) {
   EXPECT_LT(listen(audio->takeCaptured()).first, 0);
 }
 
-TEST_F(AudioPlayback, PausingTheWorldPausesTheSound) {
+TEST_F(AudioPlayback, TheBackgroundPausesTheSoundAPauseMenuDoesNot) {
   start();
   AudioSource& s = source();
   s.play();
   test::runFrames(world, 6, kFrame);
   const double at = s.time();
-  world.setPaused(true);
+  world.setPaused(true, World::PauseFocus);
   test::runFrames(world, 60, kFrame);
   EXPECT_TRUE(s.isPlaying());
   EXPECT_NEAR(s.time(), at, 1e-6);
-  world.setPaused(false);
+  world.setPaused(false, World::PauseFocus);
   test::runSeconds(world, 0.5 - at - 0.05, kFrame);
   EXPECT_TRUE(s.isPlaying());
   test::runFrames(world, 6, kFrame);
+  EXPECT_FALSE(s.isPlaying());
+
+  // With the game clock stopped by a menu, a button's click still sounds and ends on time.
+  world.setPaused(true, World::PauseGame);
+  audio->takeCaptured();
+  s.play();
+  test::runFrames(world, 36, kFrame);  // the game clock stands still; the sound runs on real time
+  EXPECT_NEAR(listen(audio->takeCaptured()).seconds, 0.5, 0.002);
   EXPECT_FALSE(s.isPlaying());
 }
 
