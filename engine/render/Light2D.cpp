@@ -28,7 +28,7 @@ void Light2D::onDestroy() { DrawList<Light2D>::remove(this); }
 
 void Light2D::registerClass(ComponentRegistry& r) {
   r.add<Light2D>("Light2D")
-      .field("type", &Light2D::type)
+      .field("lightType", &Light2D::type)
       .field("intensity", &Light2D::intensity)
       .field("color", &Light2D::color)
       .field("radius", &Light2D::radius)

@@ -23,7 +23,7 @@ class Light2D : public Component {
   Light2D();
   ~Light2D() override;
 
-  /// Global (everywhere) or point (around the object).
+  /// Global (everywhere) or point (around the object); "lightType" in data.
   Type type = Type::Point;
   /// Strength; 1 shows colours as they are, above 1 brightens, 0 or below gives darkness.
   float intensity = 1.0f;

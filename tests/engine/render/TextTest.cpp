@@ -1,0 +1,144 @@
+// The game's pixel font and text: every character of the game's texts has a glyph, measuring,
+// world text placed and aligned in the world, and UI text on the screen.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/core/Assets.h"
+#include "engine/render/Atlas.h"
+#include "engine/render/Font.h"
+#include "engine/render/WorldText.h"
+#include "tests/engine/render/RenderTestSupport.h"
+
+namespace qb::test {
+namespace {
+
+class Text : public RenderScene {
+ protected:
+  void SetUp() override {
+    assets::setRoots({QB_BUILD_ASSETS, QB_SOURCE_ASSETS});
+    RenderScene::SetUp();
+    RenderSettings s = RenderSettings::get();
+    RenderSettings loaded;
+    auto text = assets::readText("settings/render.json");
+    ASSERT_TRUE(text);
+    ASSERT_EQ(RenderSettings::parse(*text, "render.json", loaded), "");
+    s.fontSheets = loaded.fontSheets;
+    s.fontSpaceAdvance = loaded.fontSpaceAdvance;
+    s.fontLetterSpacing = loaded.fontLetterSpacing;
+    s.fontLineSpacing = loaded.fontLineSpacing;
+    RenderSettings::set(s);
+    Font::reload();
+    ASSERT_TRUE(Font::game().loaded()) << "the compiled font atlas (atlases/font.json) is needed";
+  }
+  void TearDown() override {
+    RenderScene::TearDown();
+    Font::reload();
+  }
+  WorldText& text(const std::string& t, Vec3 pos, TextAlign align) {
+    auto& go = world.createObject("Text");
+    go.transform().setPosition(pos);
+    auto& w = go.addComponent<WorldText>();
+    w.text = t;
+    w.align = align;
+    w.size = 9.0f / 40.0f;  // one font pixel per screen pixel here
+    return w;
+  }
+  // Columns [x0, x1) of the screen that hold any lit pixel in rows [y0, y1).
+  static std::pair<int, int> inkColumns(const Shot& s, int y0, int y1) {
+    int lo = s.w, hi = -1;
+    for (int y = y0; y < y1; ++y)
+      for (int x = 0; x < s.w; ++x)
+        if (s.at(x, y) != kBlack) {
+          lo = std::min(lo, x);
+          hi = std::max(hi, x);
+        }
+    return {lo, hi + 1};
+  }
+};
+
+TEST_F(Text, TheFontHasEveryCharacterTheGameWrites) {
+  const Font& f = Font::game();
+  const char* texts[] = {"FPS: 60",
+                         "Stage - 7",
+                         "MAX",
+                         "Congratulation !!",
+                         "To be continute...",
+                         "thank :) the video ad will start before the reward ",
+                         "12.5 -3 +50 100% 1/3 (x2) don't? yes!, ok.",
+                         "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789"};
+  for (const char* t : texts)
+    for (const char* c = t; *c; ++c) EXPECT_TRUE(f.has(static_cast<unsigned char>(*c))) << "'" << *c << "' in \"" << t << "\"";
+  for (int c = 33; c < 127; ++c) EXPECT_NE(f.glyph(static_cast<unsigned char>(c)).frame, nullptr) << "code " << c;
+}
+
+TEST_F(Text, MeasuringFollowsTheGlyphsAndLines) {
+  const Font& f = Font::game();
+  EXPECT_EQ(f.measure(""), Vec2(0.0f));
+  EXPECT_EQ(f.measure("W").x, 5.0f);
+  EXPECT_EQ(f.measure("i").x, 3.0f) << "narrow glyphs take less room";
+  EXPECT_EQ(f.measure("WW").x, 11.0f) << "one pixel between glyphs";
+  EXPECT_EQ(f.measure("W W").x, 5.0f + 1.0f + 3.0f + 1.0f + 5.0f);
+  EXPECT_EQ(f.measure("W").y, 9.0f);
+  EXPECT_EQ(f.measure("WWW\nW").x, 17.0f) << "the widest line";
+  EXPECT_EQ(f.measure("W\nW").y, 9.0f * 2 + 2.0f);
+  EXPECT_EQ(render->measureText("WW", 3), Vec2(33.0f, 27.0f));
+  // Characters the font lacks show as '?', a multi-byte character as a single one.
+  EXPECT_EQ(f.measure("\xC3\xA9").x, f.measure("?").x);
+}
+
+TEST_F(Text, WorldTextIsPlacedAndAlignedAboutItsObject) {
+  struct Case {
+    TextAlign align;
+    int x0, x1;
+  };
+  const int w = static_cast<int>(Font::game().measure("MAX").x);
+  for (const Case c : {Case{TextAlign::Left, 160, 160 + w}, Case{TextAlign::Center, 160 - w / 2, 160 - w / 2 + w},
+                       Case{TextAlign::Right, 160 - w, 160}}) {
+    auto& t = text("MAX", Vec3(0.0f), c.align);
+    const Shot s = frame();
+    const auto [lo, hi] = inkColumns(s, 0, s.h);
+    EXPECT_EQ(lo, c.x0) << "align " << static_cast<int>(c.align);
+    EXPECT_EQ(hi, c.x1) << "align " << static_cast<int>(c.align);
+    EXPECT_GT(s.count(kWhite, 0, 85, 320, 95), 10) << "centred vertically on the object";
+    EXPECT_EQ(s.count(kWhite, 0, 0, 320, 84), 0);
+    remove(t);
+  }
+  auto& red = text("1", Vec3(0.0f), TextAlign::Center);
+  red.color = Color(1.0f, 0.0f, 0.0f, 1.0f);
+  const Shot s = frame();
+  EXPECT_GT(s.count(kRed, 150, 80, 170, 100), 5) << "tinted";
+  EXPECT_EQ(s.count(kWhite, 0, 0, 320, 180), 0);
+}
+
+TEST_F(Text, UiTextLandsAtItsPositionAndScale) {
+  const float width = render->drawText("Stage - 3", Vec2(10.0f, 20.0f), 2, Color(1.0f));
+  EXPECT_EQ(width, render->measureText("Stage - 3", 2).x);
+  // Drawn during the GUI pass of a frame.
+  struct Ui : Subsystem {
+    RenderSystem* r;
+    float drawn = 0;
+    void gui() override { drawn = r->drawText("FPS: 60", Vec2(300.0f, 4.0f), 2, Color(1.0f), TextAlign::Right); }
+  } ui;
+  ui.r = render.get();
+  world.addSubsystem(&ui);
+  const Shot s = frame();
+  world.removeSubsystem(&ui);
+  const auto [lo, hi] = inkColumns(s, 4, 4 + 18);
+  EXPECT_EQ(hi, 300) << "right-aligned to its position";
+  EXPECT_EQ(static_cast<float>(hi - lo), ui.drawn);
+  EXPECT_EQ(s.count(kWhite, 0, 0, 320, 3), 0) << "nothing above its top";
+  if (const char* keep = std::getenv("QB_SHOT_DIR")) {  // the whole font, large, for a look
+    std::string err;
+    auto big = RenderSystem::create(world, RenderOptions{true, 1120, 260, "font"}, &err);
+    ASSERT_TRUE(big) << err;
+    big->fillRect(ScreenRect{0, 0, 1120, 260}, Color(0.1f, 0.1f, 0.15f, 1.0f));
+    big->drawText("ABCDEFGHIJKLMNOPQRSTUVWXYZ\nabcdefghijklmnopqrstuvwxyz\n0123456789 !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~\n"
+                  "Congratulation !!  To be continute...\nthank :) the video ad will start before the reward",
+                  Vec2(6.0f, 6.0f), 3, Color(1.0f));
+    big->saveScreenshot(std::string(keep) + "/qb-render-font.png");
+  }
+}
+
+}  // namespace
+}  // namespace qb::test

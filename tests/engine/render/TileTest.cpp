@@ -1,0 +1,57 @@
+// Tile layers: cells drawn in the grid (row 0 at the top), flips, big grids visiting only the
+// cells on screen.
+#include <gtest/gtest.h>
+
+#include "engine/render/TileLayer.h"
+#include "tests/engine/render/RenderTestSupport.h"
+
+namespace qb::test {
+namespace {
+
+using Tiles = RenderScene;
+
+TEST_F(Tiles, CellsRunRightAndDownFromTheLayersCorner) {
+  auto& t = world.createObject("Tiles").addComponent<TileLayer>();
+  t.transform().setPosition(Vec3(-1.0f, 1.0f, 0.0f));
+  t.setSize(3, 2);
+  t.setTile(0, 0, "test/tile");
+  t.setTile(2, 1, "test/tile");
+  t.setTile(9, 9, "test/tile");  // outside the grid: ignored
+  const Shot s = frame();
+  // Cell (0, 0): world x -1 .. -0.6, y 1 .. 0.6 -> screen x 120..136, y 50..66.
+  EXPECT_EQ(s.count(kGray, 120, 50, 136, 66), 256);
+  // Cell (2, 1): x -0.2 .. 0.2, y 0.6 .. 0.2 -> screen x 152..168, y 66..82.
+  EXPECT_EQ(s.count(kGray, 152, 66, 168, 82), 256);
+  EXPECT_EQ(s.count(kGray, 0, 0, 320, 180), 512);
+  EXPECT_TRUE(t.tile(1, 0).empty());
+  EXPECT_EQ(t.tile(2, 1), SpriteRef("test/tile"));
+}
+
+TEST_F(Tiles, FlippedCellsMirrorInPlace) {
+  auto& t = world.createObject("Tiles").addComponent<TileLayer>();
+  t.tileSize = 0.1f;  // a 4x2 picture in 0.1-unit cells: drawn at its own size from the cell's corner
+  t.setSize(2, 1);
+  t.setTile(0, 0, "test/arrow");
+  t.setTile(1, 0, "test/arrow", TileLayer::FlipX);
+  const Shot s = frame();
+  // Cell 0: bottom-left at (0, -0.1) -> picture spans screen x 160..164, y 92..94.
+  EXPECT_EQ(s.at(160, 92), kRed);
+  EXPECT_EQ(s.at(163, 92), kBlue);
+  // Cell 1 starts 4 px to the right, mirrored.
+  EXPECT_EQ(s.at(164, 92), kBlue);
+  EXPECT_EQ(s.at(167, 92), kRed);
+}
+
+TEST_F(Tiles, ABigGridVisitsOnlyTheCellsOnScreen) {
+  auto& t = world.createObject("Tiles").addComponent<TileLayer>();
+  t.transform().setPosition(Vec3(-80.0f, 80.0f, 0.0f));
+  t.width = t.height = 400;
+  t.tiles.assign(400 * 400, SpriteRef("test/tile"));
+  const Shot s = frame();
+  EXPECT_EQ(s.count(kGray, 0, 0, 320, 180), 320 * 180) << "the screen is covered";
+  const auto& st = render->stats();
+  EXPECT_LT(st.sprites + st.culled, 1000) << "of 160,000 cells only those near the view are looked at";
+}
+
+}  // namespace
+}  // namespace qb::test
