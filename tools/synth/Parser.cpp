@@ -797,6 +797,7 @@ class Parser {
 }  // namespace
 
 SoundDef parseSound(std::string_view text, const std::string& fileName) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // editors' byte-order mark
   SoundDef def = Parser(text, fileName).run();
   def.file = fileName;
   return def;

@@ -84,6 +84,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"TempoInAnEffect", kEffectHead + "tempo 120\nvoice\n", 4, 1, "music only"}),
     [](const testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
+TEST(SynthParser, AcceptsAByteOrderMarkAndWindowsLineEnds) {
+  SoundDef d = parseSound("\xEF\xBB\xBFkind effect\r\nid 22\r\nwhat \"a gun\"\r\nvoice\r\n  wave noise\r\n", "t.snd");
+  EXPECT_EQ(d.id, 22);
+  EXPECT_EQ(d.what, "a gun");
+  EXPECT_EQ(d.voices.at(0).voice.wave, Wave::Noise);
+}
+
 TEST(SynthParser, MissingFileIsNamed) {
   try {
     loadSound("/nonexistent/folder/gone.snd");
