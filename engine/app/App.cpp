@@ -1,6 +1,7 @@
 #include "engine/app/App.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -12,6 +13,18 @@
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Prefs.h"
+#include "engine/anim/RegisterAnim.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/RegisterAudio.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/RegisterInput.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RegisterPhysics.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/RegisterUi.h"
+#include "engine/ui/RenderUiBackend.h"
+#include "engine/ui/UiSystem.h"
 
 namespace qb {
 namespace {
@@ -66,6 +79,12 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
   assets::setRoots(roots);
 
   ComponentRegistry& reg = ComponentRegistry::global();
+  registerPhysicsComponents(reg);
+  registerRenderComponents(reg);
+  registerInputComponents(reg);
+  registerUiComponents(reg);
+  registerAudioComponents(reg);
+  registerAnimComponents(reg);
   if (hooks.registerComponents) hooks.registerComponents(reg);
 
   if (!cfg.positional.empty()) {
@@ -82,14 +101,10 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
     World world;
     world.setPrefs(&prefs);
     world.setDataDir(dataDir);
-    FlushOnSceneChange flusher;
-    world.addSubsystem(&flusher);
-    const std::uint64_t seed =
-        cfg.seed ? *cfg.seed : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    world.seed(seed);
-    log::info("seed ", seed);
     world.sceneList().load();
 
+    // Window (or headless surface) first: it decides whether this run can go on at all.
+    InputSystem::applySdlHints();
     if (!cfg.headless) {
       if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return fail(std::string("no display could be opened (") + SDL_GetError() + "); run with --headless");
@@ -102,22 +117,93 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
         return fail("no display could be opened; run with --headless to play without a window");
       }
     }
+    RenderOptions ropt;
+    ropt.headless = cfg.headless;
+    std::string renderError;
+    std::unique_ptr<RenderSystem> render = RenderSystem::create(world, ropt, &renderError);
+    if (!render) return fail(renderError);
+
+    // Module order is frame order: input, then the UI that reads it, physics (which also sets
+    // the interpolated poses before drawing), audio, and drawing last.
+    InputSystem input(world);
+    if (!cfg.headless) input.enableDevices();
+    input.setBindings(Bindings::loadForPlayer(dataDir));
+    UiSystem ui(world, input);
+    ui.setBackend(std::make_unique<RenderUiBackend>(*render));
+    PhysicsWorld physics(world);
+    physics.loadSettings();
+    AudioConfig acfg = AudioSystem::loadConfig();
+    if (cfg.headless) acfg.mode = AudioMode::Loopback;
+    AudioSystem audio(world, acfg);
+    FlushOnSceneChange flusher;
+    world.addSubsystem(&input);
+    world.addSubsystem(&ui);
+    world.addSubsystem(&physics);
+    world.addSubsystem(&audio);
+    world.addSubsystem(render.get());
+    world.addSubsystem(&flusher);
+    // Objects go before the modules they use.
+    struct ClearFirst {
+      World& w;
+      ~ClearFirst() { w.clear(); }
+    } clearFirst{world};
+
+    // Going to the background or losing focus pauses the game and leaves nothing unsaved.
+    input.addSdlListener([&](const SDL_Event& e) {
+      const bool away = e.type == SDL_APP_WILLENTERBACKGROUND ||
+                        (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST);
+      const bool back = e.type == SDL_APP_DIDENTERFOREGROUND ||
+                        (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+      if (away) {
+        world.setPaused(true, World::PauseFocus);
+        if (!flushPendingFiles()) log::error("some saved files could not be flushed to storage");
+      } else if (back) {
+        world.setPaused(false, World::PauseFocus);
+      }
+      if (e.type == SDL_APP_TERMINATING) flushPendingFiles();
+    });
+
+    if (!cfg.inputScript.empty()) input.playScript(cfg.inputScript);
+    std::uint64_t seed =
+        cfg.seed ? *cfg.seed : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    if (!cfg.seed && input.scriptSeed()) seed = *input.scriptSeed();  // a replay runs its own seed
+    world.seed(seed);
+    log::info("seed ", seed);
+    if (!cfg.recordInput.empty()) input.startRecording(cfg.recordInput, seed);
+    render->setScreenshots(cfg.screenshot, cfg.screenshotEvery);
 
     world.loadSceneNow(cfg.scene ? *cfg.scene : hooks.defaultScene);
 
     long long frames = 0;
+    auto last = std::chrono::steady_clock::now();
     for (;;) {
       const auto start = std::chrono::steady_clock::now();
       const int fps = AppSettings::get().targetFrameRate == 30 ? 30 : 60;
-      world.tick(1.0f / static_cast<float>(fps));
+      float dt = 1.0f / static_cast<float>(fps);
+      if (auto scripted = input.scriptedFrameSeconds()) dt = *scripted;
+      else if (!cfg.headless) {
+        // Real time in a window, but a stall (a dragged window, a debugger) is not replayed.
+        dt = std::min(0.1f, std::chrono::duration<float>(start - last).count());
+        if (frames == 0) dt = 1.0f / static_cast<float>(fps);
+      }
+      last = start;
+      world.tick(dt);
       ++frames;
       if (world.quitRequested()) break;
       if (cfg.frames && frames >= *cfg.frames) break;
       if (cfg.seconds && world.time().frameTime >= *cfg.seconds - 1e-9) break;
-      if (!cfg.headless) paceFrame(start, fps);
+      if (input.playingScript() && input.scriptEndFrame() && world.time().frameCount >= *input.scriptEndFrame()) break;
+      if (!cfg.headless && !AppSettings::get().vSync) paceFrame(start, fps);
     }
     log::info("quillbarrow stopping after ", frames, " frames");
+    if (input.recording()) input.stopRecording();
+    std::string shotError;
+    if (!render->finishScreenshots(&shotError)) log::error(shotError);
     if (!flushPendingFiles()) log::error("some saved files could not be flushed to storage");
+    if (!shotError.empty()) {
+      std::fprintf(stderr, "quillbarrow: %s\n", shotError.c_str());
+      return 1;
+    }
   } catch (const DataError& e) {
     return fail(e.what());
   }
