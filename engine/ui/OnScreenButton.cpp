@@ -27,10 +27,8 @@ void OnScreenButton::onFingerUp(const Finger& f) {
 }
 
 void OnScreenButton::draw(UiBackend& backend) {
-  const Color c = held() ? color * pressedColor : color;
-  if (c.a <= 0.0f) return;
-  if (sprite.empty()) backend.fillRect(rect_, c);
-  else backend.drawSprite(sprite, rect_, c, false, false);
+  const bool ownPicture = held() && !pressedSprite.empty();
+  drawPicture(backend, ownPicture ? pressedSprite : sprite, rect_, held() && !ownPicture ? color * pressedColor : color, scale_);
 }
 
 void OnScreenButton::registerClass(ComponentRegistry& r) {
@@ -40,6 +38,7 @@ void OnScreenButton::registerClass(ComponentRegistry& r) {
       .field("action", &OnScreenButton::action)
       .field("touchMargin", &OnScreenButton::touchMargin)
       .field("sprite", &OnScreenButton::sprite)
+      .field("pressedSprite", &OnScreenButton::pressedSprite)
       .field("color", &OnScreenButton::color)
       .field("pressedColor", &OnScreenButton::pressedColor)
       .field("hideWithoutTouch", &OnScreenButton::hideWithoutTouch);

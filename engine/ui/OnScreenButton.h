@@ -25,8 +25,10 @@ class OnScreenButton : public UiWidget {
   /// Extra touch area on every side, virtual pixels.
   float touchMargin = 8.0f;
   SpriteRef sprite;
+  /// Picture while held ("hud/hud_button_jump:1"); empty tints `sprite` by `pressedColor`.
+  SpriteRef pressedSprite;
   Color color{1.0f, 1.0f, 1.0f, 0.8f};
-  /// Multiplies the colour while held.
+  /// Multiplies the colour while held (when there is no pressedSprite).
   Color pressedColor{0.7f, 0.7f, 0.7f, 1.0f};
   /// Hidden while a keyboard or pad is in use.
   bool hideWithoutTouch = true;
@@ -44,6 +46,7 @@ class OnScreenButton : public UiWidget {
   void onFingerUp(const Finger& f) override;
   void releaseFingers() override { fingers_.clear(); }
   bool hiddenNow(const InputSystem& in) const override { return hideWithoutTouch && !in.touchControlsVisible(); }
+  Vec2 naturalSize(UiBackend*) const override { return spriteSize(sprite); }
   void draw(UiBackend& backend) override;
 
   static void registerClass(ComponentRegistry& r);

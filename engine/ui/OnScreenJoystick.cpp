@@ -103,11 +103,7 @@ void OnScreenJoystick::draw(UiBackend& backend) {
   const Vec2 ks = knobSize.x > 0 && knobSize.y > 0 ? knobSize * static_cast<float>(scale_) : Vec2(rect_.w, rect_.h) / 2.0f;
   const Vec2 kc = c + Vec2(raw_.x, -raw_.y) * radiusPx();
   const ScreenRect knob{std::round(kc.x - ks.x / 2), std::round(kc.y - ks.y / 2), std::round(ks.x), std::round(ks.y)};
-  auto paint = [&](const SpriteRef& s, const ScreenRect& r, const Color& col) {
-    if (col.a <= 0.0f) return;
-    if (s.empty()) backend.fillRect(r, col);
-    else backend.drawSprite(s, r, col, false, false);
-  };
+  auto paint = [&](const SpriteRef& s, const ScreenRect& r, const Color& c) { drawPicture(backend, s, r, c, scale_); };
   paint(baseSprite, base, baseColor);
   paint(knobSprite, knob, knobColor);
 }

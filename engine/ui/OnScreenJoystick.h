@@ -81,6 +81,7 @@ class OnScreenJoystick : public UiWidget {
   void releaseFingers() override;
   void uiFrame(UiSystem& ui) override;
   bool hiddenNow(const InputSystem& in) const override { return hideWithoutTouch && !in.touchControlsVisible(); }
+  Vec2 naturalSize(UiBackend*) const override { return spriteSize(baseSprite); }
   void draw(UiBackend& backend) override;
 
   static void registerClass(ComponentRegistry& r);

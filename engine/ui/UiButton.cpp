@@ -22,10 +22,10 @@ void UiButton::onFingerUp(const Finger& f) {
 }
 
 void UiButton::draw(UiBackend& backend) {
-  const Color c = !interactable ? disabledColor : pressed() ? color * pressedColor : color;
-  if (c.a <= 0.0f) return;
-  if (sprite.empty()) backend.fillRect(rect_, c);
-  else backend.drawSprite(sprite, rect_, c, false, false);
+  const bool down = pressed() && interactable;
+  const bool ownPicture = down && !pressedSprite.empty();
+  const Color c = !interactable ? disabledColor : down && !ownPicture ? color * pressedColor : color;
+  drawPicture(backend, ownPicture ? pressedSprite : sprite, rect_, c, scale_);
 }
 
 void UiButton::registerClass(ComponentRegistry& r) {
@@ -35,6 +35,7 @@ void UiButton::registerClass(ComponentRegistry& r) {
       .field("action", &UiButton::action)
       .field("interactable", &UiButton::interactable)
       .field("sprite", &UiButton::sprite)
+      .field("pressedSprite", &UiButton::pressedSprite)
       .field("color", &UiButton::color)
       .field("pressedColor", &UiButton::pressedColor)
       .field("disabledColor", &UiButton::disabledColor);

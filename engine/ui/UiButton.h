@@ -20,10 +20,12 @@ class UiButton : public UiWidget {
   std::string action;
   /// A button that is not interactable takes touches but does nothing.
   bool interactable = true;
-  /// Face picture; empty fills with the colour.
+  /// Face picture (9-slice frames keep their corners); empty fills with the colour.
   SpriteRef sprite;
+  /// Picture while a finger holds it; empty tints `sprite` by `pressedColor` instead.
+  SpriteRef pressedSprite;
   Color color{1.0f, 1.0f, 1.0f, 1.0f};
-  /// Colour while a finger holds it.
+  /// Multiplies the colour while a finger holds it (when there is no pressedSprite).
   Color pressedColor{0.75f, 0.75f, 0.75f, 1.0f};
   /// Colour while not interactable.
   Color disabledColor{0.5f, 0.5f, 0.5f, 0.6f};
@@ -39,6 +41,7 @@ class UiButton : public UiWidget {
   void onFingerDown(const Finger& f) override;
   void onFingerUp(const Finger& f) override;
   void releaseFingers() override { fingers_ = 0; }
+  Vec2 naturalSize(UiBackend*) const override { return spriteSize(sprite); }
   void draw(UiBackend& backend) override;
 
   static void registerClass(ComponentRegistry& r);

@@ -5,16 +5,9 @@
 
 namespace qb {
 
-Vec2 UiImage::naturalSize(UiBackend*) const {
-  if (const SpriteFrame* f = sprite.resolve()) return Vec2(static_cast<float>(f->w), static_cast<float>(f->h));
-  return Vec2(0.0f);
-}
+Vec2 UiImage::naturalSize(UiBackend*) const { return spriteSize(sprite); }
 
-void UiImage::draw(UiBackend& backend) {
-  if (color.a <= 0.0f) return;
-  if (sprite.empty()) backend.fillRect(rect_, color);
-  else backend.drawSprite(sprite, rect_, color, flipX, flipY);
-}
+void UiImage::draw(UiBackend& backend) { drawPicture(backend, sprite, rect_, color, scale_, flipX, flipY); }
 
 void UiImage::registerClass(ComponentRegistry& r) {
   r.add<UiImage>("UiImage")

@@ -12,11 +12,7 @@ void UiPanel::Hide() { gameObject().setActive(false); }
 void UiPanel::Toggle() { gameObject().setActive(!gameObject().activeSelf()); }
 bool UiPanel::shown() const { return gameObject().activeInHierarchy(); }
 
-void UiPanel::draw(UiBackend& backend) {
-  if (color.a <= 0.0f) return;
-  if (sprite.empty()) backend.fillRect(rect_, color);
-  else backend.drawSprite(sprite, rect_, color, false, false);
-}
+void UiPanel::draw(UiBackend& backend) { drawPicture(backend, sprite, rect_, color, scale_); }
 
 void UiPanel::registerClass(ComponentRegistry& r) {
   r.add<UiPanel>("UiPanel")

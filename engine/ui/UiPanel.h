@@ -23,6 +23,7 @@ class UiPanel : public UiWidget {
   void Toggle();
   bool shown() const;
 
+  Vec2 naturalSize(UiBackend*) const override { return spriteSize(sprite); }
   void draw(UiBackend& backend) override;
 
   static void registerClass(ComponentRegistry& r);

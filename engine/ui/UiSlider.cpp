@@ -71,19 +71,26 @@ void UiSlider::onFingerUp(const Finger& f) {
 }
 
 void UiSlider::draw(UiBackend& backend) {
-  auto paint = [&](const SpriteRef& s, const ScreenRect& r, const Color& c) {
-    if (c.a <= 0.0f || r.w <= 0 || r.h <= 0) return;
-    if (s.empty()) backend.fillRect(r, c);
-    else backend.drawSprite(s, r, c, false, false);
-  };
-  paint(backgroundSprite, rect_, backgroundColor);
-  const float fillW = std::round(rect_.w * normalizedValue());
-  paint(fillSprite, ScreenRect{rect_.x, rect_.y, fillW, rect_.h}, fillColor);
+  const float s = static_cast<float>(scale_);
+  drawPicture(backend, backgroundSprite, rect_, backgroundColor, scale_);
+  const ScreenRect area{rect_.x + fillInset.x * s, rect_.y + fillInset.y * s, std::max(0.0f, rect_.w - 2 * fillInset.x * s),
+                        std::max(0.0f, rect_.h - 2 * fillInset.y * s)};
+  const float fillW = std::round(area.w * normalizedValue());
+  if (fillW > 0 && fillColor.a > 0) {
+    if (fillSprite.empty()) {
+      backend.fillRect(ScreenRect{area.x, area.y, fillW, area.h}, fillColor);
+    } else {
+      // The fill picture keeps its pixels: it is cut off on the right, never squeezed.
+      const ScreenRect shown{area.x, area.y, fillW, area.h};
+      backend.setClip(&shown);
+      backend.drawSprite(fillSprite, area, fillColor, false, false);
+      backend.setClip(nullptr);
+    }
+  }
   if (handleSize.x > 0 && handleSize.y > 0) {
-    const float s = static_cast<float>(scale_);
     const float hw = handleSize.x * s, hh = handleSize.y * s;
-    paint(handleSprite,
-          ScreenRect{std::round(rect_.x + fillW - hw / 2), std::round(rect_.y + (rect_.h - hh) / 2), hw, hh}, handleColor);
+    drawPicture(backend, handleSprite,
+                ScreenRect{std::round(area.x + fillW - hw / 2), std::round(rect_.y + (rect_.h - hh) / 2), hw, hh}, handleColor, scale_);
   }
 }
 
@@ -102,7 +109,8 @@ void UiSlider::registerClass(ComponentRegistry& r) {
       .field("backgroundSprite", &UiSlider::backgroundSprite)
       .field("fillSprite", &UiSlider::fillSprite)
       .field("handleSprite", &UiSlider::handleSprite)
-      .field("handleSize", &UiSlider::handleSize);
+      .field("handleSize", &UiSlider::handleSize)
+      .field("fillInset", &UiSlider::fillInset);
 }
 
 }  // namespace qb

@@ -29,6 +29,10 @@ class UiSlider : public UiWidget {
   SpriteRef handleSprite;
   /// Size of the handle, virtual pixels; 0 draws none.
   Vec2 handleSize{0.0f};
+  /// The fill runs inside the bar, this far from its left and right and its top and bottom
+  /// edges, virtual pixels (a health frame around its fill). A fill picture is cut off at the
+  /// value, not squeezed.
+  Vec2 fillInset{0.0f};
 
   float value() const { return value_; }
   float minValue() const { return min_; }
@@ -49,6 +53,7 @@ class UiSlider : public UiWidget {
   void onFingerMove(const Finger& f) override;
   void onFingerUp(const Finger& f) override;
   void releaseFingers() override { finger_ = kNoFinger; }
+  Vec2 naturalSize(UiBackend*) const override { return spriteSize(backgroundSprite); }
   void draw(UiBackend& backend) override;
 
   static void registerClass(ComponentRegistry& r);

@@ -24,11 +24,7 @@ void UiToggle::onFingerUp(const Finger& f) {
 }
 
 void UiToggle::draw(UiBackend& backend) {
-  auto paint = [&](const SpriteRef& s, const ScreenRect& r, const Color& c) {
-    if (c.a <= 0.0f || r.w <= 0 || r.h <= 0) return;
-    if (s.empty()) backend.fillRect(r, c);
-    else backend.drawSprite(s, r, c, false, false);
-  };
+  auto paint = [&](const SpriteRef& s, const ScreenRect& r, const Color& c) { drawPicture(backend, s, r, c, scale_); };
   paint(boxSprite, rect_, boxColor);
   if (on_) {
     const float in = checkInset * static_cast<float>(scale_);

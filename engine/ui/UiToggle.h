@@ -33,6 +33,7 @@ class UiToggle : public UiWidget {
   void onFingerDown(const Finger& f) override;
   void onFingerUp(const Finger& f) override;
   void releaseFingers() override { fingers_ = 0; }
+  Vec2 naturalSize(UiBackend*) const override { return spriteSize(boxSprite); }
   void draw(UiBackend& backend) override;
 
   static void registerClass(ComponentRegistry& r);

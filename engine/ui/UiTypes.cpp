@@ -1,6 +1,9 @@
 #include "engine/ui/UiTypes.h"
 
+#include <algorithm>
 #include <cctype>
+
+#include "engine/render/Atlas.h"
 
 namespace qb {
 
@@ -26,6 +29,45 @@ bool UiAnchor::fromName(std::string_view name, UiAnchor& out) {
       return true;
     }
   return false;
+}
+
+Vec2 spriteSize(const SpriteRef& sprite) {
+  if (const SpriteFrame* f = sprite.resolve()) return Vec2(static_cast<float>(f->w), static_cast<float>(f->h));
+  return Vec2(0.0f);
+}
+
+void drawPicture(UiBackend& backend, const SpriteRef& sprite, const ScreenRect& rect, const Color& color, int scale,
+                 bool flipX, bool flipY) {
+  if (color.a <= 0.0f || rect.w <= 0.0f || rect.h <= 0.0f) return;
+  if (sprite.empty()) {
+    backend.fillRect(rect, color);
+    return;
+  }
+  const SpriteFrame* f = sprite.resolve();
+  const float s = static_cast<float>(std::max(1, scale));
+  if (!f || !f->sliced || rect.w < static_cast<float>(f->slice[0] + f->slice[2]) * s ||
+      rect.h < static_cast<float>(f->slice[1] + f->slice[3]) * s) {
+    backend.drawSprite(sprite, rect, color, flipX, flipY);
+    return;
+  }
+  // Nine cells; each draws the whole frame scaled so that its part of the frame lands on the
+  // cell, clipped to the cell. Corners stay at the UI scale, so their pixels stay square.
+  const float tw = static_cast<float>(f->w), th = static_cast<float>(f->h);
+  const float texX[4] = {0, static_cast<float>(f->slice[0]), tw - static_cast<float>(f->slice[2]), tw};
+  const float texY[4] = {0, static_cast<float>(f->slice[1]), th - static_cast<float>(f->slice[3]), th};
+  const float dstX[4] = {rect.x, rect.x + texX[1] * s, rect.x + rect.w - static_cast<float>(f->slice[2]) * s, rect.x + rect.w};
+  const float dstY[4] = {rect.y, rect.y + texY[1] * s, rect.y + rect.h - static_cast<float>(f->slice[3]) * s, rect.y + rect.h};
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) {
+      const float cw = dstX[i + 1] - dstX[i], ch = dstY[j + 1] - dstY[j];
+      const float tcw = texX[i + 1] - texX[i], tch = texY[j + 1] - texY[j];
+      if (cw <= 0 || ch <= 0 || tcw <= 0 || tch <= 0) continue;
+      const float sx = cw / tcw, sy = ch / tch;
+      const ScreenRect cell{dstX[i], dstY[j], cw, ch};
+      backend.setClip(&cell);
+      backend.drawSprite(sprite, ScreenRect{dstX[i] - texX[i] * sx, dstY[j] - texY[j] * sy, tw * sx, th * sy}, color, false, false);
+    }
+  backend.setClip(nullptr);
 }
 
 void FieldTraits<UiAnchor>::read(const nlohmann::json& j, UiAnchor& out, RefResolver& r) {

@@ -53,6 +53,15 @@ class UiBackend {
   virtual bool worldToScreen(const Vec3& world, Vec2& px) const = 0;
 };
 
+/// Draws a sprite over a rectangle at a UI scale (screen pixels per sprite pixel): a frame with
+/// 9-slice insets keeps its corners whole and stretches only its edges and middle; any other
+/// frame is stretched whole. Without a sprite, fills the rectangle with the colour.
+void drawPicture(UiBackend& backend, const SpriteRef& sprite, const ScreenRect& rect, const Color& color, int scale,
+                 bool flipX = false, bool flipY = false);
+
+/// A sprite frame's size in its own pixels (the UI's virtual pixels); 0 when there is none.
+Vec2 spriteSize(const SpriteRef& sprite);
+
 /// Screen rectangle grown by `by` pixels on every side.
 inline ScreenRect growRect(const ScreenRect& r, float by) { return ScreenRect{r.x - by, r.y - by, r.w + 2 * by, r.h + 2 * by}; }
 
