@@ -99,6 +99,40 @@ bool Canvas::bounds(const QuadJob& q, PixelRect& out) const {
   return !out.empty();
 }
 
+namespace {
+
+// What one source texel does to one canvas pixel (premultiplied "over"), for the slow cases:
+// tints, translucency, the dissolve.
+struct Shader {
+  const QuadJob& q;
+  float fade, edge;
+  bool dissolving;
+  const float* noise;  // dissolve pattern per texel of the source rectangle
+
+  inline void apply(std::uint32_t* dst, std::uint32_t t, int iu, int iv) const {
+    const std::uint32_t a = mul255(t >> 24, q.a);
+    if (!a) return;
+    std::uint32_t r = mul255((t >> 16) & 255u, q.r), g = mul255((t >> 8) & 255u, q.g), b = mul255(t & 255u, q.b);
+    if (dissolving) {
+      const float n = noise[iv * q.sw + iu];
+      if (n >= fade) return;
+      if (n >= fade - edge) {
+        r = q.er;
+        g = q.eg;
+        b = q.eb;
+      }
+    }
+    r = mul255(r, a);
+    g = mul255(g, a);
+    b = mul255(b, a);
+    const std::uint32_t inv = 255u - a, d = *dst;
+    *dst = ((a + mul255(d >> 24, inv)) << 24) | ((r + mul255((d >> 16) & 255u, inv)) << 16) |
+           ((g + mul255((d >> 8) & 255u, inv)) << 8) | (b + mul255(d & 255u, inv));
+  }
+};
+
+}  // namespace
+
 bool Canvas::draw(const QuadJob& q) {
   if (q.sw <= 0 || q.sh <= 0) return false;
   PixelRect bb;
@@ -115,16 +149,59 @@ bool Canvas::draw(const QuadJob& q) {
   const int sx = q.image ? q.sx : 0, sy = q.image ? q.sy : 0;
   const int maxU = q.image ? q.sw - 1 : 0, maxV = q.image ? q.sh - 1 : 0;
 
-  const float fade = q.fade;
-  const bool dissolving = fade < 1.0f;
-  if (dissolving && !(fade > 0.0f)) return true;  // fully dissolved: nothing to draw, but on screen
-  const float edge = std::min(q.edgeWidth, 1.0f - fade);
+  const bool dissolving = q.fade < 1.0f;
+  if (dissolving && !(q.fade > 0.0f)) return true;  // fully dissolved: nothing to draw, but on screen
+  // The pattern once per texel, not once per pixel it covers.
+  thread_local std::vector<float> noise;
+  if (dissolving) {
+    noise.resize(static_cast<size_t>(q.sw) * static_cast<size_t>(q.sh));
+    for (int v = 0; v < q.sh; ++v)
+      for (int u = 0; u < q.sw; ++u) noise[static_cast<size_t>(v * q.sw + u)] = dissolveNoise(u, v, q.noiseCell, q.seed);
+  }
+  const Shader shade{q, q.fade, std::min(q.edgeWidth, 1.0f - q.fade), dissolving, noise.data()};
   const bool plain = !dissolving && q.r == 255 && q.g == 255 && q.b == 255 && q.a == 255;
 
   // Texel coordinates at the centre of the bounding box's first pixel.
   const double ox = bb.x0 + 0.5 - q.origin.x, oy = bb.y0 + 0.5 - q.origin.y;
   const double u00 = (ox * q.ay.y - oy * q.ay.x) / det;
   const double v00 = (q.ax.x * oy - q.ax.y * ox) / det;
+
+  if (std::fabs(dvdx) < 1e-12 && std::fabs(dudy) < 1e-12) {
+    // Upright (flips and scales only): the columns are the same on every row and each row
+    // reads one texel row, so step u in fixed point.
+    int kLo = 0, kHi = bb.x1 - bb.x0 - 1, rLo = 0, rHi = bb.y1 - bb.y0 - 1;
+    if (!narrowSpan(u00, dudx, 0.0, sw, kLo, kHi) || !narrowSpan(v00, dvdy, 0.0, sh, rLo, rHi)) return true;
+    const auto duFix = static_cast<std::int64_t>(std::llround(dudx * 65536.0));
+    const auto uStart = static_cast<std::int64_t>(std::llround((u00 + kLo * dudx) * 65536.0));
+    const std::int64_t uLast = uStart + duFix * (kHi - kLo);
+    // The ends may fall a hair outside the picture; keep every index inside it.
+    const bool safe = (std::min(uStart, uLast) >> 16) >= 0 && (std::max(uStart, uLast) >> 16) <= maxU;
+    for (int r = rLo; r <= rHi; ++r) {
+      const int iv = std::clamp(static_cast<int>(v00 + r * dvdy), 0, maxV);
+      const std::uint32_t* trow = tex + static_cast<size_t>(sy + iv) * texW + static_cast<size_t>(sx);
+      std::uint32_t* dst = &px_[static_cast<size_t>(bb.y0 + r) * static_cast<size_t>(w_) + static_cast<size_t>(bb.x0 + kLo)];
+      std::int64_t uf = uStart;
+      if (plain && safe) {
+        for (int k = kLo; k <= kHi; ++k, ++dst, uf += duFix) {
+          const std::uint32_t t = trow[uf >> 16];
+          const std::uint32_t ta = t >> 24;
+          if (ta == 255u) *dst = t;
+          else if (ta) shade.apply(dst, t, static_cast<int>(uf >> 16), iv);
+        }
+      } else {
+        for (int k = kLo; k <= kHi; ++k, ++dst, uf += duFix) {
+          const int iu = std::clamp(static_cast<int>(uf >> 16), 0, maxU);
+          const std::uint32_t t = trow[iu];
+          const std::uint32_t ta = t >> 24;
+          if (!ta) continue;
+          if (plain && ta == 255u) *dst = t;
+          else shade.apply(dst, t, iu, iv);
+        }
+      }
+    }
+    dirty_.unite(bb);
+    return true;
+  }
 
   for (int y = bb.y0; y < bb.y1; ++y) {
     const double u0 = u00 + (y - bb.y0) * dudy, v0 = v00 + (y - bb.y0) * dvdy;
@@ -139,28 +216,8 @@ bool Canvas::draw(const QuadJob& q) {
       const std::uint32_t t = tex[static_cast<size_t>(sy + iv) * texW + static_cast<size_t>(sx + iu)];
       const std::uint32_t ta = t >> 24;
       if (!ta) continue;
-      if (plain && ta == 255u) {
-        *dst = t;
-        continue;
-      }
-      const std::uint32_t a = mul255(ta, q.a);
-      if (!a) continue;
-      std::uint32_t r = mul255((t >> 16) & 255u, q.r), g = mul255((t >> 8) & 255u, q.g), b = mul255(t & 255u, q.b);
-      if (dissolving) {
-        const float n = dissolveNoise(iu, iv, q.noiseCell, q.seed);
-        if (n >= fade) continue;
-        if (n >= fade - edge) {
-          r = q.er;
-          g = q.eg;
-          b = q.eb;
-        }
-      }
-      r = mul255(r, a);
-      g = mul255(g, a);
-      b = mul255(b, a);
-      const std::uint32_t inv = 255u - a, d = *dst;
-      *dst = ((a + mul255(d >> 24, inv)) << 24) | ((r + mul255((d >> 16) & 255u, inv)) << 16) |
-             ((g + mul255((d >> 8) & 255u, inv)) << 8) | (b + mul255(d & 255u, inv));
+      if (plain && ta == 255u) *dst = t;
+      else shade.apply(dst, t, iu, iv);
     }
   }
   dirty_.unite(bb);
@@ -183,13 +240,15 @@ void LightMap::addPoint(Vec2 c, float innerPx, float radiusPx, const Vec3& rgb) 
   const int cx1 = std::min(cw_ - 1, static_cast<int>(std::floor((c.x + radiusPx) / cs)));
   const int cy0 = std::max(0, static_cast<int>(std::floor((c.y - radiusPx) / cs)));
   const int cy1 = std::min(ch_ - 1, static_cast<int>(std::floor((c.y + radiusPx) / cs)));
+  const float r2 = radiusPx * radiusPx;
   for (int cy = cy0; cy <= cy1; ++cy) {
     const float dy = (static_cast<float>(cy) + 0.5f) * cs - c.y;
     Vec3* row = &v_[static_cast<size_t>(cy) * static_cast<size_t>(cw_)];
     for (int cx = cx0; cx <= cx1; ++cx) {
       const float dx = (static_cast<float>(cx) + 0.5f) * cs - c.x;
-      const float f = Light2D::falloffCurve(std::sqrt(dx * dx + dy * dy), innerPx, radiusPx);
-      if (f > 0.0f) row[cx] += rgb * f;
+      const float d2 = dx * dx + dy * dy;
+      if (d2 >= r2) continue;
+      row[cx] += rgb * Light2D::falloffCurve(std::sqrt(d2), innerPx, radiusPx);
     }
   }
 }
@@ -198,24 +257,44 @@ void LightMap::composeOver(Canvas& scene, Canvas& layer, const PixelRect& a0) co
   const int w = scene.width();
   const PixelRect a{std::max(0, a0.x0), std::max(0, a0.y0), std::min(w, a0.x1), std::min(scene.height(), a0.y1)};
   if (a.empty()) return;
-  auto lit = [](std::uint32_t c, float l) {
-    const float v = static_cast<float>(c) * l + 0.5f;
-    return v <= 0.0f ? 0u : v >= 255.0f ? 255u : static_cast<std::uint32_t>(v);
+  // Light as 8.8 fixed point per block, worked out once per row of blocks.
+  thread_local std::vector<std::uint32_t> factors;
+  factors.resize(static_cast<size_t>(cw_) * 3u);
+  auto fixed = [](float l) {
+    const float v = l * 256.0f + 0.5f;
+    return v <= 0.0f ? 0u : v >= 65535.0f ? 65535u : static_cast<std::uint32_t>(v);
   };
+  int factorRow = -1;
+  const int cx0 = a.x0 / cell_, cx1 = (a.x1 - 1) / cell_;
   for (int y = a.y0; y < a.y1; ++y) {
-    const Vec3* lrow = &v_[static_cast<size_t>(y / cell_) * static_cast<size_t>(cw_)];
+    const int cy = y / cell_;
+    if (cy != factorRow) {
+      const Vec3* lrow = &v_[static_cast<size_t>(cy) * static_cast<size_t>(cw_)];
+      for (int cx = cx0; cx <= cx1; ++cx) {
+        factors[static_cast<size_t>(cx) * 3u] = fixed(lrow[cx].x);
+        factors[static_cast<size_t>(cx) * 3u + 1u] = fixed(lrow[cx].y);
+        factors[static_cast<size_t>(cx) * 3u + 2u] = fixed(lrow[cx].z);
+      }
+      factorRow = cy;
+    }
     std::uint32_t* s = layer.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
     std::uint32_t* d = scene.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
     int cx = a.x0 / cell_, sub = a.x0 % cell_;
     for (int x = a.x0; x < a.x1; ++x) {
       const std::uint32_t p = s[x];
       if (p) {
-        const Vec3& l = lrow[cx];
-        const std::uint32_t A = p >> 24, inv = 255u - A, D = d[x];
-        const std::uint32_t r = std::min(255u, lit((p >> 16) & 255u, l.x) + mul255((D >> 16) & 255u, inv));
-        const std::uint32_t g = std::min(255u, lit((p >> 8) & 255u, l.y) + mul255((D >> 8) & 255u, inv));
-        const std::uint32_t b = std::min(255u, lit(p & 255u, l.z) + mul255(D & 255u, inv));
-        d[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+        const std::uint32_t* f = &factors[static_cast<size_t>(cx) * 3u];
+        const std::uint32_t A = p >> 24, inv = 255u - A;
+        std::uint32_t r = (((p >> 16) & 255u) * f[0] + 128u) >> 8;
+        std::uint32_t g = (((p >> 8) & 255u) * f[1] + 128u) >> 8;
+        std::uint32_t b = ((p & 255u) * f[2] + 128u) >> 8;
+        if (inv) {
+          const std::uint32_t D = d[x];
+          r += mul255((D >> 16) & 255u, inv);
+          g += mul255((D >> 8) & 255u, inv);
+          b += mul255(D & 255u, inv);
+        }
+        d[x] = 0xFF000000u | (std::min(r, 255u) << 16) | (std::min(g, 255u) << 8) | std::min(b, 255u);
         s[x] = 0u;
       }
       if (++sub == cell_) {

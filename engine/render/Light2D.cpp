@@ -10,14 +10,6 @@ namespace qb {
 Light2D::Light2D() = default;
 Light2D::~Light2D() { DrawList<Light2D>::remove(this); }
 
-float Light2D::falloffCurve(float d, float inner, float outer) {
-  if (!(d < outer)) return 0.0f;
-  if (d <= inner) return 1.0f;
-  const float t = (d - inner) / (outer - inner);
-  const float s = 1.0f - t;
-  return s * s * (3.0f - 2.0f * s);  // smooth at both ends
-}
-
 bool Light2D::reaches(const std::string& layer) const {
   return targetLayers.empty() || std::find(targetLayers.begin(), targetLayers.end(), layer) != targetLayers.end();
 }

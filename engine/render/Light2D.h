@@ -39,7 +39,12 @@ class Light2D : public Component {
   /// Point light: strength at a distance, 0 to 1 (1 inside innerRadius, 0 at radius and beyond).
   float falloff(float distance) const { return falloffCurve(distance, innerRadius, radius); }
   /// The falloff curve for any unit of distance (the renderer uses canvas pixels).
-  static float falloffCurve(float distance, float inner, float outer);
+  static float falloffCurve(float distance, float inner, float outer) {
+    if (!(distance < outer)) return 0.0f;
+    if (distance <= inner) return 1.0f;
+    const float s = 1.0f - (distance - inner) / (outer - inner);
+    return s * s * (3.0f - 2.0f * s);  // smooth at both ends
+  }
   /// Whether the light reaches a sorting layer.
   bool reaches(const std::string& layer) const;
 

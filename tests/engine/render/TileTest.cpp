@@ -53,5 +53,21 @@ TEST_F(Tiles, ABigGridVisitsOnlyTheCellsOnScreen) {
   EXPECT_LT(st.sprites + st.culled, 1000) << "of 160,000 cells only those near the view are looked at";
 }
 
+TEST_F(Tiles, NoSeamsAtInBetweenZoomLevels) {
+  auto& t = world.createObject("Tiles").addComponent<TileLayer>();
+  t.transform().setPosition(Vec3(-2.0f, 1.2f, 0.0f));
+  t.width = 10;
+  t.height = 6;
+  t.tiles.assign(60, SpriteRef("test/tile"));
+  for (float h : {4.3f, 4.5f, 3.7f, 5.55f}) {
+    camera->viewHeight = h;  // 41.9, 40, 48.6 and 32.4 canvas pixels per unit
+    camera->transform().setPosition(Vec3(0.013f * h, -0.007f * h, 0.0f));
+    const Shot s = frame();
+    const Vec2 a = render->worldToScreen(Vec3(-1.9f, 1.1f, 0.0f)), b = render->worldToScreen(Vec3(1.9f, -1.1f, 0.0f));
+    EXPECT_EQ(s.count(kBlack, static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x), static_cast<int>(b.y)), 0)
+        << "view height " << h;
+  }
+}
+
 }  // namespace
 }  // namespace qb::test
