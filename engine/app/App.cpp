@@ -1,5 +1,7 @@
 #include "engine/app/App.h"
 
+#include "engine/app/EngineHost.h"
+
 #include <SDL.h>
 #include <algorithm>
 #include <chrono>
@@ -12,19 +14,8 @@
 #include "engine/platform/AppSettings.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/DataFolder.h"
-#include "engine/platform/Prefs.h"
-#include "engine/anim/RegisterAnim.h"
-#include "engine/audio/AudioSystem.h"
-#include "engine/audio/RegisterAudio.h"
 #include "engine/input/InputSystem.h"
-#include "engine/input/RegisterInput.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/physics/RegisterPhysics.h"
-#include "engine/render/RenderComponents.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/ui/RegisterUi.h"
-#include "engine/ui/RenderUiBackend.h"
-#include "engine/ui/UiSystem.h"
 
 namespace qb {
 namespace {
@@ -43,15 +34,6 @@ void paceFrame(std::chrono::steady_clock::time_point start, int fps) {
   if (target - now > milliseconds(2)) std::this_thread::sleep_for(target - now - milliseconds(1));
   while (steady_clock::now() < target) std::this_thread::yield();
 }
-
-// Saved files are written without waiting for storage; they are flushed whenever a scene
-// changes (and at quit and when the app goes to the background).
-class FlushOnSceneChange : public Subsystem {
- public:
-  void sceneUnloading() override {
-    if (!flushPendingFiles()) log::error("some saved files could not be flushed to storage");
-  }
-};
 
 }  // namespace
 
@@ -79,12 +61,7 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
   assets::setRoots(roots);
 
   ComponentRegistry& reg = ComponentRegistry::global();
-  registerPhysicsComponents(reg);
-  registerRenderComponents(reg);
-  registerInputComponents(reg);
-  registerUiComponents(reg);
-  registerAudioComponents(reg);
-  registerAnimComponents(reg);
+  EngineHost::registerEngineComponents();
   if (hooks.registerComponents) hooks.registerComponents(reg);
 
   if (!cfg.positional.empty()) {
@@ -97,19 +74,12 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
   }
 
   try {
-    Prefs prefs(dataDir);
-    World world;
-    world.setPrefs(&prefs);
-    world.setDataDir(dataDir);
-    world.sceneList().load();
-
-    // Window (or headless surface) first: it decides whether this run can go on at all.
-    InputSystem::applySdlHints();
+    // With no display SDL quietly falls back to drivers that show nothing; say so instead,
+    // unless someone asked for such a driver on purpose.
     if (!cfg.headless) {
+      InputSystem::applySdlHints();
       if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return fail(std::string("no display could be opened (") + SDL_GetError() + "); run with --headless");
-      // With no display SDL quietly falls back to drivers that show nothing; say so instead,
-      // unless someone asked for such a driver on purpose.
       const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
       const char* asked = SDL_getenv("SDL_VIDEODRIVER");
       if ((driver == "offscreen" || driver == "dummy") && !(asked && *asked)) {
@@ -117,36 +87,16 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
         return fail("no display could be opened; run with --headless to play without a window");
       }
     }
-    RenderOptions ropt;
-    ropt.headless = cfg.headless;
-    std::string renderError;
-    std::unique_ptr<RenderSystem> render = RenderSystem::create(world, ropt, &renderError);
-    if (!render) return fail(renderError);
-
-    // Module order is frame order: input, then the UI that reads it, physics (which also sets
-    // the interpolated poses before drawing), audio, and drawing last.
-    InputSystem input(world);
-    if (!cfg.headless) input.enableDevices();
-    input.setBindings(Bindings::loadForPlayer(dataDir));
-    UiSystem ui(world, input);
-    ui.setBackend(std::make_unique<RenderUiBackend>(*render));
-    PhysicsWorld physics(world);
-    physics.loadSettings();
-    AudioConfig acfg = AudioSystem::loadConfig();
-    if (cfg.headless) acfg.mode = AudioMode::Loopback;
-    AudioSystem audio(world, acfg);
-    FlushOnSceneChange flusher;
-    world.addSubsystem(&input);
-    world.addSubsystem(&ui);
-    world.addSubsystem(&physics);
-    world.addSubsystem(&audio);
-    world.addSubsystem(render.get());
-    world.addSubsystem(&flusher);
-    // Objects go before the modules they use.
-    struct ClearFirst {
-      World& w;
-      ~ClearFirst() { w.clear(); }
-    } clearFirst{world};
+    EngineOptions eo;
+    eo.headless = cfg.headless;
+    eo.dataDir = dataDir;
+    eo.devices = !cfg.headless;
+    EngineHost host(eo);
+    if (!host.ok()) return fail(host.error());
+    World& world = host.world();
+    InputSystem& input = host.input();
+    RenderSystem* render = &host.render();
+    world.sceneList().load();
 
     // Going to the background or losing focus pauses the game and leaves nothing unsaved.
     input.addSdlListener([&](const SDL_Event& e) {

@@ -1,0 +1,87 @@
+// The program as a whole: a headless run, bad data stopping it with one line, and the engine
+// host that scene tests build on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/app/App.h"
+#include "engine/app/EngineHost.h"
+#include "engine/core/Assets.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Camera.h"
+#include "tests/support/TestSupport.h"
+
+namespace qb {
+namespace {
+
+std::string slurp(const std::string& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class AppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    assets_ = test::makeTempDir("app-assets");
+    data_ = test::makeTempDir("app-data");
+    std::filesystem::create_directories(assets_ + "/scenes");
+    std::string list = "{\"scenes\": [";
+    for (int i = 0; i < 7; ++i) {
+      list += std::string(i ? "," : "") + "\"scenes/s" + std::to_string(i) + ".json\"";
+      write("scenes/s" + std::to_string(i) + ".json", R"({"objects": []})");
+    }
+    write("scenes/build.json", list + "]}");
+  }
+  void TearDown() override { assets::setRoots(assets::defaultRoots("")); }
+  void write(const std::string& rel, const std::string& text) { std::ofstream(assets_ + "/" + rel) << text; }
+  int run(std::vector<std::string> extra) {
+    std::vector<std::string> args = {"quillbarrow", "--headless", "--assets", assets_, "--data-dir", data_};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<const char*> argv;
+    for (auto& a : args) argv.push_back(a.c_str());
+    return runApp(static_cast<int>(argv.size()), argv.data(), GameHooks{});
+  }
+  std::string assets_, data_;
+};
+
+TEST_F(AppTest, HeadlessRunStopsAfterItsFramesAndWritesTheScreenshot) {
+  write("scenes/s2.json", R"({"objects": [{"name": "Cam", "components": [{"type": "Camera"}]}]})");
+  const std::string shot = data_ + "/shot.png";
+  EXPECT_EQ(run({"--scene", "2", "--frames", "12", "--seed", "5", "--screenshot", shot}), 0);
+  EXPECT_TRUE(std::filesystem::exists(shot));
+  const std::string log = slurp(data_ + "/quillbarrow.log");
+  EXPECT_NE(log.find("seed 5"), std::string::npos);
+  EXPECT_NE(log.find("after 12 frames"), std::string::npos) << log;
+}
+
+TEST_F(AppTest, BadSceneDataStopsTheRunWithOneLineNamingFileObjectAndField) {
+  write("scenes/s0.json", R"({"objects": [{"name": "Hero", "components": [{"type": "SpriteRenderer", "flipX": 3}]}]})");
+  EXPECT_NE(run({"--frames", "3"}), 0);
+  const std::string log = slurp(data_ + "/quillbarrow.log");
+  EXPECT_NE(log.find("scenes/s0.json: object 'Hero': component 'SpriteRenderer': field 'flipX'"), std::string::npos)
+      << log;
+}
+
+TEST_F(AppTest, BadOptionsAreRefused) {
+  EXPECT_EQ(run({"--frames", "0"}), 2);
+  EXPECT_EQ(run({"--wat"}), 2);
+  EXPECT_EQ(run({"save", "show"}), 2) << "no game hook handles it here";
+}
+
+TEST(EngineHostTest, HeadlessHostDrawsAScene) {
+  EngineHost::registerEngineComponents();
+  EngineOptions o;
+  o.dataDir = test::makeTempDir("host");
+  EngineHost host(o);
+  ASSERT_TRUE(host.ok()) << host.error();
+  World& w = host.world();
+  GameObject& cam = w.createObject("cam");
+  cam.addComponent<Camera>();
+  test::runFrames(w, 3);
+  EXPECT_GT(host.render().screenSize().x, 0.0f);
+  EXPECT_EQ(World::current(), &w);
+}
+
+}  // namespace
+}  // namespace qb
