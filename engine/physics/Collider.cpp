@@ -30,10 +30,7 @@ void Collider::onDisable() {
   if (physics_) physics_->removeCollider(*this, true);
 }
 
-Rigidbody* Collider::attachedRigidbody() const {
-  if (resolved_ && physics_) return body_;
-  return gameObject().getComponentInParent<Rigidbody>();
-}
+Rigidbody* Collider::attachedRigidbody() const { return gameObject().getComponentInParent<Rigidbody>(); }
 
 bool Collider::overlapPoint(const Vec2& p) const {
   if (!phys::finite(p)) return false;
@@ -46,6 +43,8 @@ bool Collider::overlapPoint(const Vec2& p) const {
 std::pair<Vec2, Vec2> Collider::bounds() const {
   if (fixtures_.empty()) return {Vec2(0.0f), Vec2(0.0f)};
   b2AABB all;
+  all.lowerBound.Set(0.0f, 0.0f);
+  all.upperBound.Set(0.0f, 0.0f);
   bool first = true;
   for (const b2Fixture* f : fixtures_) {
     const b2Shape* s = f->GetShape();

@@ -97,6 +97,7 @@ class Collider : public Component {
   int builtLayer_ = -1;
   float builtFriction_ = 0.0f, builtBounciness_ = 0.0f;
   bool needsBuild_ = true;
+  bool moved_ = false;  // moved or changed since the last trigger pass
   std::string problem_;
   int pairCount_ = 0;  // open trigger pairs
   Handle<PlatformEffector> effector_;

@@ -52,10 +52,14 @@ b2BodyType toB2(BodyType t) {
 }
 
 bool touching(b2Body* b) {
-  for (b2ContactEdge* ce = b->GetContactList(); ce; ce = ce->next)
-    if (ce->contact->IsTouching() && ce->contact->IsEnabled()) return true;
+  for (b2ContactEdge* ce = b->GetContactList(); ce; ce = ce->next) {
+    const b2Contact* c = ce->contact;
+    if (c->IsTouching() && c->IsEnabled() && !c->GetFixtureA()->IsSensor() && !c->GetFixtureB()->IsSensor()) return true;
+  }
   return false;
 }
+
+bool isDynamic(const b2Fixture* f) { return f->GetBody()->GetType() == b2_dynamicBody; }
 
 // Marks the body so Box2D looks for new contacts at the start of the next step (a layer or
 // trigger change then shows at once rather than one step later).
@@ -83,9 +87,9 @@ struct PhysicsWorld::Impl : public b2ContactFilter, public b2ContactListener {
   };
   std::unordered_map<const b2Contact*, OneWay> oneWay;
 
-  // Triggers are tracked by our own overlap tests, so Box2D never makes contacts for them.
+  // Trigger areas get (sensor) contacts too: Box2D's incremental pair finding then offers every
+  // trigger pair that has a dynamic body; the overlap itself is tested after the step.
   bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
-    if (a->IsSensor() || b->IsSensor()) return false;
     const Collider* ca = colliderOf(a);
     const Collider* cb = colliderOf(b);
     return ca && cb && owner.settings_.collides(ca->builtLayer_, cb->builtLayer_);
@@ -224,6 +228,14 @@ void PhysicsWorld::removeCollider(Collider& c, bool report) {
   c.slot_ = static_cast<size_t>(-1);
   c.physics_ = nullptr;
   pending_.erase(std::remove(pending_.begin(), pending_.end(), &c), pending_.end());
+  if (c.moved_) movedList_.erase(std::remove(movedList_.begin(), movedList_.end(), &c), movedList_.end());
+  c.moved_ = false;
+}
+
+void PhysicsWorld::markMoved(Collider& c) {
+  if (c.moved_) return;
+  c.moved_ = true;
+  movedList_.push_back(&c);
 }
 
 namespace {
@@ -388,6 +400,7 @@ void PhysicsWorld::syncBody(Rigidbody& rb) {
       rb.prevAngle_ = rb.curAngle_ = f.angle;
       rb.frozenAt_ = f.origin;
       rb.jointDirty_ = true;
+      for (Collider* c : rb.attached_) markMoved(*c);
     }
   }
 
@@ -430,6 +443,7 @@ void PhysicsWorld::syncBody(Rigidbody& rb) {
     }
     rb.massDirty_ = true;
     rb.jointDirty_ = true;
+    for (Collider* c : rb.attached_) markMoved(*c);
   }
   if (rb.constraints_ != rb.appliedConstraints_) {
     const bool rotWas = hasAll(rb.appliedConstraints_, RigidbodyConstraints::FreezeRotation);
@@ -671,11 +685,13 @@ void PhysicsWorld::syncCollider(Collider& c, bool force) {
         c.ownStatic_ = impl_->world.CreateBody(&d);
       } else if (c.ownStatic_->GetPosition() != toB2(pose.origin) || c.ownStatic_->GetAngle() != pose.angle) {
         c.ownStatic_->SetTransform(toB2(pose.origin), pose.angle);
+        markMoved(c);
       }
     }
     if (pieces != c.built_ || c.fixtures_.empty()) {
       destroyFixtures(c);
       buildFixtures(c, std::move(pieces));
+      markMoved(c);
     }
   }
   if (!c.fixtures_.empty()) refreshFixtureProperties(c);
@@ -757,6 +773,7 @@ void PhysicsWorld::refreshFixtureProperties(Collider& c) {
     refilter = true;
   }
   if (refilter || matrixChanged_) {
+    markMoved(c);
     for (b2Fixture* f : c.fixtures_) f->Refilter();
     poke(b);
     b->SetAwake(true);
@@ -885,6 +902,8 @@ void PhysicsWorld::afterStepBodies() {
       t.setLocalEulerAngles(e);
       rb->curAngle_ = a;
     }
+    if (rb->type_ == BodyType::Kinematic && (rb->prevPos_ != rb->curPos_ || rb->prevAngle_ != rb->curAngle_))
+      for (Collider* c : rb->attached_) markMoved(*c);
     rb->poseKey_ = phys::chainKey(&t, nullptr);
   }
 }
@@ -951,64 +970,88 @@ void PhysicsWorld::endPairsOf(Collider& c) {
 }
 
 namespace {
-struct TriggerQuery {
+struct ProxyQuery {
   const b2BroadPhase* bp = nullptr;
-  Collider* trigger = nullptr;
-  b2Fixture* fixture = nullptr;
-  int32 child = 0;
-  std::function<bool(Collider&, b2Fixture*, int32)> visit;
+  std::function<void(b2Fixture*, int32)> visit;
   bool QueryCallback(int32 proxyId) {
     auto* proxy = static_cast<b2FixtureProxy*>(bp->GetUserData(proxyId));
-    Collider* o = colliderOf(proxy->fixture);
-    if (o && o != trigger) visit(*o, proxy->fixture, proxy->childIndex);
+    visit(proxy->fixture, proxy->childIndex);
     return true;
   }
 };
 }  // namespace
 
-void PhysicsWorld::afterPhysicsStep() {
-  ++generation_;
+void PhysicsWorld::markOverlap(Collider& x, Collider& y) {
+  const PairKey key = x.id_ < y.id_ ? PairKey(x.id_, y.id_) : PairKey(y.id_, x.id_);
+  auto it = pairs_.find(key);
+  if (it == pairs_.end()) {
+    PairState s;
+    s.a = x.id_ < y.id_ ? &x : &y;
+    s.b = x.id_ < y.id_ ? &y : &x;
+    s.seen = generation_;
+    s.a->pairCount_++;
+    s.b->pairCount_++;
+    pairs_.emplace(key, s);
+  } else {
+    it->second.seen = generation_;
+  }
+}
+
+void PhysicsWorld::findTriggerPairs() {
+  // Pairs with a dynamic body: Box2D's broadphase already keeps a contact for every pair whose
+  // boxes overlap; test the shapes as they stand after the step.
+  for (b2Contact* k = impl_->world.GetContactList(); k; k = k->GetNext()) {
+    b2Fixture* fa = k->GetFixtureA();
+    b2Fixture* fb = k->GetFixtureB();
+    if (!fa->IsSensor() && !fb->IsSensor()) continue;
+    Collider* a = colliderOf(fa);
+    Collider* b = colliderOf(fb);
+    if (!a || !b || !pairQualifies(*a, *b)) continue;
+    if (b2TestOverlap(fa->GetShape(), k->GetChildIndexA(), fb->GetShape(), k->GetChildIndexB(), fa->GetBody()->GetTransform(),
+                      fb->GetBody()->GetTransform()))
+      markOverlap(*a, *b);
+  }
+  // Pairs without a dynamic body (kinematic with kinematic, static with kinematic): Box2D makes
+  // no contacts for them, so look around every such collider that moved or changed this step.
   const b2BroadPhase& bp = impl_->world.GetContactManager().m_broadPhase;
-  TriggerQuery q;
+  ProxyQuery q;
   q.bp = &bp;
-  q.visit = [&](Collider& o, b2Fixture* g, int32 gChild) {
-    Collider& t = *q.trigger;
-    if (o.builtTrigger_ && o.id_ < t.id_) return true;  // that trigger's own pass finds the pair
-    if (!pairQualifies(t, o)) return true;
-    const PairKey key = t.id_ < o.id_ ? PairKey(t.id_, o.id_) : PairKey(o.id_, t.id_);
-    auto it = pairs_.find(key);
-    if (it != pairs_.end() && it->second.seen == generation_) return true;
-    if (!b2TestOverlap(q.fixture->GetShape(), q.child, g->GetShape(), gChild, q.fixture->GetBody()->GetTransform(),
-                       g->GetBody()->GetTransform()))
-      return true;
-    if (it == pairs_.end()) {
-      PairState s;
-      s.a = t.id_ < o.id_ ? &t : &o;
-      s.b = t.id_ < o.id_ ? &o : &t;
-      s.seen = generation_;
-      s.fresh = true;
-      s.a->pairCount_++;
-      s.b->pairCount_++;
-      pairs_.emplace(key, s);
-    } else {
-      it->second.seen = generation_;
-    }
-    return true;
+  Collider* x = nullptr;
+  b2Fixture* fx = nullptr;
+  int32 childX = 0;
+  q.visit = [&](b2Fixture* g, int32 childG) {
+    Collider* y = colliderOf(g);
+    if (!y || y == x || isDynamic(g) || (!x->builtTrigger_ && !y->builtTrigger_) || !pairQualifies(*x, *y)) return;
+    if (b2TestOverlap(fx->GetShape(), childX, g->GetShape(), childG, fx->GetBody()->GetTransform(), g->GetBody()->GetTransform()))
+      markOverlap(*x, *y);
   };
-  for (Collider* t : colliders_) {
-    if (!t->builtTrigger_ || t->fixtures_.empty()) continue;
-    q.trigger = t;
-    for (b2Fixture* f : t->fixtures_) {
-      q.fixture = f;
+  for (Collider* c : movedList_) {
+    if (c->fixtures_.empty() || isDynamic(c->fixtures_.front())) continue;
+    x = c;
+    for (b2Fixture* f : c->fixtures_) {
+      fx = f;
       const b2Shape* s = f->GetShape();
       for (int32 i = 0; i < s->GetChildCount(); ++i) {
-        q.child = i;
+        childX = i;
         b2AABB box;
         s->ComputeAABB(&box, f->GetBody()->GetTransform(), i);
         bp.Query(&q, box);
       }
     }
   }
+  // Such a pair where neither side moved still overlaps.
+  for (auto& [key, st] : pairs_) {
+    if (st.seen == generation_ || st.a->moved_ || st.b->moved_ || st.a->fixtures_.empty() || st.b->fixtures_.empty()) continue;
+    if (!isDynamic(st.a->fixtures_.front()) && !isDynamic(st.b->fixtures_.front()) && pairQualifies(*st.a, *st.b))
+      st.seen = generation_;
+  }
+  for (Collider* c : movedList_) c->moved_ = false;
+  movedList_.clear();
+}
+
+void PhysicsWorld::afterPhysicsStep() {
+  ++generation_;
+  findTriggerPairs();
 
   // Leaves first, then for each pair its enter (when new) and its stay.
   std::vector<PairState> ended;
@@ -1024,9 +1067,9 @@ void PhysicsWorld::afterPhysicsStep() {
       ++it;
     }
   }
-  for (const PairState& s : ended) {
-    deliver(*s.a, *s.b, kExit);
-    deliver(*s.b, *s.a, kExit);
+  for (const PairState& st : ended) {
+    deliver(*st.a, *st.b, kExit);
+    deliver(*st.b, *st.a, kExit);
   }
   for (const PairKey& key : live) {
     auto it = pairs_.find(key);
@@ -1042,10 +1085,8 @@ void PhysicsWorld::afterPhysicsStep() {
     for (int side = 0; side < 2; ++side) {
       it = pairs_.find(key);
       if (it == pairs_.end()) break;
-      Collider* a = it->second.a;
-      Collider* b = it->second.b;
-      if (side == 0) deliver(*a, *b, kStay);
-      else deliver(*b, *a, kStay);
+      if (side == 0) deliver(*it->second.a, *it->second.b, kStay);
+      else deliver(*it->second.b, *it->second.a, kStay);
     }
   }
 }

@@ -158,6 +158,9 @@ class PhysicsWorld : public Subsystem {
   void endPairsOf(Collider& c);
   void deliver(Collider& to, Collider& other, int kind);
   bool pairQualifies(const Collider& t, const Collider& o) const;
+  void markMoved(Collider& c);
+  void markOverlap(Collider& x, Collider& y);
+  void findTriggerPairs();
   std::vector<Collider*> overlapShape(const void* shape, const void* xf, LayerMask mask, bool hitTriggers);
 
   World& world_;
@@ -167,6 +170,7 @@ class PhysicsWorld : public Subsystem {
   std::vector<Collider*> colliders_;
   std::vector<PlatformEffector*> effectors_;
   std::vector<Collider*> pending_;  // registered since the last sync
+  std::vector<Collider*> movedList_;  // moved or changed since the last trigger pass
   std::vector<Rigidbody*> pendingBodies_;
   std::map<PairKey, PairState> pairs_;
   std::uint64_t nextId_ = 1;
