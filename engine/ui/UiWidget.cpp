@@ -22,8 +22,12 @@ void UiWidget::layout(const ScreenRect& parent, int scale, UiCanvas* canvas, UiB
   scale_ = scale;
   canvas_ = canvas;
   const float s = static_cast<float>(scale);
+  // The object's own local position slides the widget from its place (x right, y up, virtual
+  // pixels), so sequences and code can move widgets the way they move anything else.
+  const Vec3& lp = transform().localPosition();
+  const Vec2 off = offset + Vec2(lp.x, -lp.y);
   if (anchor.stretch) {
-    rect_ = ScreenRect{std::round(parent.x + offset.x * s), std::round(parent.y + offset.y * s),
+    rect_ = ScreenRect{std::round(parent.x + off.x * s), std::round(parent.y + off.y * s),
                        std::max(0.0f, std::round(parent.w + size.x * s)), std::max(0.0f, std::round(parent.h + size.y * s))};
     return;
   }
@@ -36,7 +40,7 @@ void UiWidget::layout(const ScreenRect& parent, int scale, UiCanvas* canvas, UiB
   sz *= s;
   const Vec2 pv = pivot.x < 0.0f || pivot.y < 0.0f ? anchor.point : pivot;
   const Vec2 at(parent.x + anchor.point.x * parent.w, parent.y + anchor.point.y * parent.h);
-  const Vec2 pos = at + offset * s - pv * sz;
+  const Vec2 pos = at + off * s - pv * sz;
   rect_ = ScreenRect{std::round(pos.x), std::round(pos.y), std::round(sz.x), std::round(sz.y)};
 }
 

@@ -8,7 +8,9 @@
 // The parent is the nearest widget up the object tree, or the canvas's safe area. The offset is
 // measured from the anchor point, x right and y down; the widget's own pivot (by default the
 // same point of the widget as the anchor is of the parent) sits there. An object's rectangle
-// comes from its first widget; further widgets on the same object share it.
+// comes from its first widget; further widgets on the same object share it. The object's local
+// position (x right, y up, virtual pixels; normally 0) slides the widget from there, so a
+// sequence can slide a message box into view.
 // A plain UiWidget draws nothing: an invisible box to group and place other widgets.
 #include <string>
 

@@ -78,6 +78,14 @@ TEST_F(UiFixture, ChildrenMeasureFromTheirParentWidget) {
   EXPECT_EQ(label.rect().y, panel.rect().y + 4 * s);
   EXPECT_EQ(backdrop.rect().x, 0.0f);  // a full-screen backdrop ignores the notch
   EXPECT_EQ(backdrop.rect().w, 1920.0f);
+
+  // Moving the panel's object slides it and what it holds (y up), as a sequence would.
+  const ScreenRect before = panel.rect(), labelBefore = label.rect();
+  panel.transform().setLocalPosition(Vec3(5.0f, 3.0f, 0.0f));
+  ui.layout();
+  EXPECT_EQ(panel.rect().x, before.x + 5 * s);
+  EXPECT_EQ(panel.rect().y, before.y - 3 * s);
+  EXPECT_EQ(label.rect().x, labelBefore.x + 5 * s);
 }
 
 }  // namespace
