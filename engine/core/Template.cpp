@@ -1,5 +1,7 @@
 #include "engine/core/Template.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <set>
@@ -94,6 +96,36 @@ void componentTypes(const Json& node, std::vector<std::string>& out) {
 
 }  // namespace
 
+Json loadJsonAsset(const std::string& path, const char* what) {
+  auto text = assets::readText(path);
+  if (!text) throw DataError(path + ": " + what + " not found in the asset folders");
+  try {
+    return Json::parse(*text);
+  } catch (const Json::parse_error& e) {
+    throw DataError(path + ": not valid JSON: " + e.what());
+  }
+}
+
+OverrideKey parseOverrideKey(const std::string& full) {
+  OverrideKey k;
+  std::string key = full;
+  const auto colon = key.find(':');
+  if (colon != std::string::npos) {
+    k.path = key.substr(0, colon);
+    key = key.substr(colon + 1);
+  }
+  const auto dot = key.find('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == key.size()) return k;
+  k.component = key.substr(0, dot);
+  k.field = key.substr(dot + 1);
+  if (auto hash = k.component.find('#'); hash != std::string::npos) {
+    k.nth = std::max(1, std::atoi(k.component.c_str() + hash + 1));
+    k.component = k.component.substr(0, hash);
+  }
+  k.ok = true;
+  return k;
+}
+
 void validateNode(const Json& node, const std::string& source, const std::string& parentPath) {
   if (!node.is_object()) throw DataError(source + ": object under '" + parentPath + "': expected a JSON object");
   std::string name;
@@ -153,18 +185,11 @@ void validateNode(const Json& node, const std::string& source, const std::string
     if (!node["set"].is_object()) throw DataError(where(source, obj) + ": field 'set': expected an object");
     for (auto it = node["set"].begin(); it != node["set"].end(); ++it) {
       if (isComment(it.key())) continue;
-      std::string key = it.key(), path;
-      const auto colon = key.find(':');
-      if (colon != std::string::npos) {
-        path = key.substr(0, colon);
-        key = key.substr(colon + 1);
-      }
-      const auto dot = key.find('.');
-      if (dot == std::string::npos)
-        throw DataError(where(source, obj) + ": override '" + it.key() + "': expected \"Component.field\"");
-      std::string comp = key.substr(0, dot);
-      const std::string field = key.substr(dot + 1);
-      if (auto hash = comp.find('#'); hash != std::string::npos) comp = comp.substr(0, hash);
+      const OverrideKey k = parseOverrideKey(it.key());
+      if (!k.ok) throw DataError(where(source, obj) + ": override '" + it.key() + "': expected \"Component.field\"");
+      const std::string& path = k.path;
+      const std::string& comp = k.component;
+      const std::string& field = k.field;
       const Json* target = findNodeByPath(*copied, path);
       if (!target) throw DataError(where(source, obj) + ": override '" + it.key() + "': no object '" + path + "' in the template");
       std::vector<std::string> types;
@@ -193,14 +218,7 @@ std::shared_ptr<const Template> Template::fromJson(Json root, std::string source
 }
 
 std::shared_ptr<const Template> Template::load(const std::string& path) {
-  auto text = assets::readText(path);
-  if (!text) throw DataError(path + ": file not found in the asset folders");
-  Json j;
-  try {
-    j = Json::parse(*text);
-  } catch (const Json::parse_error& e) {
-    throw DataError(path + ": not valid JSON: " + e.what());
-  }
+  Json j = loadJsonAsset(path);
   if (loading().count(path)) throw DataError(path + ": the template contains itself");
   loading().insert(path);
   try {

@@ -45,6 +45,19 @@ class Template {
   std::string source_;
 };
 
+/// Reads and parses a JSON data file from the asset roots. Throws DataError naming the file.
+Json loadJsonAsset(const std::string& path, const char* what = "file");
+
+/// A field override key of a template copy: "[Child/Path:]Component[#n].field".
+struct OverrideKey {
+  std::string path;       ///< object below the copy's root ("" for the root)
+  std::string component;  ///< component class name
+  int nth = 1;            ///< which component of that class on the object, from 1
+  std::string field;      ///< field name
+  bool ok = false;        ///< the key had the "Component.field" form
+};
+OverrideKey parseOverrideKey(const std::string& key);
+
 /// Checks one object node (and everything below it) against the component registry.
 /// Throws DataError naming `source`, the object and the field.
 void validateNode(const Json& node, const std::string& source, const std::string& objectPath);

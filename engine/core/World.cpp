@@ -129,21 +129,11 @@ class TreeBuilder {
     if (node.contains("set") && node.contains("template")) {
       for (auto it = node["set"].begin(); it != node["set"].end(); ++it) {
         if (isComment(it.key())) continue;
-        std::string key = it.key(), path;
-        const auto colon = key.find(':');
-        if (colon != std::string::npos) {
-          path = key.substr(0, colon);
-          key = key.substr(colon + 1);
-        }
-        const auto dot = key.find('.');
-        std::string comp = key.substr(0, dot);
-        const std::string field = key.substr(dot + 1);
-        int nth = 1;
-        if (auto hash = comp.find('#'); hash != std::string::npos) {
-          nth = std::max(1, std::atoi(comp.c_str() + hash + 1));
-          comp = comp.substr(0, hash);
-        }
-        Transform* target = go->transform().find(path);
+        const OverrideKey k = parseOverrideKey(it.key());
+        const std::string& comp = k.component;
+        const std::string& field = k.field;
+        const int nth = k.nth;
+        Transform* target = k.ok ? go->transform().find(k.path) : nullptr;
         Component* found = nullptr;
         if (target) {
           int seen = 0;
@@ -196,14 +186,7 @@ static bool parentActiveOf(GameObject& g) {
 // ---------------------------------------------------------------------------------------------
 
 void SceneList::load(const std::string& path) {
-  auto text = assets::readText(path);
-  if (!text) throw DataError(path + ": file not found in the asset folders");
-  Json j;
-  try {
-    j = Json::parse(*text);
-  } catch (const Json::parse_error& e) {
-    throw DataError(path + ": not valid JSON: " + e.what());
-  }
+  const Json j = loadJsonAsset(path);
   if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
     throw DataError(path + ": expected {\"scenes\": [\"file\", ...]}");
   std::vector<std::string> out;
@@ -257,58 +240,40 @@ void World::registerComponent(Component* c) {
   components_.push_back(c);
 }
 
-GameObject* World::createFromNode(const Json& node, const std::string& scope, GameObject* parent) {
-  validateNode(node, scope, "");
+GameObject* World::buildTree(const Json& root, const std::string& source, GameObject* parent,
+                             const std::function<void(GameObject&)>& place) {
   TreeBuilder b(*this, nullptr);
-  GameObject* root = nullptr;
+  GameObject* top = nullptr;
   try {
-    root = b.build(node, scope, parent, nullptr);
+    top = b.build(root, source, parent, nullptr);
+    if (place) place(*top);
     b.applyFields();
   } catch (...) {
-    for (auto it = b.created.rbegin(); it != b.created.rend(); ++it) (*it)->inWorld_ = true;
+    // A failed copy leaves nothing behind (and runs none of its calls).
+    for (GameObject* g : b.created) g->inWorld_ = true;
     if (!b.created.empty()) removeNow(b.created.front());
     throw;
   }
-  settleActive(*root, parentActiveOf(*root));
+  settleActive(*top, parentActiveOf(*top));
   for (GameObject* g : b.created) g->inWorld_ = true;
-  wakeTree(*root);
-  return root;
+  wakeTree(*top);
+  return top;
+}
+
+GameObject* World::createFromNode(const Json& node, const std::string& scope, GameObject* parent) {
+  validateNode(node, scope, "");
+  return buildTree(node, scope, parent, {});
 }
 
 GameObject* World::instantiate(const Template& tpl, GameObject* parent) {
-  TreeBuilder b(*this, nullptr);
-  GameObject* root = nullptr;
-  try {
-    root = b.build(tpl.root(), tpl.source(), parent, nullptr);
-    b.applyFields();
-  } catch (...) {
-    for (GameObject* g : b.created) g->inWorld_ = true;
-    if (!b.created.empty()) removeNow(b.created.front());
-    throw;
-  }
-  settleActive(*root, parentActiveOf(*root));
-  for (GameObject* g : b.created) g->inWorld_ = true;
-  wakeTree(*root);
-  return root;
+  return buildTree(tpl.root(), tpl.source(), parent, {});
 }
 
 GameObject* World::instantiate(const Template& tpl, const Vec3& position, const Vec3& eulerDeg, GameObject* parent) {
-  TreeBuilder b(*this, nullptr);
-  GameObject* root = nullptr;
-  try {
-    root = b.build(tpl.root(), tpl.source(), parent, nullptr);
-    root->transform().setPosition(position);
-    root->transform().setEulerAngles(eulerDeg);
-    b.applyFields();
-  } catch (...) {
-    for (GameObject* g : b.created) g->inWorld_ = true;
-    if (!b.created.empty()) removeNow(b.created.front());
-    throw;
-  }
-  settleActive(*root, parentActiveOf(*root));
-  for (GameObject* g : b.created) g->inWorld_ = true;
-  wakeTree(*root);
-  return root;
+  return buildTree(tpl.root(), tpl.source(), parent, [&](GameObject& top) {
+    top.transform().setPosition(position);
+    top.transform().setEulerAngles(eulerDeg);
+  });
 }
 
 GameObject* World::instantiate(const std::string& path, const Vec3& position, const Vec3& eulerDeg, GameObject* parent) {
@@ -785,14 +750,7 @@ void World::loadSceneNow(int index) {
 
 void World::doSceneLoad(int index) {
   const std::string path = scenes_.path(index);
-  auto text = assets::readText(path);
-  if (!text) throw DataError(path + ": scene file not found in the asset folders");
-  Json j;
-  try {
-    j = Json::parse(*text);
-  } catch (const Json::parse_error& e) {
-    throw DataError(path + ": not valid JSON: " + e.what());
-  }
+  const Json j = loadJsonAsset(path, "scene file");
   if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
     throw DataError(path + ": expected {\"objects\": [...]}");
   for (auto it = j.begin(); it != j.end(); ++it)

@@ -213,6 +213,8 @@ class World {
     Handle<GameObject> go;
   };
 
+  GameObject* buildTree(const Json& root, const std::string& source, GameObject* parent,
+                        const std::function<void(GameObject&)>& place);
   void registerObject(GameObject* go);
   void registerComponent(Component* c);
   void wakeTree(GameObject& root);
