@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -99,6 +100,81 @@ std::vector<std::uint8_t> encodePng(const Image& image) {
   chunk(out, "IDAT", packed);
   chunk(out, "IEND", {});
   return out;
+}
+
+Image decodePng(const std::vector<std::uint8_t>& bytes, const std::string& fileName) {
+  auto fail = [&](const std::string& why) { return SpriteError({fileName, 0, 0}, why); };
+  static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (bytes.size() < 8 || !std::equal(kSignature, kSignature + 8, bytes.begin())) throw fail("not a PNG file");
+  auto get32 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(bytes[at]) << 24 | static_cast<std::uint32_t>(bytes[at + 1]) << 16 |
+           static_cast<std::uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
+  };
+
+  std::uint32_t w = 0, h = 0;
+  bool haveHeader = false, ended = false;
+  std::vector<std::uint8_t> packed;
+  std::size_t at = 8;
+  while (!ended) {
+    if (at + 12 > bytes.size()) throw fail("the PNG is cut short");
+    std::uint32_t length = get32(at);
+    if (length > bytes.size() - at - 12) throw fail("the PNG is cut short");
+    const std::uint8_t* type = bytes.data() + at + 4;
+    const std::uint8_t* data = type + 4;
+    uLong crc = crc32(crc32(0L, Z_NULL, 0), type, static_cast<uInt>(length + 4));
+    if (crc != get32(at + 8 + length)) throw fail("the PNG is damaged (a chunk's checksum does not match)");
+    std::string name(reinterpret_cast<const char*>(type), 4);
+    if (name == "IHDR") {
+      if (length != 13) throw fail("the PNG header is malformed");
+      w = get32(at + 8);
+      h = get32(at + 12);
+      // 8 bits per channel, colour type 6 (RGBA), deflate, adaptive filtering, no interlace.
+      if (data[8] != 8 || data[9] != 6 || data[10] != 0 || data[11] != 0 || data[12] != 0) {
+        throw fail("not an 8-bit RGBA non-interlaced PNG (the kind spritec writes)");
+      }
+      if (w < 1 || h < 1 || w > 16384 || h > 16384) throw fail("the PNG's size is out of range");
+      haveHeader = true;
+    } else if (name == "IDAT") {
+      packed.insert(packed.end(), data, data + length);
+    } else if (name == "IEND") {
+      ended = true;
+    }
+    at += 12 + length;
+  }
+  if (!haveHeader) throw fail("the PNG has no header chunk");
+
+  const std::size_t stride = static_cast<std::size_t>(w) * 4;
+  std::vector<std::uint8_t> raw(static_cast<std::size_t>(h) * (stride + 1));
+  uLongf rawSize = static_cast<uLongf>(raw.size());
+  if (uncompress(raw.data(), &rawSize, packed.data(), static_cast<uLong>(packed.size())) != Z_OK ||
+      rawSize != raw.size()) {
+    throw fail("the PNG's image data is damaged or the wrong size");
+  }
+
+  Image image(static_cast<int>(w), static_cast<int>(h));
+  std::vector<std::uint8_t> prev(stride, 0), cur(stride);
+  for (std::uint32_t y = 0; y < h; ++y) {
+    const std::uint8_t* row = raw.data() + static_cast<std::size_t>(y) * (stride + 1);
+    const std::uint8_t filter = row[0];
+    if (filter > 4) throw fail("the PNG uses an unknown row filter");
+    for (std::size_t i = 0; i < stride; ++i) {
+      int a = i >= 4 ? cur[i - 4] : 0, b = prev[i], c = i >= 4 ? prev[i - 4] : 0;
+      int pred = 0;
+      switch (filter) {
+        case 1: pred = a; break;
+        case 2: pred = b; break;
+        case 3: pred = (a + b) / 2; break;
+        case 4: pred = paeth(a, b, c); break;
+        default: break;
+      }
+      cur[i] = static_cast<std::uint8_t>(row[1 + i] + pred);
+    }
+    for (std::uint32_t x = 0; x < w; ++x) {
+      image.at(static_cast<int>(x), static_cast<int>(y)) = {cur[x * 4], cur[x * 4 + 1], cur[x * 4 + 2], cur[x * 4 + 3]};
+    }
+    prev = cur;
+  }
+  return image;
 }
 
 void writeFileReplacing(const std::string& path, const std::vector<std::uint8_t>& bytes) {

@@ -218,13 +218,13 @@ Header parseHeader(const Line& line, const std::string& fileName) {
     s.frameW = *w;
     s.frameH = *hh;
   }
-  bool haveFrames = false, havePivot = false;
+  bool haveFrames = false, havePivot = false, haveTile = false;
   for (std::size_t i = 2; i < words.size(); ++i) {
     const Word& word = words[i];
     at.column = word.column;
     std::size_t eq = word.text.find('=');
     if (eq == std::string_view::npos) {
-      throw SpriteError(at, "unexpected \"" + std::string(word.text) + "\" (expected frames=, pivot= or slice=)");
+      throw SpriteError(at, "unexpected \"" + std::string(word.text) + "\" (expected frames=, pivot=, slice= or tile=)");
     }
     std::string_view key = word.text.substr(0, eq), value = word.text.substr(eq + 1);
     if (key == "frames") {
@@ -251,8 +251,22 @@ Header parseHeader(const Line& line, const std::string& fileName) {
                                   std::to_string(s.frameW) + "x" + std::to_string(s.frameH) + " frame");
       }
       s.slice = std::array<int, 4>{l, t, r, b};
+    } else if (key == "tile") {
+      if (haveTile) throw SpriteError(at, "tile= given twice");
+      if (value == "solid") s.tile = TileKind::Solid;
+      else if (value == "oneway") s.tile = TileKind::OneWay;
+      else if (value == "none") s.tile = TileKind::None;
+      else throw SpriteError(at, "bad tile kind \"" + std::string(value) + "\" (expected solid, oneway or none)");
+      // A collision kind on a backdrop or a character would be silently dropped from the
+      // tileset; say so instead.
+      if (s.frameW != kTileSize || s.frameH != kTileSize) {
+        throw SpriteError(at, "tile= is only for " + std::to_string(kTileSize) + "x" + std::to_string(kTileSize) +
+                                  " map tiles; this sprite is " + std::to_string(s.frameW) + "x" +
+                                  std::to_string(s.frameH));
+      }
+      haveTile = true;
     } else {
-      throw SpriteError(at, "unknown key \"" + std::string(key) + "\" (expected frames=, pivot= or slice=)");
+      throw SpriteError(at, "unknown key \"" + std::string(key) + "\" (expected frames=, pivot=, slice= or tile=)");
     }
   }
   if (!haveFrames) h.framesColumn = static_cast<int>(words[1].column);
@@ -274,6 +288,15 @@ Directive directiveOf(std::string_view line) {
 }
 
 }  // namespace
+
+const char* tileKindName(TileKind kind) {
+  switch (kind) {
+    case TileKind::Solid: return "solid";
+    case TileKind::OneWay: return "oneway";
+    case TileKind::None: break;
+  }
+  return "none";
+}
 
 SpriteError::SpriteError(const SourcePos& where, const std::string& message)
     : std::runtime_error(formatError(where, message)), where_(where), message_(message) {}

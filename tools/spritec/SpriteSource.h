@@ -5,7 +5,7 @@
 //   # comment
 //   palette: default                 shared palette (the one given to the tool)
 //   color: X #rrggbb [name]          extra or overriding colour for this file only
-//   sprite: <name> <W>x<H> frames=<n> pivot=<px>,<py> [slice=<l>,<t>,<r>,<b>]
+//   sprite: <name> <W>x<H> frames=<n> pivot=<px>,<py> [slice=<l>,<t>,<r>,<b>] [tile=<kind>]
 //   <H rows of W*n characters, frames side by side>
 // '.' is always transparent. A blank line or the next "sprite:" ends a block.
 #include <array>
@@ -70,6 +70,19 @@ Palette parsePalette(std::string_view text, const std::string& fileName);
 /// Loads a palette file; throws SpriteError naming the file when it cannot be read.
 Palette loadPalette(const std::string& path);
 
+/// Side of a map tile in pixels: only sprites of exactly this size can be map tiles.
+inline constexpr int kTileSize = 16;
+
+/// How a map tile collides, from the header's `tile=` key.
+enum class TileKind {
+  None,    ///< scenery and background: no collider
+  Solid,   ///< floors and walls
+  OneWay,  ///< ledges: solid from above, passable from below
+};
+
+/// The word for `kind` as written in .px files and map tilesets: "none", "solid" or "oneway".
+const char* tileKindName(TileKind kind);
+
 /// One sprite: `frames` frames of frameW x frameH side by side in `pixels`.
 struct Sprite {
   std::string name;
@@ -80,6 +93,8 @@ struct Sprite {
   int pivotY = 0;  ///< pixels from the frame's top edge (y down)
   /// Optional 9-slice insets (left, top, right, bottom) in pixels, for stretchable frames.
   std::optional<std::array<int, 4>> slice;
+  /// Collision of the sprite's frames as map tiles (`tile=`; none when not given).
+  TileKind tile = TileKind::None;
   std::vector<Rgba> pixels;  ///< (frameW * frames) x frameH, row-major
   SourcePos where;           ///< the "sprite:" line
 

@@ -1,72 +1,22 @@
 // The pixel-art compiler: bad input is reported at its place, good input becomes the
 // expected atlas, byte for byte repeatable.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <set>
 
 #include "tools/spritec/Atlas.h"
 #include "tools/spritec/ContactSheet.h"
 #include "tools/spritec/Png.h"
 #include "tools/spritec/SpriteSource.h"
+#include "tests/tools/spritec/TestHelpers.h"
 
 namespace fs = std::filesystem;
 using namespace qb::spritec;
 
 namespace {
 
-const char* kPalette =
-    "# test palette\n"
-    "k #000000  outline\n"
-    "r #ff0000  red\n"
-    "g #00ff00  green\n"
-    "b #0000ff  blue\n";
-
-Palette testPalette() { return parsePalette(kPalette, "palette.txt"); }
-
-std::string tempDir(const std::string& tag) {
-  static std::atomic<int> counter{0};
-  const char* base = std::getenv("QB_TEST_TMP");
-  fs::path root = base && *base ? fs::path(base) : fs::temp_directory_path() / "qb-tests";
-  fs::path dir = root / (tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir.string();
-}
-
-void writeText(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string readText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// Decodes a PNG with SDL_image: an independent reader checks our writer.
-Image decodePng(const std::string& path) {
-  SDL_Surface* loaded = IMG_Load(path.c_str());
-  if (!loaded) {
-    ADD_FAILURE() << "IMG_Load " << path << ": " << IMG_GetError();
-    return {};
-  }
-  SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
-  Image img(s->w, s->h);
-  for (int y = 0; y < s->h; ++y) {
-    const auto* row = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch;
-    for (int x = 0; x < s->w; ++x) img.at(x, y) = {row[x * 4], row[x * 4 + 1], row[x * 4 + 2], row[x * 4 + 3]};
-  }
-  SDL_FreeSurface(s);
-  return img;
-}
+using namespace qb::spritec::test;
 
 constexpr Rgba kClear{0, 0, 0, 0};
 constexpr Rgba kRed{255, 0, 0, 255};
@@ -123,6 +73,9 @@ TEST(SpritecBadInput, EachFaultIsReportedAtItsPlace) {
       {"transparent given a colour", "color: . #ffffff\n", 1, 8, "'.' is always transparent"},
       {"bad colour value", "color: z #12345\n", 1, 10, "bad colour \"#12345\""},
       {"colour defined twice in a file", "color: z #123456\ncolor: z #654321\n", 2, 1, "already defined on line 1"},
+      {"unknown tile kind", "sprite: a 16x16 tile=wall\n", 1, 17, "bad tile kind \"wall\" (expected solid, oneway or none)"},
+      {"tile kind given twice", "sprite: a 16x16 tile=solid tile=none\n", 1, 28, "tile= given twice"},
+      {"tile kind on a sprite that is not a tile", "sprite: a 32x16 tile=solid\n", 1, 17, "only for 16x16 map tiles; this sprite is 32x16"},
       {"tab inside a row", "sprite: a 3x1 frames=1 pivot=0,0\nr\tr\n", 2, 2, "a tab is not in the palette"},
   };
   const Palette palette = testPalette();
@@ -184,7 +137,7 @@ TEST(SpritecGood, CompilesFramesPivotsAndColours) {
   std::string dir = tempDir("spritec-good");
   std::string png = dir + "/test.png";
   writeFileReplacing(png, encodePng(atlas.image));
-  Image img = decodePng(png);
+  Image img = loadPngWithSdl(png);
   ASSERT_EQ(img.w, atlas.image.w);
   ASSERT_EQ(img.h, atlas.image.h);
 
@@ -283,16 +236,6 @@ TEST(SpritecGood, ContactSheetShowsEveryFrameAtActualAndEnlargedSize) {
   EXPECT_EQ(count, 3 * (1 + k * k) - 1);
 }
 
-namespace {
-
-int runTool(const std::string& args, const std::string& errFile) {
-  std::string cmd = std::string(SPRITEC_EXE) + " " + args + " 2>" + errFile;
-  int rc = std::system(cmd.c_str());
-  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
-
-}  // namespace
-
 TEST(SpritecTool, BuildsAnAtlasAndStopsOnBadInput) {
   fs::path dir = tempDir("spritec-tool");
   writeText(dir / "palette.txt", kPalette);
@@ -321,6 +264,6 @@ TEST(SpritecTool, BuildsAnAtlasAndStopsOnBadInput) {
                     (dir / "err.txt").string()),
             0)
       << readText(dir / "err.txt");
-  EXPECT_GT(decodePng((sheets / "hero.png").string()).w, 0);
-  EXPECT_GT(decodePng((sheets / "palette.png").string()).w, 0);
+  EXPECT_GT(loadPngWithSdl((sheets / "hero.png").string()).w, 0);
+  EXPECT_GT(loadPngWithSdl((sheets / "palette.png").string()).w, 0);
 }
