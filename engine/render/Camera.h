@@ -39,8 +39,7 @@ class Camera : public Component {
 
   /// Moves to the target at once (after a teleport or a scene load).
   void snapToTarget();
-  /// One follow and zoom step of `dt` seconds; the render system calls it after the frame's
-  /// every-frame calls.
+  /// One follow step of `dt` seconds; the render system calls it before drawing each frame.
   void step(float dt);
 
   /// World position the view is centred on this frame, with shake, world units.

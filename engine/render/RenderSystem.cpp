@@ -668,13 +668,14 @@ void RenderSystem::beginFrame() {
   }
 }
 
-void RenderSystem::lateUpdate() {
+void RenderSystem::render(float) {
+  // Cameras follow here rather than in lateUpdate: physics sets this frame's interpolated poses
+  // in its own render hook (it runs first), and a camera chasing last frame's pose would judder.
   const float dt = impl_->world.time().deltaTime;
   for (Camera* c : DrawList<Camera>::items())
     if (&c->world() == &impl_->world && c->isActiveAndEnabled()) c->step(dt);
+  impl_->renderFrame();
 }
-
-void RenderSystem::render(float) { impl_->renderFrame(); }
 
 void RenderSystem::endFrame() {
   Impl& m = *impl_;
@@ -738,16 +739,30 @@ ScreenRect RenderSystem::safeArea() const {
 }
 
 void RenderSystem::drawSprite(const SpriteRef& sprite, const ScreenRect& r, const Color& c, bool flipX, bool flipY) {
+  const SpriteFrame* f = sprite.resolve();
+  if (!f) return;
+  ScreenRect part{0.0f, 0.0f, static_cast<float>(f->w), static_cast<float>(f->h)};
+  if (flipX) {
+    part.x = part.w;
+    part.w = -part.w;
+  }
+  if (flipY) {
+    part.y = part.h;
+    part.h = -part.h;
+  }
+  drawSpritePart(sprite, part, r, c);
+}
+
+void RenderSystem::drawSpritePart(const SpriteRef& sprite, const ScreenRect& part, const ScreenRect& r, const Color& c) {
   Impl& m = *impl_;
   const SpriteFrame* f = sprite.resolve();
-  if (!f || r.w == 0.0f || r.h == 0.0f) return;
+  if (!f || r.w == 0.0f || r.h == 0.0f || c.a <= 0.0f) return;
   SDL_Texture* tex = m.uiTexture(f->atlas);
   if (!tex) return;
   const float iw = 1.0f / static_cast<float>(f->atlas->image().width), ih = 1.0f / static_cast<float>(f->atlas->image().height);
-  float u0 = static_cast<float>(f->x) * iw, u1 = static_cast<float>(f->x + f->w) * iw;
-  float v0 = static_cast<float>(f->y) * ih, v1 = static_cast<float>(f->y + f->h) * ih;
-  if (flipX) std::swap(u0, u1);
-  if (flipY) std::swap(v0, v1);
+  // A negative width or height in `part` reads it mirrored.
+  const float u0 = (static_cast<float>(f->x) + part.x) * iw, u1 = (static_cast<float>(f->x) + part.x + part.w) * iw;
+  const float v0 = (static_cast<float>(f->y) + part.y) * ih, v1 = (static_cast<float>(f->y) + part.y + part.h) * ih;
   const SDL_Color col{toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
   const SDL_Vertex v[4] = {{{r.x, r.y}, col, {u0, v0}},
                            {{r.x + r.w, r.y}, col, {u1, v0}},

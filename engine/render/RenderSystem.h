@@ -2,7 +2,8 @@
 // The presentation module: owns the window (or, headless, a surface that SDL's software renderer
 // draws into), draws the world through the main Camera, and offers screen-space drawing to the UI.
 //
-// Frame: lateUpdate moves the cameras (follow, zoom, shake); render(alpha) draws the world into a
+// Frame: render(alpha) first moves the following cameras to their targets' drawn poses (which
+// physics sets in its own render hook, added before this one), then draws the world into a
 // low-resolution pixel canvas (sprites, tiles, world text, particles, lights, fades) and scales
 // it with nearest-neighbour filtering onto the screen; during the GUI hooks the UI draws on top in
 // screen pixels (drawSprite, fillRect, drawText); endFrame writes requested screenshots and shows
@@ -49,7 +50,6 @@ class RenderSystem : public Subsystem {
 
   // ---- frame hooks ----
   void beginFrame() override;
-  void lateUpdate() override;
   void render(float alpha) override;
   void endFrame() override;
 
@@ -82,6 +82,10 @@ class RenderSystem : public Subsystem {
   /// Draws a sprite frame stretched over a screen rectangle, tinted (channels clamped to 1).
   void drawSprite(const SpriteRef& sprite, const ScreenRect& rect, const Color& color = Color(1.0f),
                   bool flipX = false, bool flipY = false);
+  /// Draws part of a sprite frame (`part` in the frame's pixels, x right, y down) stretched over a
+  /// screen rectangle, tinted (9-slice panels draw their nine cells this way).
+  void drawSpritePart(const SpriteRef& sprite, const ScreenRect& part, const ScreenRect& rect,
+                      const Color& color = Color(1.0f));
   /// Fills a rectangle with a colour (alpha blends).
   void fillRect(const ScreenRect& rect, const Color& color);
   /// Draws text with the pixel font; each font pixel is `pixelScale` screen pixels. `pos` is the
