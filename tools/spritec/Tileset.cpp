@@ -199,7 +199,7 @@ Tileset buildTileset(const std::string& atlasName, const std::vector<Sprite>& sp
 
   Tileset tileset;
   tileset.name = atlasName;
-  std::vector<const TileFrame*> cellFrames;  // null for a retired cell
+  std::vector<const TileFrame*> cellFrames;  // null for a retired or free cell
   std::vector<bool> placed(frames.size(), false);
   // Free cells at the end (the rest of the last row) are where new art goes.
   std::size_t kept = ledger.size();
