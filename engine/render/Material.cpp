@@ -41,4 +41,15 @@ float Material::fade() const {
   return std::clamp(fade_, 0.0f, 1.0f);
 }
 
+void FieldTraits<Material>::read(const nlohmann::json& j, Material& out, RefResolver&) {
+  if (!j.is_object()) throw FieldError("expected an object of parameters, like {\"_Fade\": 1}, got " + jsonKind(j));
+  Material m = out;
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    if (it.key().rfind("//", 0) == 0) continue;
+    if (!it->is_number()) throw FieldError("parameter \"" + it.key() + "\" must be a number, got " + jsonKind(*it));
+    m.setFloat(it.key(), it->get<float>());
+  }
+  out = m;
+}
+
 }  // namespace qb

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/FieldTraits.h"
+
 namespace qb {
 
 class Material {
@@ -22,6 +24,13 @@ class Material {
  private:
   float fade_ = 1.0f;
   std::vector<std::pair<std::string, float>> others_;
+};
+
+template <>
+struct FieldTraits<Material> {
+  static std::string name() { return "material"; }
+  /// An object of float parameters by name: {"_Fade": 0.5}.
+  static void read(const nlohmann::json& j, Material& out, RefResolver&);
 };
 
 }  // namespace qb

@@ -1,5 +1,7 @@
 #include "engine/render/RenderSettings.h"
 
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Assets.h"
@@ -100,35 +102,54 @@ struct Reader {
   }
 };
 
-RenderSettings& current() {
-  static RenderSettings s = [] {
-    RenderSettings d;
-    const std::string err = [&] {
-      auto text = assets::readText(kSettingsFile);
-      if (!text) return std::string();  // no file: built-in defaults
-      return RenderSettings::parse(*text, assets::resolve(kSettingsFile), d);
-    }();
-    if (!err.empty()) log::error(err, "; using the built-in render settings");
-    return d;
-  }();
-  return s;
+struct Current {
+  RenderSettings settings;
+  bool settled = false;             // read from the file, or set explicitly
+  std::vector<std::string> triedRoots;
+};
+
+Current& current() {
+  static Current c;
+  return c;
+}
+
+void readIfNeeded(Current& c) {
+  if (c.settled || (!c.triedRoots.empty() && c.triedRoots == assets::roots())) return;
+  c.triedRoots = assets::roots();
+  if (c.triedRoots.empty()) c.triedRoots.push_back("");  // no roots yet: try again once there are
+  auto text = assets::readText(kSettingsFile);
+  if (!text) return;  // built-in defaults until the file turns up
+  c.settled = true;
+  RenderSettings d;
+  const std::string err = RenderSettings::parse(*text, assets::resolve(kSettingsFile), d);
+  if (err.empty()) c.settings = d;
+  else log::error(err, "; using the built-in render settings");
 }
 
 }  // namespace
 
-const RenderSettings& RenderSettings::get() { return current(); }
+const RenderSettings& RenderSettings::get() {
+  Current& c = current();
+  readIfNeeded(c);
+  return c.settings;
+}
 
-void RenderSettings::set(const RenderSettings& s) { current() = s; }
+void RenderSettings::set(const RenderSettings& s) {
+  current().settings = s;
+  current().settled = true;
+}
 
 std::string RenderSettings::reload() {
+  Current& c = current();
+  c.settled = true;
   RenderSettings d;
   auto text = assets::readText(kSettingsFile);
   if (!text) {
-    current() = d;
+    c.settings = d;
     return std::string(kSettingsFile) + ": not found in the asset folders; using the built-in render settings";
   }
   std::string err = parse(*text, assets::resolve(kSettingsFile), d);
-  if (err.empty()) current() = d;
+  if (err.empty()) c.settings = d;
   else log::error(err, "; keeping the render settings in use");
   return err;
 }
@@ -213,6 +234,7 @@ std::string RenderSettings::parse(const std::string& text, const std::string& so
     if (!sheets->is_array()) {
       font.fail("sheets", "must be an array of {\"sprite\": \"atlas/name\", \"chars\": \"...\"}");
     } else {
+      s.fontSheets.clear();
       for (auto& e : *sheets) {
         if (!e.is_object() || !e.contains("sprite") || !e["sprite"].is_string() || !e.contains("chars") ||
             !e["chars"].is_string()) {

@@ -14,7 +14,8 @@ struct SortingLayerInfo {
 };
 
 struct RenderSettings {
-  /// The settings in use (loaded on first use).
+  /// The settings in use (read on first use; read again while the file has not been found and
+  /// the asset folders change, so a settings file is picked up once the roots are set).
   static const RenderSettings& get();
   /// Reads the settings again from the asset roots; returns "" or the problem (file named).
   static std::string reload();
@@ -54,7 +55,10 @@ struct RenderSettings {
     std::string sprite;
     std::string chars;
   };
-  std::vector<FontSheet> fontSheets;
+  std::vector<FontSheet> fontSheets{{"font/upper", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+                                    {"font/lower", "abcdefghijklmnopqrstuvwxyz"},
+                                    {"font/digits", "0123456789"},
+                                    {"font/punct", "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~"}};
   int fontSpaceAdvance = 3;                   ///< font pixels
   int fontLetterSpacing = 1;                  ///< font pixels between glyphs
   int fontLineSpacing = 1;                    ///< font pixels between lines

@@ -388,10 +388,11 @@ struct RenderSystem::Impl {
       if (&l->world() == &world && l->isActiveAndEnabled()) lights.push_back(l);
     std::sort(lights.begin(), lights.end(),
               [](const Light2D* a, const Light2D* b) { return a->drawSlot_.serial < b->drawSlot_.serial; });
-    layerLights.assign(s.sortingLayers.size(), {});
+    layerLights.resize(s.sortingLayers.size());  // the masks keep their storage from frame to frame
     for (size_t li = 0; li < s.sortingLayers.size(); ++li) {
-      if (!s.sortingLayers[li].lit) continue;
       auto& mask = layerLights[li];
+      mask.clear();
+      if (!s.sortingLayers[li].lit) continue;
       mask.assign(lights.size(), 0);
       bool any = false;
       for (size_t i = 0; i < lights.size(); ++i)

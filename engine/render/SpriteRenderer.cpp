@@ -17,7 +17,6 @@ Vec2 SpriteRenderer::size() const {
   return f ? f->worldSize() : Vec2(0.0f);
 }
 
-void SpriteRenderer::awake() { material_.setFloat("_Fade", initialFade_); }
 void SpriteRenderer::onEnable() { DrawList<SpriteRenderer>::add(this); }
 void SpriteRenderer::onDisable() { DrawList<SpriteRenderer>::remove(this); }
 void SpriteRenderer::onDestroy() { DrawList<SpriteRenderer>::remove(this); }
@@ -30,7 +29,7 @@ void SpriteRenderer::registerClass(ComponentRegistry& r) {
       .field("flipY", &SpriteRenderer::flipY)
       .field("sortingLayer", &SpriteRenderer::sortingLayer)
       .field("order", &SpriteRenderer::order)
-      .field("fade", &SpriteRenderer::initialFade_);
+      .field("material", &SpriteRenderer::material_);
 }
 
 }  // namespace qb

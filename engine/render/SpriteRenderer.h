@@ -41,7 +41,6 @@ class SpriteRenderer : public Component {
   /// World size of the current frame before the object's scale, world units (0 when none).
   Vec2 size() const;
 
-  void awake() override;
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override;
@@ -53,7 +52,6 @@ class SpriteRenderer : public Component {
  private:
   SpriteRef sprite_;
   Material material_;
-  float initialFade_ = 1.0f;  // "fade" field from data
 };
 
 }  // namespace qb

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/platform/AppSettings.h"
 #include "engine/render/CameraFollowZoom.h"
 #include "engine/render/CameraShake.h"
 #include "tests/engine/render/RenderTestSupport.h"
@@ -242,6 +243,27 @@ TEST(CanvasLayout, ScreensOfEveryShapeKeepTheViewHeight) {
     EXPECT_NEAR((right.x - left.x) / (top.y - bottom.y), static_cast<float>(c.w) / static_cast<float>(c.h), 1e-3f)
         << "the width follows the screen's shape";
   }
+  RenderSettings::set(saved);
+}
+
+TEST(CanvasLayout, ResolutionScalingLowersTheCanvasOnly) {
+  const RenderSettings saved = RenderSettings::get();
+  RenderSettings s = saved;
+  s.canvasHeight = 360;
+  s.integerScaling = true;
+  RenderSettings::set(s);
+  const float scale = AppSettings::get().resolutionScale;
+  World world;
+  world.createObject("Camera").addComponent<Camera>();
+  std::string err;
+  auto r = RenderSystem::create(world, RenderOptions{true, 1280, 720, "t"}, &err);
+  ASSERT_TRUE(r) << err;
+  for (const auto& [rs, ch] : {std::pair{1.0f, 360.0f}, std::pair{0.8f, 360.0f}, std::pair{0.25f, 180.0f}, std::pair{0.1f, 180.0f}}) {
+    AppSettings::get().resolutionScale = rs;
+    EXPECT_EQ(r->canvasSize().y, ch) << "scale " << rs;
+    EXPECT_EQ(r->screenSize(), Vec2(1280.0f, 720.0f)) << "the screen keeps its size";
+  }
+  AppSettings::get().resolutionScale = scale;
   RenderSettings::set(saved);
 }
 

@@ -71,7 +71,7 @@ class Templates : public ::testing::Test {
 TEST_F(Templates, RenderComponentsTakeTheirFieldsFromData) {
   GameObject* go = make(R"({"name": "Bulb", "components": [
       {"type": "SpriteRenderer", "sprite": "test/anim:1", "color": [225, 225, 225], "flipX": true,
-       "sortingLayer": "Foreground", "order": 3, "fade": 0.25},
+       "sortingLayer": "Foreground", "order": 3, "material": {"_Fade": 0.25, "_Glow": 2}},
       {"type": "Light2D", "lightType": "point", "intensity": 2, "radius": 1.5, "color": "#ff8000",
        "targetLayers": ["Default"]},
       {"type": "WorldText", "text": "12", "align": "right", "size": 0.3}]})");
@@ -83,6 +83,7 @@ TEST_F(Templates, RenderComponentsTakeTheirFieldsFromData) {
   EXPECT_EQ(sr->sortingLayer, "Foreground");
   EXPECT_EQ(sr->order, 3);
   EXPECT_FLOAT_EQ(sr->material().getFloat("_Fade"), 0.25f);
+  EXPECT_FLOAT_EQ(sr->material().getFloat("_Glow"), 2.0f);
   auto* l = go->getComponent<Light2D>();
   EXPECT_EQ(l->type, Light2D::Type::Point);
   EXPECT_EQ(l->intensity, 2.0f);
@@ -99,6 +100,7 @@ TEST_F(Templates, BadFieldValuesAreDataErrorsNamingTheField) {
       {R"({"name": "A", "components": [{"type": "SpriteRenderer", "sprite": "no-slash"}]})", "sprite"},
       {R"({"name": "A", "components": [{"type": "SpriteRenderer", "sprite": 7}]})", "sprite"},
       {R"({"name": "A", "components": [{"type": "Light2D", "lightType": "spot"}]})", "lightType"},
+      {R"({"name": "A", "components": [{"type": "SpriteRenderer", "material": {"_Fade": "half"}}]})", "material"},
       {R"({"name": "A", "components": [{"type": "WorldText", "align": "middle"}]})", "align"},
   };
   for (const Case& c : cases) {
@@ -121,6 +123,12 @@ TEST(Settings, TheShippedFileParses) {
   EXPECT_FALSE(s.sortingLayers.back().lit);
   EXPECT_EQ(s.zoomCloseWidth, 4.0f);
   EXPECT_EQ(s.zoomWideWidth, 200.0f);
+  const RenderSettings builtIn;
+  ASSERT_EQ(s.fontSheets.size(), builtIn.fontSheets.size()) << "the built-in font matches the file";
+  for (size_t i = 0; i < s.fontSheets.size(); ++i) {
+    EXPECT_EQ(s.fontSheets[i].sprite, builtIn.fontSheets[i].sprite);
+    EXPECT_EQ(s.fontSheets[i].chars, builtIn.fontSheets[i].chars);
+  }
 }
 
 TEST(Settings, ProblemsNameTheFileAndTheKeyAndChangeNothing) {
