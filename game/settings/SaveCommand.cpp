@@ -1,0 +1,75 @@
+#include "game/settings/SaveCommand.h"
+
+#include <iostream>
+#include <sstream>
+
+#include "engine/platform/AtomicFile.h"
+#include "engine/platform/DataFolder.h"
+#include "game/settings/SaveData.h"
+
+namespace game {
+
+namespace {
+
+const char* sourceText(SaveSource s) {
+  switch (s) {
+    case SaveSource::NoFile: return "no save file yet; these are the defaults";
+    case SaveSource::File: return "read from the save file";
+    case SaveSource::Backup: return "the save file was damaged and set aside; restored from the backup";
+    case SaveSource::DamagedDefaults: return "the save file was damaged and set aside; no good backup, so the defaults";
+    case SaveSource::Unreadable: return "the save file cannot be read; these are the defaults";
+    case SaveSource::NoFolder: return "no data folder; these are the defaults";
+  }
+  return "?";
+}
+
+const char* yesNo(bool b) { return b ? "true" : "false"; }
+
+}  // namespace
+
+std::string describeRecord(const MyPlayerData& d) {
+  std::ostringstream s;
+  s << "passTutorial: " << yesNo(d.passTutorial()) << "\n"
+    << "is60FPS: " << yesNo(d.is60FPS) << "\n"
+    << "isFPSdebug: " << yesNo(d.isFPSdebug) << "\n"
+    << "isJumpButton: " << yesNo(d.isJumpButton) << "\n"
+    << "MyItemSlot: " << d.MyItemSlot[0] << ", " << d.MyItemSlot[1] << ", " << d.MyItemSlot[2] << "\n"
+    << "MusVol: " << d.MusVol << "\n"
+    << "AmVol: " << d.AmVol << "\n"
+    << "EffVol: " << d.EffVol << "\n"
+    << "QualSet: " << d.QualSet << "\n"
+    << "NumberOfDream: " << d.numberOfdream() << "\n"
+    << "TempNumberOfDream: " << d.tempNumberOfDream() << "\n";
+  return s.str();
+}
+
+int runSaveCommand(const qb::AppConfig& config, const std::string& dataDir, std::ostream& out, std::ostream& err) {
+  const auto& words = config.positional;
+  if (words.size() != 2 || words[0] != "save" || (words[1] != "show" && words[1] != "reset")) return -1;
+  qb::setPersistentDataPath(dataDir);
+
+  if (words[1] == "show") {
+    const MyPlayerData record = SaveData::LoadState();
+    out << "save file: " << SaveData::savePath() << " (" << sourceText(SaveData::lastLoadSource()) << ")\n"
+        << describeRecord(record);
+    // A damaged file was just set aside and perhaps the backup restored: make that stick.
+    qb::flushPendingFiles();
+    return 0;
+  }
+
+  // The process ends right after, so the new file is flushed to storage here.
+  SaveData::SaveState(MyPlayerData());
+  SaveData::waitForSaves();
+  if (SaveData::saveFailed() || !qb::flushPendingFiles()) {
+    err << "quillbarrow: the save file " << SaveData::savePath() << " could not be written\n";
+    return 1;
+  }
+  out << "save file: " << SaveData::savePath() << " reset to the defaults\n" << describeRecord(MyPlayerData());
+  return 0;
+}
+
+int runSaveCommand(const qb::AppConfig& config, const std::string& dataDir) {
+  return runSaveCommand(config, dataDir, std::cout, std::cerr);
+}
+
+}  // namespace game

@@ -1,0 +1,465 @@
+#include "game/settings/SaveData.h"
+
+#include <array>
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/platform/AtomicFile.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/Prefs.h"
+
+namespace game {
+
+const std::string SaveData::DATA_PATH = "/quillbarrow.quillbarrow";
+
+namespace {
+
+// The stream: serialization header, library, one class record with member names and types, the
+// member values (the slot array by reference), the array record, end of message.
+constexpr const char* kLibraryName = "Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+constexpr const char* kClassName = "MyPlayerData";
+constexpr std::array<const char*, 11> kMemberNames = {
+    "_passTutorial", "is60FPS", "isFPSdebug", "isJumpButton", "MyItemSlot", "MusVol",
+    "AmVol",         "EffVol",  "QualSet",    "NumberOfDream", "TempNumberOfDream"};
+
+enum : std::uint8_t {
+  kRecHeader = 0,
+  kRecClassWithMembersAndTypes = 5,
+  kRecMemberReference = 9,
+  kRecMessageEnd = 11,
+  kRecLibrary = 12,
+  kRecArraySinglePrimitive = 15,
+};
+enum : std::uint8_t { kKindPrimitive = 0, kKindPrimitiveArray = 7 };
+enum : std::uint8_t { kPrimBoolean = 1, kPrimInt32 = 8, kPrimSingle = 11 };
+constexpr std::array<std::uint8_t, 11> kMemberKinds = {0, 0, 0, 0, kKindPrimitiveArray, 0, 0, 0, 0, 0, 0};
+constexpr std::array<std::uint8_t, 11> kMemberTypes = {kPrimBoolean, kPrimBoolean, kPrimBoolean, kPrimBoolean,
+                                                       kPrimInt32,   kPrimSingle,  kPrimSingle,  kPrimSingle,
+                                                       kPrimSingle,  kPrimInt32,   kPrimInt32};
+constexpr std::int32_t kRootId = 1;
+constexpr std::int32_t kLibraryId = 2;
+constexpr std::int32_t kSlotArrayId = 3;
+constexpr std::int32_t kSlotCount = 3;
+
+// Where the values stand; every other byte is fixed.
+constexpr std::size_t kOffBools = 258;  // _passTutorial, is60FPS, isFPSdebug, isJumpButton
+constexpr std::size_t kOffFloats = 267;  // MusVol, AmVol, EffVol, QualSet
+constexpr std::size_t kOffBank = 283;
+constexpr std::size_t kOffRun = 287;
+constexpr std::size_t kOffSlots = 301;
+
+class Writer {
+ public:
+  void u8(std::uint8_t v) { out.push_back(static_cast<char>(v)); }
+  void i32(std::int32_t v) {
+    const auto u = static_cast<std::uint32_t>(v);
+    for (int s = 0; s < 32; s += 8) u8(static_cast<std::uint8_t>(u >> s));
+  }
+  void f32(float v) { i32(static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(v))); }
+  // Length as 7 bits per byte, lowest first, high bit set when another byte follows.
+  void str(std::string_view s) {
+    std::size_t n = s.size();
+    do {
+      std::uint8_t b = n & 0x7F;
+      n >>= 7;
+      if (n) b |= 0x80;
+      u8(b);
+    } while (n);
+    out.append(s);
+  }
+  std::string out;
+};
+
+std::uint32_t readU32(std::string_view b, std::size_t at) {
+  return static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at])) |
+         static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at + 1])) << 8 |
+         static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at + 2])) << 16 |
+         static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at + 3])) << 24;
+}
+std::int32_t readI32(std::string_view b, std::size_t at) { return static_cast<std::int32_t>(readU32(b, at)); }
+float readF32(std::string_view b, std::size_t at) { return std::bit_cast<float>(readU32(b, at)); }
+
+// Which bytes hold values (the rest must match the layout exactly).
+constexpr std::array<bool, SaveData::kFileSize> valueMask() {
+  std::array<bool, SaveData::kFileSize> m{};
+  for (std::size_t k = 0; k < 4; ++k) m[kOffBools + k] = true;
+  for (std::size_t k = kOffFloats; k < kOffRun + 4; ++k) m[k] = true;
+  for (std::size_t k = 0; k < 12; ++k) m[kOffSlots + k] = true;
+  return m;
+}
+constexpr auto kValueMask = valueMask();
+
+// The file image of the defaults: the reference for every fixed byte.
+const std::string& layoutImage() {
+  static const std::string image = SaveData::encode(MyPlayerData());
+  return image;
+}
+
+std::string hexByte(unsigned char c) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "0x%02X", c);
+  return buf;
+}
+
+// Load problems are reported once each: every sound play loads the record, and a file that could
+// not be set aside would otherwise fill the log.
+void warnOnce(const std::string& text) {
+  static std::string last;
+  if (text == last) return;
+  last = text;
+  qb::log::warn(text);
+}
+
+SaveSource g_lastSource = SaveSource::NoFile;  // main thread only
+std::atomic<bool> g_saveFailed{false};
+std::atomic<bool> g_saveFailedNotice{false};
+
+void reportSaveFailure(const std::string& why) {
+  if (!g_saveFailed.exchange(true)) {
+    qb::log::error("the save record could not be written (", why, "); play goes on with the last saved record");
+    g_saveFailedNotice = true;
+  }
+}
+
+// Writes saves behind the frame: replacing a file can stall for milliseconds while the file
+// system allocates and starts writeback, and a save must never cost the frame that long. Only
+// the newest image per file matters, so saves that pile up while one is written collapse into
+// one. Loads look here first, so they always see the newest save.
+class SaveWriter {
+ public:
+  // The writer of this process; a forked child starts its own (threads do not survive a fork,
+  // and the parent's lock may have been held at that moment, so the old writer is left alone).
+  static SaveWriter& get() {
+    SaveWriter*& current = slot();
+    if (!existing()) {
+      const bool first = current == nullptr;
+      current = new SaveWriter();  // never deleted: it must outlive every save, even at exit
+      owner() = ::getpid();
+      if (first) {
+        // Made before the exit hook so they are still there when it runs.
+        qb::log::problemCount();
+        qb::flushPendingFiles();
+        std::atexit([] {
+          if (SaveWriter* w = existing()) w->finishAtExit();
+        });
+      }
+    }
+    return *current;
+  }
+  // The writer of this process if one was started (loads in a process that never saves start none).
+  static SaveWriter* existing() { return slot() && owner() == ::getpid() ? slot() : nullptr; }
+
+  void submit(std::string path, std::string bytes) {
+    {
+      std::lock_guard lock(mu_);
+      pending_[std::move(path)] = std::move(bytes);
+    }
+    wake_.notify_one();
+  }
+
+  // The newest image saved for a file and not yet on it.
+  std::optional<std::string> unwritten(const std::string& path) {
+    std::lock_guard lock(mu_);
+    if (auto it = pending_.find(path); it != pending_.end()) return it->second;
+    if (busy_ && inFlightPath_ == path) return inFlightBytes_;
+    return std::nullopt;
+  }
+
+  void waitIdle() {
+    std::unique_lock lock(mu_);
+    idle_.wait(lock, [&] { return pending_.empty() && !busy_; });
+  }
+
+ private:
+  SaveWriter() : thread_([this] { run(); }) {}
+
+  void run() {
+    std::unique_lock lock(mu_);
+    for (;;) {
+      wake_.wait(lock, [&] { return stop_ || !pending_.empty(); });
+      if (pending_.empty()) return;  // stopping with nothing left
+      auto node = pending_.extract(pending_.begin());
+      inFlightPath_ = std::move(node.key());
+      inFlightBytes_ = std::move(node.mapped());
+      busy_ = true;
+      lock.unlock();
+      std::string err;
+      const bool ok = qb::writeFileAtomic(inFlightPath_, inFlightBytes_, &err, false);
+      if (!ok) reportSaveFailure(err);
+      else if (g_saveFailed.exchange(false)) qb::log::info("the save record is written again");
+      lock.lock();
+      busy_ = false;
+      if (pending_.empty()) idle_.notify_all();
+    }
+  }
+
+  // At exit: write what is left, stop, and flush it to storage (the app's own flush at quit may
+  // have come before the last write).
+  void finishAtExit() {
+    {
+      std::lock_guard lock(mu_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+    qb::flushPendingFiles();
+  }
+
+  std::mutex mu_;
+  std::condition_variable wake_;
+  std::condition_variable idle_;
+  std::map<std::string, std::string> pending_;
+  std::string inFlightPath_;
+  std::string inFlightBytes_;
+  bool busy_ = false;
+  bool stop_ = false;
+  std::thread thread_;  // last: started once everything above exists
+
+  static SaveWriter*& slot() {
+    static SaveWriter* w = nullptr;
+    return w;
+  }
+  static pid_t& owner() {
+    static pid_t p = 0;
+    return p;
+  }
+};
+
+// A float the reader would refuse must never reach the file: the whole record would be lost at
+// the next load. Such a value falls back to the field's default.
+void keepFinite(float& v, float fallback, const char* name) {
+  if (std::isfinite(v)) return;
+  qb::log::warn("save record: ", name, " is not a finite number; saved as ", fallback);
+  v = fallback;
+}
+
+}  // namespace
+
+std::string SaveData::savePath() { return qb::persistentDataPath() + DATA_PATH; }
+std::string SaveData::badPath() { return savePath() + ".bad"; }
+std::string SaveData::backupPath() { return savePath() + ".backup"; }
+
+std::string SaveData::encode(const MyPlayerData& d) {
+  Writer w;
+  w.out.reserve(kFileSize);
+  w.u8(kRecHeader);
+  w.i32(kRootId);
+  w.i32(-1);  // header id
+  w.i32(1);   // major version
+  w.i32(0);   // minor version
+  w.u8(kRecLibrary);
+  w.i32(kLibraryId);
+  w.str(kLibraryName);
+  w.u8(kRecClassWithMembersAndTypes);
+  w.i32(kRootId);
+  w.str(kClassName);
+  w.i32(static_cast<std::int32_t>(kMemberNames.size()));
+  for (const char* name : kMemberNames) w.str(name);
+  for (auto k : kMemberKinds) w.u8(k);
+  for (auto t : kMemberTypes) w.u8(t);
+  w.i32(kLibraryId);
+  w.u8(d.passTutorial() ? 1 : 0);
+  w.u8(d.is60FPS ? 1 : 0);
+  w.u8(d.isFPSdebug ? 1 : 0);
+  w.u8(d.isJumpButton ? 1 : 0);
+  w.u8(kRecMemberReference);
+  w.i32(kSlotArrayId);
+  w.f32(d.MusVol);
+  w.f32(d.AmVol);
+  w.f32(d.EffVol);
+  w.f32(d.QualSet);
+  w.i32(d.numberOfdream());
+  w.i32(d.tempNumberOfDream());
+  w.u8(kRecArraySinglePrimitive);
+  w.i32(kSlotArrayId);
+  w.i32(kSlotCount);
+  w.u8(kPrimInt32);
+  for (int slot : d.MyItemSlot) w.i32(slot);
+  w.u8(kRecMessageEnd);
+  return std::move(w.out);
+}
+
+std::optional<MyPlayerData> SaveData::decode(std::string_view b, std::string* problem) {
+  auto fail = [&](std::string why) -> std::optional<MyPlayerData> {
+    if (problem) *problem = std::move(why);
+    return std::nullopt;
+  };
+  if (b.size() != kFileSize)
+    return fail("it is " + std::to_string(b.size()) + " bytes long, not " + std::to_string(kFileSize));
+  const std::string& image = layoutImage();
+  for (std::size_t k = 0; k < kFileSize; ++k)
+    if (!kValueMask[k] && b[k] != image[k])
+      return fail("byte " + std::to_string(k) + " is " + hexByte(static_cast<unsigned char>(b[k])) +
+                  " where the layout has " + hexByte(static_cast<unsigned char>(image[k])));
+  for (std::size_t k = 0; k < 4; ++k) {
+    const auto v = static_cast<unsigned char>(b[kOffBools + k]);
+    if (v > 1) return fail(std::string(kMemberNames[k]) + " is " + hexByte(v) + ", not a boolean 0 or 1");
+  }
+  std::array<float, 4> f{};
+  for (std::size_t k = 0; k < 4; ++k) {
+    f[k] = readF32(b, kOffFloats + 4 * k);
+    if (!std::isfinite(f[k])) return fail(std::string(kMemberNames[5 + k]) + " is not a finite number");
+  }
+  MyPlayerData d;
+  d.passTutorial(b[kOffBools] == 1);
+  d.is60FPS = b[kOffBools + 1] == 1;
+  d.isFPSdebug = b[kOffBools + 2] == 1;
+  d.isJumpButton = b[kOffBools + 3] == 1;
+  d.MusVol = f[0];
+  d.AmVol = f[1];
+  d.EffVol = f[2];
+  d.QualSet = f[3];
+  d.numberOfdream(readI32(b, kOffBank));
+  d.tempNumberOfDream(readI32(b, kOffRun));
+  for (std::size_t k = 0; k < d.MyItemSlot.size(); ++k) d.MyItemSlot[k] = readI32(b, kOffSlots + 4 * k);
+  return d;
+}
+
+MyPlayerData SaveData::LoadState() {
+  if (qb::persistentDataPath().empty()) {
+    g_lastSource = SaveSource::NoFolder;
+    warnOnce("save record: no persistent data folder is set; using the defaults");
+    return MyPlayerData();
+  }
+  const std::string path = savePath();
+  SaveWriter* writer = SaveWriter::existing();
+  if (auto unwritten = writer ? writer->unwritten(path) : std::nullopt) {
+    if (auto record = decode(*unwritten)) {  // our own image: always a record
+      g_lastSource = SaveSource::File;
+      return *record;
+    }
+  }
+  std::string err;
+  const auto bytes = qb::readFile(path, &err);
+  if (!bytes) {
+    if (err.empty()) {
+      g_lastSource = SaveSource::NoFile;  // first launch: nothing is written until the first save
+    } else {
+      // Not damage: the file may be fine once it can be read, so it stays where it is.
+      g_lastSource = SaveSource::Unreadable;
+      warnOnce("save file " + path + " cannot be read (" + err + "); using the defaults");
+    }
+    return MyPlayerData();
+  }
+  std::string problem;
+  if (auto record = decode(*bytes, &problem)) {
+    g_lastSource = SaveSource::File;
+    return *record;
+  }
+
+  // Damaged: set it aside whole (the newest damaged file replaces an older one) so nothing ever
+  // writes over it, then fall back on the launch backup.
+  const std::string bad = badPath();
+  std::error_code ec;
+  std::filesystem::rename(path, bad, ec);
+  const std::string kept = ec ? "it could not be set aside (" + ec.message() + ")" : "kept as " + bad;
+  // Once set aside, the next load no longer sees this file; a file left in place would be met at
+  // every load, so that case is reported once.
+  auto report = [&](const std::string& text) { ec ? warnOnce(text) : qb::log::warn(text); };
+
+  std::string backupProblem;
+  if (auto backup = qb::readFile(backupPath())) {
+    if (auto record = decode(*backup, &backupProblem)) {
+      // Restored into place so the loads that follow find it; never over a file not set aside.
+      std::string restore = "the backup is used; the damaged file stays in place";
+      if (!ec) {
+        std::string writeErr;
+        restore = qb::writeFileAtomic(path, *backup, &writeErr, false)
+                      ? "the backup was restored"
+                      : "the backup is used but could not be restored (" + writeErr + ")";
+      }
+      g_lastSource = SaveSource::Backup;
+      report("save file " + path + " is damaged (" + problem + "); " + kept + "; " + restore);
+      return *record;
+    }
+  } else {
+    backupProblem = "there is none";
+  }
+  g_lastSource = SaveSource::DamagedDefaults;
+  report("save file " + path + " is damaged (" + problem + "); " + kept + "; no good backup (" + backupProblem +
+           "); using the defaults");
+  return MyPlayerData();
+}
+
+void SaveData::SaveState(const MyPlayerData& newdata) {
+  MyPlayerData copy(newdata);
+  const MyPlayerData defaults;
+  keepFinite(copy.MusVol, defaults.MusVol, "MusVol");
+  keepFinite(copy.AmVol, defaults.AmVol, "AmVol");
+  keepFinite(copy.EffVol, defaults.EffVol, "EffVol");
+  keepFinite(copy.QualSet, defaults.QualSet, "QualSet");
+  if (qb::persistentDataPath().empty()) {
+    reportSaveFailure("no persistent data folder is set");
+    return;
+  }
+  SaveWriter::get().submit(savePath(), encode(copy));
+}
+
+void SaveData::waitForSaves() {
+  if (SaveWriter* writer = SaveWriter::existing()) writer->waitIdle();
+}
+
+bool SaveData::KeepBackup() {
+  if (qb::persistentDataPath().empty()) return false;
+  waitForSaves();
+  const auto bytes = qb::readFile(savePath());
+  if (!bytes || !decode(*bytes)) return false;  // never let a damaged file replace a good backup
+  const std::string backup = backupPath();
+  if (qb::readFile(backup) == bytes) return true;
+  std::string err;
+  if (!qb::writeFileAtomic(backup, *bytes, &err, true)) {
+    qb::log::error("the save backup could not be written: ", err);
+    return false;
+  }
+  return true;
+}
+
+SaveSource SaveData::lastLoadSource() { return g_lastSource; }
+bool SaveData::saveFailed() { return g_saveFailed; }
+bool SaveData::takeSaveFailedNotice() {
+  return g_saveFailedNotice.exchange(false);
+}
+
+namespace prefkeys {
+
+namespace {
+qb::Prefs* store() {
+  qb::World* w = qb::World::current();
+  return w ? w->prefs() : nullptr;
+}
+}  // namespace
+
+int get(const char* key) {
+  qb::Prefs* p = store();
+  return p ? p->getInt(key) : 0;
+}
+
+bool set(const char* key, int value) {
+  qb::Prefs* p = store();
+  if (!p) {
+    qb::log::error("preference '", key, "' = ", value, " not stored: no preference store is attached");
+    return false;
+  }
+  return p->setInt(key, value);
+}
+
+int stageNumber() {
+  const int stage = get(kStage);
+  return stage == 0 ? 1 : stage;
+}
+
+}  // namespace prefkeys
+
+}  // namespace game

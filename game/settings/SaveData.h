@@ -1,0 +1,94 @@
+#pragma once
+// The save file: one 314-byte binary object stream holding the MyPlayerData record, in the
+// persistent data folder as "quillbarrow.quillbarrow". Every user loads the record, changes its
+// fields and saves it whole; the file is the only shared copy.
+//
+// Failures never stop play: a damaged file is set aside as "quillbarrow.quillbarrow.bad" and the
+// launch backup ("quillbarrow.quillbarrow.backup") or the defaults take its place; a folder that
+// cannot be written logs one error and raises a flag for the HUD.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "game/settings/MyPlayerData.h"
+
+namespace game {
+
+/// Where the last LoadState found its record.
+enum class SaveSource {
+  NoFile,           ///< no save file yet (first launch): the defaults
+  File,             ///< the save file
+  Backup,           ///< the save file was damaged; the launch backup was restored
+  DamagedDefaults,  ///< the save file was damaged and no good backup exists: the defaults
+  Unreadable,       ///< the file exists but could not be read (left in place): the defaults
+  NoFolder,         ///< no persistent data folder is set: the defaults
+};
+
+class SaveData {
+ public:
+  /// Size of every save file, bytes.
+  static constexpr std::size_t kFileSize = 314;
+
+  /// The stored record, or the defaults when there is none or it cannot be used (see SaveSource).
+  static MyPlayerData LoadState();
+  /// Replaces the save file with a copy of `newdata`. Costs the frame only the copy: the file is
+  /// replaced atomically on a writer thread (loads see the new record at once) and flushed to
+  /// storage at the next flushPendingFiles(). A write that fails leaves the old file whole and
+  /// shows in saveFailed().
+  static void SaveState(const MyPlayerData& newdata);
+  /// Waits until every save made so far is on its file (the app calls it before flushing files
+  /// to storage; the save commands and tests call it before reading the file).
+  static void waitForSaves();
+  /// Copies a good save file to the backup the loader falls back on. Called once at launch after
+  /// a good load; false (nothing changed) when there is no good save file or the copy failed.
+  static bool KeepBackup();
+
+  /// Full path of the save file: the persistent data folder followed by "/quillbarrow.quillbarrow".
+  static std::string savePath();
+  /// Where a damaged save file is set aside.
+  static std::string badPath();
+  /// The launch backup.
+  static std::string backupPath();
+
+  /// The file image of a record, kFileSize bytes.
+  static std::string encode(const MyPlayerData& data);
+  /// The record in a file image, or nothing (and `problem` says why) unless `bytes` is exactly the
+  /// layout: every fixed byte as written, booleans 0 or 1, floats finite.
+  static std::optional<MyPlayerData> decode(std::string_view bytes, std::string* problem = nullptr);
+
+  /// How the last LoadState went.
+  static SaveSource lastLoadSource();
+  /// The last save written failed (cleared by the next one that succeeds).
+  static bool saveFailed();
+  /// True once for each run of failed saves: the HUD shows its message when this says so.
+  static bool takeSaveFailedNotice();
+
+ private:
+  static const std::string DATA_PATH;
+};
+
+/// The preference keys: integers in the world's preference store, 0 when absent.
+namespace prefkeys {
+
+inline constexpr const char* kStage = "stage";    ///< dungeon stage of the run: 0 (never set) or 1 to 8
+inline constexpr const char* kSky = "sky";        ///< sky backdrop chosen in the hub, 1 to 5
+inline constexpr const char* kReward = "reward";  ///< outstanding continue, see Reward
+
+/// Values of "reward": how the outstanding continue was obtained.
+enum Reward : int {
+  kRewardNone = 0,    ///< no continue outstanding
+  kRewardVideo = 1,   ///< promised to watch a rewarded video at the next game over
+  kRewardDreams = 2,  ///< paid with dreams
+};
+
+/// The value of a key in the current world's store; 0 when absent or when no store is attached.
+int get(const char* key);
+/// Stores a value; false (logged) when no store is attached or the write failed.
+bool set(const char* key, int value);
+/// The stage to set up: the stored "stage", where 0 (never set) counts as stage 1.
+int stageNumber();
+
+}  // namespace prefkeys
+
+}  // namespace game
