@@ -1,4 +1,4 @@
-// bench-libs: qb_game_core_records
+// bench-libs: game
 // The save file. LoadState of the 314-byte file runs at every sound play: goal under 20 us.
 // A save runs on the frame that asks for it: goal never more than 1 ms (the file is replaced on
 // a writer thread and flushed to storage later, at a scene load, quit or going to the
