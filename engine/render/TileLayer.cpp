@@ -45,6 +45,7 @@ void TileLayer::registerClass(ComponentRegistry& r) {
       .field("height", &TileLayer::height)
       .field("tileSize", &TileLayer::tileSize)
       .field("tiles", &TileLayer::tiles)
+      .field("flips", &TileLayer::flips)
       .field("color", &TileLayer::color)
       .field("sortingLayer", &TileLayer::sortingLayer)
       .field("order", &TileLayer::order);

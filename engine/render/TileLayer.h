@@ -2,7 +2,8 @@
 // A grid of tiles drawn from atlases. The object's position is the top-left corner of the grid;
 // columns run right and rows run down (row 0 is the top row, as in the map editor). Each cell's
 // picture is drawn at its own pixel size, its bottom-left corner on the cell's bottom-left corner
-// (so tiles taller than the grid stick up). Only the cells on screen are visited.
+// (so tiles up to four cells bigger than the grid stick up or out). Only the cells on screen are
+// visited.
 #include <cstdint>
 #include <string>
 #include <vector>
