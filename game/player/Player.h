@@ -9,6 +9,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Routine.h"
 #include "engine/core/World.h"
+#include "game/player/TriggerPairs.h"
 
 namespace qb {
 class Animator;
@@ -18,6 +19,8 @@ class ComponentRegistry;
 class OnScreenJoystick;
 class Rigidbody;
 }  // namespace qb
+
+namespace game {
 
 class CharacterController2D;
 
@@ -72,8 +75,10 @@ class Player : public qb::Component {
   void awake() override;
   void start() override;
   void fixedUpdate() override;
+  void onTriggerEnter(qb::Collider& other) override;
   void onTriggerStay(qb::Collider& other) override;
   void onTriggerExit(qb::Collider& other) override;
+  void onDisable() override;
 
   // ---- read-only views for tests and other parts of the game ----
   int currentState() const { return state; }
@@ -88,6 +93,7 @@ class Player : public qb::Component {
  private:
   void addForce(const qb::Vec2& f);
   float verticalVelocity() const;
+  void setFacingRotation(const qb::Vec3& euler);
 
   qb::Handle<CharacterController2D> controller;
   qb::Handle<qb::Animator> animator_;
@@ -103,7 +109,10 @@ class Player : public qb::Component {
   float Temp = 0.0f;
   qb::Vec3 currentEulerAngles{0.0f};
   qb::Handle<qb::Rigidbody> body_;
+  TriggerPairs platforms_;  // open pairs with "PlatUpDown" platforms
 };
 
 /// Registers the class, its fields and its operations.
 void registerPlayerClass(qb::ComponentRegistry& registry);
+
+}  // namespace game

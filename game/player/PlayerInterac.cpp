@@ -1,0 +1,161 @@
+#include "game/player/PlayerInterac.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/CameraShake.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/UiSlider.h"
+#include "game/hud/UI_Inventory.h"
+#include "game/player/DeathBurst.h"
+#include "game/effects/DeathEffect.h"
+#include "game/settings/AudioManager.h"
+
+namespace game {
+
+namespace {
+constexpr int kDeathSound = 18;
+// The death shake: magnitude, roughness, fade-in and fade-out seconds.
+constexpr float kShakeMagnitude = 4.0f, kShakeRoughness = 4.0f, kShakeIn = 0.1f, kShakeOut = 3.0f;
+
+void spawnDeathPixel(const qb::Vec2& pos, float r, float g, float b) { DeathEffect::SpawnPixel(pos, r, g, b); }
+}  // namespace
+
+void PlayerInterac::StartMortal() { startRoutine(Mortal()); }
+
+void PlayerInterac::awake() {
+  Instance.set(this);
+  heath = 100.0f;
+  maxHeath = 100.0f;
+  renderer_ = qb::Handle<qb::SpriteRenderer>(gameObject().getComponent<qb::SpriteRenderer>());
+}
+
+void PlayerInterac::showHealth() {
+  if (uiInventory && uiInventory->slider) uiInventory->slider->setValue(heath);
+}
+
+void PlayerInterac::Damage(float dame) {
+  // Only the hit that takes the character from alive to 0 plays the death: a later hit on the
+  // fallen (inactive) character would otherwise burst it and end the run a second time.
+  const bool wasAlive = heath > 0.0f;
+  heath -= dame;
+  showHealth();
+  if (heath < 0.0f) heath = 0.0f;
+  if (heath > 0.0f) return;
+  if (wasAlive) die();
+}
+
+void PlayerInterac::die() {
+  if (AudioManager::instance) AudioManager::instance->PlayID(kDeathSound);
+  const qb::Vec3 p = transform().position();
+  burstCharacter(world().cosmeticRandom(), qb::Vec2(p.x, p.y), spawnDeathPixel);
+  qb::CameraShake::shakeOnce(kShakeMagnitude, kShakeRoughness, kShakeIn, kShakeOut);
+  // The game over (the inventory's EnableGameOver, 2 s later the panel) comes with the
+  // inventory's game-over work; nothing is called here until it exists.
+  gameObject().setActive(false);
+}
+
+void PlayerInterac::SetHeath(float heal) {
+  heath += heal;
+  showHealth();
+}
+
+qb::Routine PlayerInterac::Mortal() {
+  loop = true;
+  const float step = kBlinkStep;
+  qb::Color colour = renderer_ ? renderer_->color : qb::Color(1.0f);
+  gameObject().setLayer(kInvulnerableLayer);
+  bool rising = true;
+  invoke("DisableMortal", kInvulnerableSeconds);
+  auto apply = [this, &colour] {
+    if (renderer_) renderer_->color = colour;
+  };
+  while (loop) {
+    if (colour.a > 0.0f && !rising) {
+      colour.a -= step;
+      apply();
+    } else {
+      rising = true;
+    }
+    if (rising) {
+      if (colour.a < 1.0f) {
+        colour.a += step;
+        apply();
+      } else {
+        rising = false;
+      }
+    }
+    co_await qb::wait(kBlinkInterval);
+  }
+}
+
+void PlayerInterac::DisableMortal() {
+  gameObject().setLayer(kPlayerLayer);
+  if (renderer_) renderer_->color.a = 1.0f;
+  loop = false;
+}
+
+void PlayerInterac::EnableSellecting() {
+  // Near a character: the upgrade panel opens here once the shop's panel exists.
+  if (enableSellecting && isItem && !lockClick) {
+    if (uiInventory) uiInventory->isPicking = true;
+    // The slots' blinking while picking (the inventory's Selecting) comes with the inventory's
+    // picking work; until then picking mode is only flagged.
+    lockClick = true;
+  }
+}
+
+void PlayerInterac::onTriggerEnter(qb::Collider& other) {
+  if (other.gameObject().compareTag("Item") || other.gameObject().compareTag("NPC")) reach_.enter(other);
+}
+
+void PlayerInterac::onTriggerStay(qb::Collider& other) {
+  if (other.gameObject().compareTag("NPC")) {
+    if (uiInventory) uiInventory->SetPickPower(1, 0);
+    isNPC = true;
+  }
+  if (other.gameObject().compareTag("Item")) {
+    enableSellecting = true;
+    if (uiInventory) {
+      uiInventory->SetPickPower(1, 0);
+      uiInventory->collider = qb::Handle<qb::Collider>(&other);
+    }
+    isItem = true;
+  }
+}
+
+void PlayerInterac::onTriggerExit(qb::Collider& other) {
+  const bool npc = other.gameObject().compareTag("NPC");
+  const bool item = other.gameObject().compareTag("Item");
+  if (!npc && !item) return;
+  if (!reach_.leave(other)) return;  // still overlapping another of the character's colliders
+  if (npc) {
+    isNPC = false;
+    if (uiInventory) uiInventory->SetPickPower(0, 1);
+  }
+  if (item) {
+    if (uiInventory) {
+      uiInventory->SetPickPower(0, 1);
+      uiInventory->isPicking = false;
+      uiInventory->ResetOpacitySlot();
+    }
+    isItem = false;
+    enableSellecting = false;
+    lockClick = false;
+  }
+}
+
+void PlayerInterac::onDisable() { reach_.clear(); }
+
+void registerPlayerInteracClass(qb::ComponentRegistry& r) {
+  r.add<PlayerInterac>("PlayerInterac")
+      .field("uiInventory", &PlayerInterac::uiInventory)
+      .op("Damage", &PlayerInterac::Damage)
+      .op("SetHeath", &PlayerInterac::SetHeath)
+      .op("DisableMortal", &PlayerInterac::DisableMortal)
+      .op("EnableSellecting", &PlayerInterac::EnableSellecting)
+      .op("StartMortal", &PlayerInterac::StartMortal);
+}
+
+}  // namespace game

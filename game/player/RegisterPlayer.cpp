@@ -1,0 +1,18 @@
+#include "game/player/RegisterPlayer.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "game/hud/UI_Inventory.h"
+#include "game/player/CharacterController2D.h"
+#include "game/player/Player.h"
+#include "game/player/PlayerInterac.h"
+
+namespace game {
+
+void registerPlayerComponents(qb::ComponentRegistry& registry) {
+  registerCharacterController2DClass(registry);
+  registerPlayerClass(registry);
+  registerPlayerInteracClass(registry);
+  registerUiInventoryClass(registry);
+}
+
+}  // namespace game
