@@ -1,0 +1,89 @@
+#include "game/settings/AudioManager.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Log.h"
+#include "game/settings/SaveData.h"
+
+namespace game {
+
+SoundGroup soundGroup(int id) {
+  if (id >= 0 && id <= 8) return SoundGroup::Am;
+  if (id >= 9 && id <= 17) return SoundGroup::Mus;
+  if ((id >= 19 && id <= 33) || id == -1) return SoundGroup::Eff;
+  return SoundGroup::None;
+}
+
+void AudioManager::awake() {
+  if (instance && instance.get() != this) {
+    // One table per scene: a second one takes itself away before making any source.
+    world().destroy(&gameObject());
+    return;
+  }
+  instance.set(this);
+  for (Sound& s : sounds) {
+    auto& src = gameObject().addComponent<qb::AudioSource>();
+    src.setClip(s.clip.clip);
+    src.setVolume(s.volume);
+    src.setPitch(s.pitch);
+    src.setLoop(s.loop);
+    s.source = qb::Handle<qb::AudioSource>(&src);
+  }
+}
+
+Sound* AudioManager::entry(int id) {
+  for (Sound& s : sounds)
+    if (s.id == id) return &s;
+  return nullptr;
+}
+
+qb::AudioSource* AudioManager::GetSource(int id) {
+  Sound* s = entry(id);
+  return s ? s->source.get() : nullptr;
+}
+
+void AudioManager::PlayID(int id) {
+  Sound* s = entry(id);
+  if (!s) return;
+  qb::log::debug(s->name);
+  qb::AudioSource* src = s->source.get();
+  if (!src) return;
+  // An enemy's death sounds a little different every time; the pitch is a look, not play.
+  if (id == 19) src->setPitch(world().cosmeticRandom().range(0.8f, 1.2f));
+  // No copy of the record is kept: the stored volumes are read afresh at every play.
+  const MyPlayerData data = SaveData::LoadState();
+  switch (soundGroup(id)) {
+    case SoundGroup::Am: src->setVolume(data.AmVol); break;
+    case SoundGroup::Mus: src->setVolume(data.MusVol); break;
+    case SoundGroup::Eff: src->setVolume(data.EffVol); break;
+    case SoundGroup::None: break;
+  }
+  src->play();
+}
+
+void AudioManager::setGroupVolume(SoundGroup group, float vol) {
+  for (Sound& s : sounds)
+    if (soundGroup(s.id) == group)
+      if (qb::AudioSource* src = s.source.get()) src->setVolume(vol);
+}
+
+void AudioManager::SetVolAm(float vol) { setGroupVolume(SoundGroup::Am, vol); }
+void AudioManager::SetVolMus(float vol) { setGroupVolume(SoundGroup::Mus, vol); }
+void AudioManager::SetVolEff(float vol) { setGroupVolume(SoundGroup::Eff, vol); }
+
+void AudioManager::StopAllSound() {
+  for (Sound& s : sounds)
+    if (qb::AudioSource* src = s.source.get()) src->stop();
+}
+
+void registerAudioManager(qb::ComponentRegistry& registry) {
+  registry.add<AudioManager>("AudioManager")
+      .field("sounds", &AudioManager::sounds)
+      .op("PlayID", &AudioManager::PlayID)
+      .op("SetVolAm", &AudioManager::SetVolAm)
+      .op("SetVolMus", &AudioManager::SetVolMus)
+      .op("SetVolEff", &AudioManager::SetVolEff)
+      .op("StopAllSound", &AudioManager::StopAllSound);
+}
+
+}  // namespace game

@@ -1,0 +1,62 @@
+#pragma once
+// The scene's sound table. Other components never touch clips: they name a sound by its
+// identifier and ask the live AudioManager to play it (or for its source, to set a pitch first).
+// Each entry owns one source, so an entry never sounds twice at once: playing it again restarts
+// it. Volumes come from the save record at every play, by group:
+//
+//   ambient 0..8 -> AmVol, music 9..17 -> MusVol, effects 19..33 and -1 -> EffVol,
+//   anything else (18, the character's death) keeps its set-up volume.
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/World.h"
+#include "game/settings/Sound.h"
+
+namespace qb {
+class AudioSource;
+class ComponentRegistry;
+}  // namespace qb
+
+namespace game {
+
+/// Which volume setting a sound identifier follows.
+enum class SoundGroup { None, Am, Mus, Eff };
+
+/// The group of an identifier (the same ranges hold for playing and for the three setters).
+SoundGroup soundGroup(int id);
+
+class AudioManager : public qb::Component {
+ public:
+  /// The live sound table of the current scene.
+  static inline qb::SingleInstance<AudioManager> instance;
+
+  /// The table, in data order; lookups take the first entry whose id matches.
+  std::vector<Sound> sounds;
+
+  /// Plays the first entry with this identifier at its group's stored volume (nothing for an
+  /// unknown identifier). Identifier 19 gets a fresh pitch from 0.8 to 1.2 each time.
+  void PlayID(int id);
+  /// The source of the first entry with this identifier, or nullptr.
+  qb::AudioSource* GetSource(int id);
+  /// Volume (0 to 1) of every ambient entry's source, at once.
+  void SetVolAm(float vol);
+  /// Volume (0 to 1) of every music entry's source, at once.
+  void SetVolMus(float vol);
+  /// Volume (0 to 1) of every effects entry's source, at once.
+  void SetVolEff(float vol);
+  /// Stops every entry's source, loops included.
+  void StopAllSound();
+
+  /// Becomes the instance (or removes its object when one is live) and makes a source per entry.
+  void awake() override;
+
+ private:
+  Sound* entry(int id);
+  void setGroupVolume(SoundGroup group, float vol);
+};
+
+/// Registers AudioManager: the field "sounds" and the operations PlayID (whole number),
+/// SetVolAm, SetVolMus, SetVolEff (float, for the settings sliders) and StopAllSound.
+void registerAudioManager(qb::ComponentRegistry& registry);
+
+}  // namespace game
