@@ -6,6 +6,7 @@ int main(int argc, char** argv) {
   qb::GameHooks hooks;
   hooks.registerComponents = game::registerGameComponents;
   hooks.subcommand = game::runSubcommand;
+  hooks.started = game::gameStarted;
   hooks.defaultScene = game::kStartScene;
   return qb::runApp(argc, argv, hooks);
 }

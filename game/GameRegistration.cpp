@@ -1,9 +1,23 @@
 #include "game/GameRegistration.h"
 
+#include "engine/platform/AtomicFile.h"
+#include "game/items/RegisterItems.h"
+#include "game/settings/SaveCommand.h"
+#include "game/settings/SaveData.h"
+
 namespace game {
 
-void registerGameComponents(qb::ComponentRegistry&) {}
+void registerGameComponents(qb::ComponentRegistry& registry) { registerItemsComponents(registry); }
 
-int runSubcommand(const qb::AppConfig&, const std::string&) { return -1; }
+int runSubcommand(const qb::AppConfig& config, const std::string& dataDir) { return runSaveCommand(config, dataDir); }
+
+void gameStarted(qb::World&) {
+  // Saves are written by a background writer; a flush first lets it finish, so the flush that
+  // follows covers the newest record.
+  qb::addFlushHook([] { SaveData::waitForSaves(); });
+  // A good save at launch becomes the backup the loader falls back to if the file is damaged.
+  SaveData::LoadState();
+  SaveData::KeepBackup();
+}
 
 }  // namespace game

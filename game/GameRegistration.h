@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/World.h"
 #include "engine/platform/AppConfig.h"
 
 namespace game {
@@ -12,6 +13,9 @@ constexpr int kStartScene = 0;
 
 /// Registers every component class of the game (and the engine's own).
 void registerGameComponents(qb::ComponentRegistry& registry);
+
+/// Once the world is up, before the first scene: save-file housekeeping.
+void gameStarted(qb::World& world);
 
 /// Runs a sub-command ("save show", "save reset"); -1 when the words are not one.
 int runSubcommand(const qb::AppConfig& config, const std::string& dataDir);

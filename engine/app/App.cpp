@@ -55,6 +55,7 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
   log::openFile(dataDir + "/quillbarrow.log");
   log::setConsole(cfg.log);
   log::info("quillbarrow starting; data folder ", dataDir);
+  if (const int n = removeStaleTempFiles(dataDir)) log::info("removed ", n, " unfinished temporary files");
 
   std::vector<std::string> roots = cfg.assetRoots;
   for (auto& r : assets::defaultRoots(argc > 0 ? argv[0] : "")) roots.push_back(r);
@@ -122,6 +123,7 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
     if (!cfg.recordInput.empty()) input.startRecording(cfg.recordInput, seed);
     render->setScreenshots(cfg.screenshot, cfg.screenshotEvery);
 
+    if (hooks.started) hooks.started(world);
     world.loadSceneNow(cfg.scene ? *cfg.scene : hooks.defaultScene);
 
     long long frames = 0;

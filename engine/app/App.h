@@ -17,6 +17,8 @@ struct GameHooks {
   /// Handles positional sub-commands ("save show"); returns the exit code, or -1 when the
   /// arguments are not a sub-command of the game.
   std::function<int(const AppConfig&, const std::string& dataDir)> subcommand;
+  /// Called once the world and its modules are up, before the first scene loads.
+  std::function<void(World&)> started;
   /// Scene to start at when --scene is not given.
   int defaultScene = 0;
 };

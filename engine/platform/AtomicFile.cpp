@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,9 +51,38 @@ bool syncPath(const std::string& path) {
   return r == 0;
 }
 
+std::vector<std::function<void()>>& flushHooks() {
+  static std::vector<std::function<void()>> h;
+  return h;
+}
+
 }  // namespace
 
+void addFlushHook(std::function<void()> fn) {
+  std::lock_guard lock(g_pendingMu);
+  flushHooks().push_back(std::move(fn));
+}
+
+int removeStaleTempFiles(const std::string& dir) {
+  int removed = 0;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() > 1 && name[0] == '.' && name.find(".tmp-") != std::string::npos && it->is_regular_file(ec)) {
+      std::error_code rm;
+      if (fs::remove(it->path(), rm)) ++removed;
+    }
+  }
+  return removed;
+}
+
 bool flushPendingFiles() {
+  std::vector<std::function<void()>> hooks;
+  {
+    std::lock_guard lock(g_pendingMu);
+    hooks = flushHooks();
+  }
+  for (auto& h : hooks) h();
   std::set<std::string> files;
   {
     std::lock_guard lock(g_pendingMu);

@@ -1,6 +1,7 @@
 #pragma once
 // Files replaced whole: write a temporary file in the same folder, flush it to storage, rename it
 // over the old one, flush the folder. A kill at any moment leaves the old or the new file whole.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,11 @@ bool writeFileAtomic(const std::string& path, std::string_view bytes, std::strin
 /// Flushes every file written with durable = false, and its folder, to storage. The app calls it
 /// when the game goes to the background, quits or loads a scene. Returns false if one failed.
 bool flushPendingFiles();
+/// Runs `fn` at the start of every flushPendingFiles (a writer that queues files hands them
+/// over there, so the flush that follows covers them).
+void addFlushHook(std::function<void()> fn);
+/// Removes temporary files that a killed run left beside the files in `dir` (".<name>.tmp-*").
+int removeStaleTempFiles(const std::string& dir);
 /// The whole file, or nothing when it does not exist or cannot be read (`error` says which).
 std::optional<std::string> readFile(const std::string& path, std::string* error = nullptr);
 /// Copies a file byte for byte, atomically at the destination.

@@ -163,3 +163,20 @@ TEST(AtomicFileTest, QuickWritesAreWholeAndFlushLater) {
 }
 }  // namespace
 }  // namespace qb
+
+namespace qb {
+namespace {
+TEST(AtomicFileTest, FlushRunsHooksFirstAndStaleTempFilesAreCleared) {
+  const std::string dir = test::makeTempDir("atomic-hooks");
+  int calls = 0;
+  addFlushHook([&] { ++calls; });
+  EXPECT_TRUE(flushPendingFiles());
+  EXPECT_EQ(calls, 1);
+  std::ofstream(dir + "/.save.bin.tmp-AbC123") << "half";
+  std::ofstream(dir + "/save.bin") << "whole";
+  EXPECT_EQ(removeStaleTempFiles(dir), 1);
+  EXPECT_TRUE(std::filesystem::exists(dir + "/save.bin"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/.save.bin.tmp-AbC123"));
+}
+}  // namespace
+}  // namespace qb
