@@ -1,0 +1,19 @@
+#include "game/effects/MoveBackground.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+namespace game {
+
+void MoveBackground::update() {
+  const qb::Vec3 p = transform().position();
+  x = p.x + speed * world().time().deltaTime;
+  transform().setPosition(qb::Vec3(x, p.y, p.z));
+  if (x <= PontoDeDestino) {
+    qb::log::debug("hhhh");
+    x = PontoOriginal;
+    transform().setPosition(qb::Vec3(x, p.y, p.z));
+  }
+}
+
+}  // namespace game

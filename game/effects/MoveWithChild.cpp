@@ -1,0 +1,17 @@
+#include "game/effects/MoveWithChild.h"
+
+#include "game/player/Player.h"
+
+namespace game {
+
+void MoveWithChild::start() { startRoutine(trans()); }
+
+qb::Routine MoveWithChild::trans() {
+  for (;;) {
+    // Between scenes or after the character is gone there is nothing to follow: stay put.
+    if (Player* player = Player::Instance.get()) transform().setPosition(player->transform().position());
+    co_await qb::wait(kInterval);
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,18 @@
+#pragma once
+// Removes its object 1 s after the object's first frame (through the delayed call killme).
+#include "engine/core/Component.h"
+
+namespace game {
+
+class destroySelfAffter1s : public qb::Component {
+ public:
+  /// Seconds from the first frame to the removal.
+  static constexpr float kDelay = 1.0f;
+
+  /// Removes the object (delayed call).
+  void killme();
+
+  void start() override;
+};
+
+}  // namespace game
