@@ -23,7 +23,9 @@
 // "Component.field" (or "Child:Component.field") override fields of the copy; "tag", "layer" and
 // "active" set the copy's own; a string value starting with '[' or '{' is read as JSON (for
 // vectors). An object with neither template nor kind becomes an empty object with its name.
-// Objects from Tiled templates (.tj) take the template's values under their own.
+// Objects from Tiled templates (.tj) take the template's values under their own. Editor
+// visibility does not matter: hidden layers still collide and hidden objects are still placed
+// (drawing reads TileLayer::visible).
 #include <cstdint>
 #include <memory>
 #include <string>
