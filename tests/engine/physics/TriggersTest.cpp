@@ -189,3 +189,54 @@ TEST_F(TriggersTest, HandlersMayChangeTheWorldDuringReports) {
 
 }  // namespace
 }  // namespace qb::test
+
+namespace qb::test {
+namespace {
+
+// Two worlds fed the same: the same reports in the same order and the same final poses.
+TEST(TriggersDeterminism, SameSetupGivesTheSameRun) {
+  auto run = [](std::vector<std::string>& log, std::vector<Vec2>& poses) {
+    World world;
+    PhysicsWorld physics(world);
+    world.addSubsystem(&physics);
+    GameObject& floor = world.createObject("Floor");
+    floor.transform().setPosition(Vec3(0.0f, -1.0f, 0.0f));
+    floor.addComponent<BoxCollider>().size = Vec2(6.0f, 0.2f);
+    std::vector<TriggerLog*> logs;
+    for (int i = 0; i < 3; ++i) {
+      GameObject& area = world.createObject("Area" + std::to_string(i));
+      area.transform().setPosition(Vec3(-1.0f + static_cast<float>(i), -0.5f, 0.0f));
+      auto& c = area.addComponent<BoxCollider>();
+      c.size = Vec2(0.6f, 0.6f);
+      c.isTrigger = true;
+      logs.push_back(&area.addComponent<TriggerLog>());
+    }
+    std::vector<Rigidbody*> bodies;
+    for (int i = 0; i < 12; ++i) {
+      GameObject& b = world.createObject("Crate" + std::to_string(i));
+      b.transform().setPosition(Vec3(-1.5f + 0.25f * static_cast<float>(i), 1.0f + 0.3f * static_cast<float>(i % 3), 0.0f));
+      auto& rb = b.addComponent<Rigidbody>();
+      b.addComponent<BoxCollider>().size = Vec2(0.2f, 0.2f);
+      rb.setVelocity(Vec2(world.random().range(-1.0f, 1.0f), 0.0f));
+      bodies.push_back(&rb);
+    }
+    for (int i = 0; i < 150; ++i) {
+      world.tick(Time::kFixedStep);
+      for (TriggerLog* l : logs) {
+        for (const std::string& line : l->lines) log.push_back(std::to_string(i) + " " + l->gameObject().name() + " " + line);
+        l->lines.clear();
+      }
+    }
+    for (Rigidbody* rb : bodies) poses.push_back(Vec2(rb->transform().position()));
+  };
+  std::vector<std::string> logA, logB;
+  std::vector<Vec2> posesA, posesB;
+  run(logA, posesA);
+  run(logB, posesB);
+  EXPECT_FALSE(logA.empty());
+  EXPECT_EQ(logA, logB);
+  EXPECT_EQ(posesA, posesB);
+}
+
+}  // namespace
+}  // namespace qb::test
