@@ -14,6 +14,7 @@
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/Prefs.h"
 #include "engine/render/RenderComponents.h"
+#include "engine/tiled/RegisterTiled.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/RegisterUi.h"
 #include "engine/ui/RenderUiBackend.h"
@@ -37,6 +38,7 @@ void EngineHost::registerEngineComponents() {
   registerUiComponents(reg);
   registerAudioComponents(reg);
   registerAnimComponents(reg);
+  registerTiledComponents(reg);
 }
 
 EngineHost::EngineHost(const EngineOptions& o) {

@@ -207,7 +207,9 @@ World::World() { g_current = this; }
 
 World::~World() {
   inFrame_ = false;
-  clear();
+  // Modules still listed may already be gone at this point: only EngineHost-style owners call
+  // clear() (which tells them) before taking them down.
+  removeAll();
   // Routines of components that were never attached to a live object.
   for (auto& [id, e] : routines_)
     if (e.h) e.h.destroy();
@@ -382,6 +384,13 @@ void World::setPaused(bool p, PauseReason reason) {
 }
 
 void World::clear() {
+  // Like a scene unload: the modules stop reporting (no trigger leaves into a world being taken
+  // down, where an opened chest would "break" on the way out).
+  for (Subsystem* s : subsystems_) s->sceneUnloading();
+  removeAll();
+}
+
+void World::removeAll() {
   std::vector<GameObject*> all;
   for (auto& o : objects_)
     if (o && o->alive() && !o->transform().parent()) all.push_back(o.get());

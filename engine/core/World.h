@@ -215,6 +215,7 @@ class World {
 
   GameObject* buildTree(const Json& root, const std::string& source, GameObject* parent,
                         const std::function<void(GameObject&)>& place);
+  void removeAll();
   void registerObject(GameObject* go);
   void registerComponent(Component* c);
   void wakeTree(GameObject& root);
