@@ -1,0 +1,26 @@
+#include "game/hud/RegisterHud.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/ui/UiSlider.h"
+#include "engine/ui/UiText.h"
+#include "game/hud/HeathBar.h"
+#include "game/hud/MessBox.h"
+#include "game/hud/NumDame.h"
+
+namespace game {
+
+void registerHudComponents(qb::ComponentRegistry& registry) {
+  registry.add<NumDame>("NumDame").field("rb", &NumDame::rb).op("Killme", &NumDame::Killme);
+  registry.add<MessBox>("MessBox")
+      .field("text", &MessBox::text)
+      .field("hiddenOffset", &MessBox::hiddenOffset)
+      .op("turnOffShow", &MessBox::turnOffShow)
+      .op("slide", &MessBox::slide);
+  registry.add<HeathBar>("HeathBar")
+      .field("slider", &HeathBar::slider)
+      .op("setMaxHealth", &HeathBar::setMaxHealth)
+      .op("setHeath", &HeathBar::setHeath);
+}
+
+}  // namespace game

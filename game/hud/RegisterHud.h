@@ -1,0 +1,10 @@
+#pragma once
+// The HUD components the game registers: damage numbers, the message box, the health bar.
+#include "engine/core/ComponentRegistry.h"
+
+namespace game {
+
+/// Registers NumDame, MessBox and HeathBar with their fields and operations.
+void registerHudComponents(qb::ComponentRegistry& registry);
+
+}  // namespace game
