@@ -1,13 +1,23 @@
 #include "game/GameRegistration.h"
 
 #include "engine/platform/AtomicFile.h"
+#include "game/effects/RegisterEffects.h"
+#include "game/hud/RegisterHud.h"
 #include "game/items/RegisterItems.h"
+#include "game/player/RegisterPlayer.h"
+#include "game/settings/AudioManager.h"
 #include "game/settings/SaveCommand.h"
 #include "game/settings/SaveData.h"
 
 namespace game {
 
-void registerGameComponents(qb::ComponentRegistry& registry) { registerItemsComponents(registry); }
+void registerGameComponents(qb::ComponentRegistry& registry) {
+  registerItemsComponents(registry);
+  registerPlayerComponents(registry);
+  registerHudComponents(registry);
+  registerEffectsComponents(registry);
+  registerAudioManager(registry);
+}
 
 int runSubcommand(const qb::AppConfig& config, const std::string& dataDir) { return runSaveCommand(config, dataDir); }
 
