@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <functional>
 
+#include <SDL.h>
+
 #include "engine/physics/PlatformEffector.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/OnScreenButton.h"
 #include "game/settings/AudioManager.h"
 
 namespace game::test {
@@ -169,6 +172,97 @@ TEST_F(TrainingRoom, RunJumpDodgeBoostAndDropThroughBothLedges) {
   qb::test::runSeconds(world(), 0.4);
   EXPECT_EQ(stone->rotationalOffset, 0.0f);
   shot("10-back-on-the-floor");
+}
+
+class Controls : public TrainingRoom {
+ protected:
+  void SetUp() override {
+    TrainingRoom::SetUp();
+    ASSERT_TRUE(play([&] { return onGround(); }, 1.0));
+  }
+  qb::Vec2 centreOf(const std::string& path) {
+    const qb::ScreenRect r = world().find(path)->getComponent<qb::UiWidget>()->rect();
+    return {r.x + r.w / 2.0f, r.y + r.h / 2.0f};
+  }
+  bool jumps() {
+    return play([&] { return body().velocity().y > 1.0f; }, 0.3);
+  }
+  /// Waits for the jump to leave the ground, then for the landing.
+  void land() {
+    ASSERT_TRUE(play([&] { return !onGround(); }, 0.5));
+    ASSERT_TRUE(play([&] { return onGround(); }, 2.0));
+  }
+  bool runsRight() {
+    return play([&] { return player().horizontalMove() > 0.0f && body().velocity().x > 1.0f; }, 0.5);
+  }
+  bool stops() {
+    return play([&] { return player().horizontalMove() == 0.0f && std::abs(body().velocity().x) < 0.01f; }, 1.0);
+  }
+  static SDL_Event padAxis(int pad, SDL_GameControllerAxis a, Sint16 v) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.which = pad;
+    e.caxis.axis = static_cast<Uint8>(a);
+    e.caxis.value = v;
+    return e;
+  }
+  static SDL_Event padButton(int pad, SDL_GameControllerButton b, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.which = pad;
+    e.cbutton.button = static_cast<Uint8>(b);
+    return e;
+  }
+};
+
+TEST_F(Controls, TouchRunsJumpsAndDodgesWithTwoThumbs) {
+  ASSERT_TRUE(Player::UseSepControll) << "the save's default shows the jump button";
+  shot("touch-hud");
+  auto& stick = *world().find("HUD/MoveStick")->getComponent<qb::OnScreenJoystick>();
+  const qb::Vec2 base = centreOf("HUD/MoveStick");
+  input().fingerDown(1, base);
+  input().fingerMove(1, base + qb::Vec2(stick.rect().w, 0.0f));  // thumb pushed right, past the rim
+  EXPECT_TRUE(runsRight());
+  input().fingerDown(2, centreOf("HUD/Jump"));  // the other thumb
+  EXPECT_TRUE(jumps());
+  input().fingerUp(2);
+  land();
+  input().fingerDown(3, centreOf("HUD/Power"));
+  EXPECT_TRUE(play([&] { return player().isDodging(); }, 0.3));
+  input().fingerUp(3);
+  input().fingerUp(1);
+  ASSERT_TRUE(play([&] { return !player().isDodging(); }, 2.0));
+  EXPECT_TRUE(stops());
+}
+
+TEST_F(Controls, TheMouseWorksTheOnScreenButtons) {
+  const qb::Vec2 jump = centreOf("HUD/Jump");
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = static_cast<Sint32>(jump.x);
+  e.button.y = static_cast<Sint32>(jump.y);
+  input().queueSdlEvent(e);
+  EXPECT_TRUE(jumps());
+  e.type = SDL_MOUSEBUTTONUP;
+  input().queueSdlEvent(e);
+  land();
+}
+
+TEST_F(Controls, APadRunsJumpsAndDodges) {
+  input().attachPad(7);
+  input().queueSdlEvent(padAxis(7, SDL_CONTROLLER_AXIS_LEFTX, 32767));
+  EXPECT_TRUE(runsRight());
+  input().queueSdlEvent(padButton(7, SDL_CONTROLLER_BUTTON_A, true));  // the game key W
+  EXPECT_TRUE(jumps());
+  input().queueSdlEvent(padButton(7, SDL_CONTROLLER_BUTTON_A, false));
+  land();
+  input().queueSdlEvent(padButton(7, SDL_CONTROLLER_BUTTON_B, true));  // the game key space
+  EXPECT_TRUE(play([&] { return player().isDodging(); }, 0.3));
+  input().queueSdlEvent(padButton(7, SDL_CONTROLLER_BUTTON_B, false));
+  input().queueSdlEvent(padAxis(7, SDL_CONTROLLER_AXIS_LEFTX, 0));
+  ASSERT_TRUE(play([&] { return !player().isDodging(); }, 2.0));
+  EXPECT_TRUE(stops());
 }
 
 }  // namespace
