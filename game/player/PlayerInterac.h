@@ -7,6 +7,7 @@
 #include "engine/core/Handle.h"
 #include "engine/core/Routine.h"
 #include "engine/core/World.h"
+#include "game/enemies/IDamageable.h"
 #include "game/player/TriggerPairs.h"
 
 namespace qb {
@@ -19,7 +20,7 @@ namespace game {
 
 class UI_Inventory;
 
-class PlayerInterac : public qb::Component {
+class PlayerInterac : public qb::Component, public IDamageable {
  public:
   /// The character's vitals in this scene.
   static inline qb::SingleInstance<PlayerInterac> Instance;
@@ -48,7 +49,7 @@ class PlayerInterac : public qb::Component {
   bool loop = false;
 
   /// The character's side of the damage contract: loses `dame` health points; at 0 it dies.
-  void Damage(float dame);
+  void Damage(float dame) override;
   /// Adds `heal` health points (no upper clamp: the caller stops at maxHeath).
   void SetHeath(float heal);
   /// The timed routine of invulnerability: 5 s on the invulnerable layer, blinking.

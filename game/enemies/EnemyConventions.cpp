@@ -1,0 +1,109 @@
+#include "game/enemies/EnemyConventions.h"
+
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/CameraShake.h"
+#include "game/effects/DeathEffect.h"
+#include "game/hud/NumDame.h"
+#include "game/items/ItemAsset.h"
+#include "game/player/CharacterController2D.h"
+#include "game/player/DeathBurst.h"
+#include "game/player/Player.h"
+#include "game/settings/AudioManager.h"
+
+namespace game::enemy {
+
+bool isPlayerBody(const qb::Collider& other) { return !other.isTrigger && other.gameObject().compareTag("Player"); }
+
+void flip(qb::Transform& t, bool& movingRight, float halfTurnDeg) {
+  qb::Vec3 e = t.localEulerAngles();
+  e.y = movingRight ? halfTurnDeg : 0.0f;
+  t.setLocalEulerAngles(e);
+  movingRight = !movingRight;
+}
+
+qb::Vec3 walkForward(qb::Transform& t, float speed, float seconds) {
+  const qb::Vec3 step(speed * seconds, 0.0f, 0.0f);
+  t.translate(step, true);
+  return step;
+}
+
+bool startWindup(qb::Component& self, bool& atkAllow, float cooldown, float windup) {
+  if (!atkAllow) return false;
+  atkAllow = false;
+  self.invoke("EnAtk", cooldown);
+  self.invoke("doATK", windup);
+  return true;
+}
+
+qb::Handle<IDamageable> playerReceiver() {
+  Player* p = Player::Instance.get();
+  if (!p) return {};
+  return qb::Handle<IDamageable>(damageableOn(p->gameObject()));
+}
+
+void pushPlayer(qb::Component& self, float enemyX, float h, float v) {
+  Player* p = Player::Instance.get();
+  if (!p) return;
+  if (auto* mover = p->gameObject().getComponent<CharacterController2D>()) mover->m_AirControl = false;
+  self.invoke("EnAir", kAirControlSeconds);
+  const float playerX = p->transform().position().x;
+  if (auto* body = p->gameObject().getComponent<qb::Rigidbody>())
+    body->addForce(qb::Vec2(playerX > enemyX ? h : -h, v));
+}
+
+void restorePlayerAirControl() {
+  Player* p = Player::Instance.get();
+  if (!p) return;
+  if (auto* mover = p->gameObject().getComponent<CharacterController2D>()) mover->m_AirControl = true;
+}
+
+qb::Vec2 planePosition(const qb::Transform& t) {
+  const qb::Vec3 p = t.position();
+  return qb::Vec2(p.x, p.y);
+}
+
+void showHitNumber(const qb::Transform& t, float dame) { NumDame::SetNum(planePosition(t), dame); }
+
+void playSound(int id) {
+  if (AudioManager* a = AudioManager::instance.get()) a->PlayID(id);
+}
+
+int spawnBurst(qb::World& world, qb::Vec2 pos, int a, int b, const qb::Color& colour) {
+  return burstRun(world.cosmeticRandom(), pos, colour, a, b, [](const qb::Vec2& at, float r, float g, float bl) {
+    DeathEffect::SpawnPixel(at, r, g, bl);
+  });
+}
+
+void shakeCamera(const Shake& s) { qb::CameraShake::shakeOnce(s.magnitude, s.roughness, s.fadeIn, s.fadeOut); }
+
+namespace {
+const qb::Template* dreamTemplate() {
+  ItemAsset* assets = ItemAsset::Instance.get();
+  return assets ? assets->dream.get() : nullptr;
+}
+}  // namespace
+
+int dropDreams(qb::World& world, qb::Vec2 pos, int count) {
+  const qb::Template* dream = dreamTemplate();
+  if (!dream) return 0;
+  int placed = 0;
+  for (int i = 0; i < count; ++i)
+    if (world.instantiate(*dream, qb::Vec3(pos, 0.0f))) ++placed;
+  return placed;
+}
+
+int dropDreamLoop(qb::World& world, qb::Vec2 pos, int a, int b) {
+  const qb::Template* dream = dreamTemplate();
+  if (!dream) return 0;
+  int placed = 0;
+  while (placed < world.random().range(a, b)) {
+    world.instantiate(*dream, qb::Vec3(pos, 0.0f));
+    ++placed;
+  }
+  return placed;
+}
+
+}  // namespace game::enemy

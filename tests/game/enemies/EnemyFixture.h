@@ -1,0 +1,42 @@
+#pragma once
+// The character's test room (floor, the character from its template) with the enemy, HUD and
+// item classes registered, and helpers to raise skeletons from their templates and to count
+// what a hit or a death leaves in the world (floating numbers, death pixels).
+#include <string>
+
+#include "engine/core/Template.h"
+#include "game/effects/DeathEffect.h"
+#include "game/enemies/RegisterEnemies.h"
+#include "game/hud/NumDame.h"
+#include "game/hud/RegisterHud.h"
+#include "game/items/RegisterItems.h"
+#include "tests/game/player/PlayerFixture.h"
+
+namespace game::test {
+
+class EnemyFixture : public PlayerFixture {
+ protected:
+  void SetUp() override {
+    PlayerFixture::SetUp();
+    auto& reg = qb::ComponentRegistry::global();
+    registerHudComponents(reg);
+    registerItemsComponents(reg);
+    registerEnemiesComponents(reg);
+    world().seed(7);
+  }
+
+  /// A skeleton from a template with its feet at `feet` (its origin sits as high as the
+  /// character's above the feet).
+  qb::GameObject& skeletonAt(const std::string& templatePath, qb::Vec2 feet) {
+    qb::GameObject* g =
+        world().instantiate(*qb::Template::get(templatePath), qb::Vec3(feet.x, feet.y + kFeet, 0.0f));
+    EXPECT_NE(g, nullptr);
+    return *g;
+  }
+  size_t numbers() const { return host->world().findObjectsOfType<NumDame>().size(); }
+  size_t pixels() const { return host->world().findObjectsOfType<DeathEffect>().size(); }
+  /// Runs one-step frames for `seconds` of game time.
+  void seconds(double s) { steps(static_cast<int>(s / qb::Time::kFixedStep + 0.5)); }
+};
+
+}  // namespace game::test
