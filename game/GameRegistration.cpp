@@ -2,6 +2,7 @@
 
 #include "engine/platform/AtomicFile.h"
 #include "game/effects/RegisterEffects.h"
+#include "game/enemies/RegisterEnemies.h"
 #include "game/hud/RegisterHud.h"
 #include "game/items/RegisterItems.h"
 #include "game/player/RegisterPlayer.h"
@@ -17,6 +18,7 @@ void registerGameComponents(qb::ComponentRegistry& registry) {
   registerHudComponents(registry);
   registerEffectsComponents(registry);
   registerAudioManager(registry);
+  registerEnemiesComponents(registry);
 }
 
 int runSubcommand(const qb::AppConfig& config, const std::string& dataDir) { return runSaveCommand(config, dataDir); }
