@@ -23,12 +23,15 @@ int SkeletonSpawner::aliveCount() const {
 qb::GameObject* SkeletonSpawner::raiseOne() {
   Player* p = Player::Instance.get();
   if (!p || !skeleton || maxX < minX) return nullptr;
+  // A character far from this spawner's stretch is another spawner's business.
+  const float px = p->transform().position().x;
+  if (px < minX - nearMax || px > maxX + nearMax) return nullptr;
   qb::Random& rnd = world().random();
   const float d = rnd.range(std::min(nearMin, nearMax), std::max(nearMin, nearMax));
   const float side = rnd.range(0, 1) == 0 ? -1.0f : 1.0f;
-  float x = p->transform().position().x + side * d;
+  float x = px + side * d;
   // Against a wall the far side is the only room: try it before clamping.
-  if (x < minX || x > maxX) x = p->transform().position().x - side * d;
+  if (x < minX || x > maxX) x = px - side * d;
   x = std::clamp(x, minX, maxX);
   const qb::Vec3 at(x, transform().position().y, 0.0f);
   return world().instantiate(*skeleton.get(), at);

@@ -1,7 +1,8 @@
 #pragma once
 // The training room's skeleton raiser: every few seconds it raises one skeleton from a template
 // a short way to one side of the character, at the spawner's own height (its floor), inside the
-// spawner's stretch of the room. It keeps at most a few of its own skeletons alive at once.
+// spawner's stretch of the room, while the character is in or near that stretch. It keeps at
+// most a few of its own skeletons alive at once.
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -40,7 +41,8 @@ class SkeletonSpawner : public qb::Component {
   void start() override;
 
  private:
-  /// Raises one skeleton now; nullptr without a character, a template or room.
+  /// Raises one skeleton now; nullptr without a character (or with one far from the stretch),
+  /// a template or room.
   qb::GameObject* raiseOne();
   std::vector<qb::Handle<qb::GameObject>> raised_;
 };
