@@ -1,46 +1,329 @@
 #include "game/hud/UI_Inventory.h"
 
+#include <string>
+
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/input/InputSystem.h"
 #include "engine/physics/Collider.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiSlider.h"
+#include "engine/ui/UiText.h"
+#include "game/items/ItemWorld.h"
+#include "game/items/weaponOnPeaLand.h"
 #include "game/player/Player.h"
+// The attack controller is being built alongside; until its header is in the tree there is no
+// hand to fill and no shot lock to clear.
+#if __has_include("game/player/PlayerAttack.h")
+#include "game/player/PlayerAttack.h"
+#define QB_HAS_PLAYER_ATTACK 1
+#endif
+#include "game/settings/AudioManager.h"
 #include "game/settings/SaveData.h"
 
 namespace game {
 
+namespace {
+// Counter colours: black while the slot reloads, white once it is full.
+const qb::Color kReloadingColour(0.0f, 0.0f, 0.0f, 1.0f);
+const qb::Color kFullColour(1.0f, 1.0f, 1.0f, 1.0f);
+
+bool counts(const Item& w) {
+  const int kind = w.GetTypeWeapon();
+  return kind == kWeaponRanged || kind == kWeaponThrown;
+}
+
+void setShown(const qb::Handle<qb::GameObject>& go, bool on) {
+  if (go) go->setActive(on);
+}
+}  // namespace
+
+UI_Inventory::UI_Inventory() {
+  for (auto& s : item) s = std::make_shared<Item>();
+  tempItem = std::make_shared<Item>();
+}
+
 void UI_Inventory::awake() {
   instance.set(this);
   SetJumpButton(SaveData::LoadState().isJumpButton);
+  for (auto& s : item) s = std::make_shared<Item>();
+  tempItem = std::make_shared<Item>();
 }
 
-void UI_Inventory::SetPickPower(int pick, int power) {
-  if (Pickup) Pickup->setActive(pick != 0);
-  if (Power) Power->setActive(power != 0);
+void UI_Inventory::fixedUpdate() {
+  auto* in = world().subsystem<qb::InputSystem>();
+  if (!in) return;
+  if (in->keyHeld("1")) slotGoball(0);
+  if (in->keyHeld("2")) slotGoball(1);
+  if (in->keyHeld("F")) qb::log::info(item[1]->ItemID);
+}
+
+qb::UiText* UI_Inventory::counter(int i) const {
+  return i < static_cast<int>(text.size()) ? text[static_cast<size_t>(i)].get() : nullptr;
+}
+
+qb::UiImage* UI_Inventory::icon(int i) const {
+  return i < static_cast<int>(Icon.size()) ? Icon[static_cast<size_t>(i)].get() : nullptr;
+}
+
+void UI_Inventory::showCount(int i, bool on) {
+  qb::UiText* t = counter(i);
+  if (!t) return;
+  if (on) t->setText(std::to_string(item[static_cast<size_t>(i)]->Ammo));
+  t->gameObject().setActive(on);
+}
+
+void UI_Inventory::showIcon(int i, bool on) {
+  qb::UiImage* img = icon(i);
+  if (!img) return;
+  if (on) img->setSprite(item[static_cast<size_t>(i)]->GetSprite());
+  img->gameObject().setActive(on);
+}
+
+PlayerAttack* UI_Inventory::attack() {
+#ifdef QB_HAS_PLAYER_ATTACK
+  // A HUD made before the character cannot name it: find the scene's attack controller.
+  if (!playerAttack) playerAttack = qb::Handle<PlayerAttack>(world().findObjectOfType<PlayerAttack>());
+#endif
+  return playerAttack.get();
+}
+
+void UI_Inventory::putInHand(std::shared_ptr<Item> weapon) {
+#ifdef QB_HAS_PLAYER_ATTACK
+  if (PlayerAttack* a = attack()) a->ItemToUse = std::move(weapon);
+#else
+  (void)weapon;
+#endif
+}
+
+void UI_Inventory::clearShotLock() {
+#ifdef QB_HAS_PLAYER_ATTACK
+  if (PlayerAttack* a = attack()) a->LockShot = false;
+#endif
+}
+
+void UI_Inventory::slotGoball(int i) {
+  if (i < 0 || i >= kSlots) return;
+  if (isPicking) {
+    pickInto(i);
+    return;
+  }
+  const auto& chosen = item[static_cast<size_t>(i)];
+  tempItem = chosen;
+  HighLightSlotToUse(i);
+  putInHand(chosen);
+  switch (chosen->GetTypeWeapon()) {
+    case kWeaponRanged:
+    case kWeaponThrown:
+      SetShootMele(true, false);
+      showCount(i, true);
+      break;
+    case kWeaponMelee:
+      SetShootMele(false, true);
+      showCount(i, false);
+      break;
+    default:
+      SetShootMele(false, false);
+      break;
+  }
+  slotInUse_ = i;
+}
+
+void UI_Inventory::pickInto(int i) {
+  // The weapon in reach may have been taken or removed since the contact began.
+  ItemWorld* lying = collider ? collider->gameObject().getComponent<ItemWorld>() : nullptr;
+  if (!lying || !lying->item || !lying->alive() || lying->gameObject().destroyPending()) return;
+  const size_t s = static_cast<size_t>(i);
+  std::shared_ptr<Item> incoming = lying->item;
+
+  if (item[s]->ItemID > 0) {
+    qb::log::info("throwed");
+    qb::Vec3 feet = Player::Instance ? Player::Instance->transform().position() : lying->transform().position();
+    feet.z = 0.0f;
+    ItemWorld::SpawnItemWorld(feet, item[s]);
+  }
+  item[s] = incoming;
+  putInHand(std::make_shared<Item>());
+  SetShootMele(false, false);
+
+  MyPlayerData data = SaveData::LoadState();
+  data.MyItemSlot[s] = incoming->ItemID;
+  SaveData::SaveState(data);
+
+  RefreshUi();
+
+  Item& w = *item[s];
+  if (w.GetTypeWeapon() == kWeaponRanged && w.Ammo < w.maxAmmo()) {
+    w.isReload = true;
+    startReload(i);
+  } else {
+    showCount(i, false);
+  }
+  if (w.GetTypeWeapon() == kWeaponThrown) {
+    if (!w.isPicked) {
+      w.Ammo = w.maxAmmo();
+      w.isPicked = true;
+    }
+    showCount(i, true);
+  }
+  showIcon(i, true);
+
+  lying->Killme();
+  if (AudioManager::instance) AudioManager::instance->PlayID(kPickSound);
+}
+
+void UI_Inventory::RefreshUi() {
+  const MyPlayerData data = SaveData::LoadState();
+  for (int i = 0; i < kSlots; ++i) {
+    const int id = data.MyItemSlot[static_cast<size_t>(i)];
+    if (id <= 0) continue;
+    Item& w = *item[static_cast<size_t>(i)];
+    w.ItemID = id;
+    showIcon(i, true);
+    if (counts(w)) showCount(i, true);
+  }
+  if (reloadforfirsttime) ReloadForTheFirstTime();
+}
+
+void UI_Inventory::ReloadForTheFirstTime() {
+  reloadforfirsttime = false;
+  for (int i = 0; i < kSlots; ++i) {
+    Item& w = *item[static_cast<size_t>(i)];
+    if (!counts(w)) continue;
+    w.Ammo = w.maxAmmo();
+    showCount(i, true);
+  }
+  RefreshUi();
+}
+
+void UI_Inventory::AmmoIsGone1() {
+  const size_t s = static_cast<size_t>(slotInUse_);
+  Item& w = *item[s];
+  w.Ammo -= 1;
+  if (qb::UiText* t = counter(slotInUse_)) t->setText(std::to_string(w.Ammo));
+  if (w.Ammo < w.maxAmmo() && !w.isReload && w.GetTypeWeapon() == kWeaponRanged) {
+    w.isReload = true;
+    startReload(slotInUse_);
+  }
+}
+
+void UI_Inventory::startReload(int i) {
+  // A routine already running for this slot fills whatever weapon is now in it.
+  if (reloadRunning_[static_cast<size_t>(i)]) return;
+  startRoutine(Reload(i));
+}
+
+qb::Routine UI_Inventory::Reload(int i) {
+  const size_t s = static_cast<size_t>(i);
+  reloadRunning_[s] = true;
+  if (qb::UiText* t = counter(i)) t->color = kReloadingColour;
+  for (;;) {
+    co_await qb::wait(item[s]->GetSpeed());
+    Item& w = *item[s];
+    w.Ammo += 1;
+    if (qb::UiText* t = counter(i)) t->setText(std::to_string(w.Ammo));
+    // "Reached" rather than "equal": a weapon exchanged into the slot may already be past it.
+    if (w.Ammo >= w.maxAmmo()) {
+      w.isReload = false;
+      if (qb::UiText* t = counter(i)) t->color = kFullColour;
+      if (!tempItem->isReload) clearShotLock();
+      reloadRunning_[s] = false;
+      co_return;
+    }
+  }
+}
+
+void UI_Inventory::StartSelecting() { startRoutine(Selecting()); }
+
+qb::Routine UI_Inventory::Selecting() {
+  qb::Color blink = (!slot.empty() && slot[0]) ? slot[0]->color : qb::Color(1.0f);
+  blink.a = kIdleAlpha;
+  bool rising = true;
+  // Whole tenths, so the ramp lands exactly on 0.5 and 1.0.
+  int tenths = 5;
+  while (isPicking) {
+    blink.a = static_cast<float>(tenths) / 10.0f;
+    for (auto& s : slot)
+      if (s) s->color = blink;
+    if (rising && tenths < 10) {
+      ++tenths;
+    } else {
+      rising = false;
+      if (tenths > 5) --tenths;
+      else rising = true;
+    }
+    co_await qb::wait(kBlinkInterval);
+  }
+}
+
+void UI_Inventory::HighLightSlotToUse(int i) {
+  ResetOpacitySlot();
+  if (i >= 0 && i < static_cast<int>(slot.size()) && slot[static_cast<size_t>(i)])
+    slot[static_cast<size_t>(i)]->setAlpha(1.0f);
 }
 
 void UI_Inventory::ResetOpacitySlot() {
   if (slot.empty() || !slot[0]) return;
   qb::Color c = slot[0]->color;
-  c.a = 0.5f;
+  c.a = kIdleAlpha;
   for (auto& s : slot)
     if (s) s->color = c;
 }
 
+void UI_Inventory::SetShootMele(bool shoot, bool mele) {
+  setShown(Shoot, shoot);
+  setShown(MeleAttack, mele);
+}
+
+void UI_Inventory::SetPickPower(int pick, int power) {
+  setShown(Pickup, pick != 0);
+  setShown(Power, power != 0);
+}
+
 void UI_Inventory::SetJumpButton(bool on) {
-  if (JumpButton) JumpButton->setActive(on);
+  setShown(JumpButton, on);
   Player::UseSepControll = on;
+}
+
+void UI_Inventory::SetInfoItem(qb::Collider* other) { collider = qb::Handle<qb::Collider>(other); }
+
+void UI_Inventory::RefeshNumDreamDung() {
+  if (numberOfDream) numberOfDream->setText(std::to_string(SaveData::LoadState().tempNumberOfDream()));
+}
+
+void UI_Inventory::RefeshNumDreamHome() {
+  if (numberOfDream) numberOfDream->setText(std::to_string(SaveData::LoadState().numberOfdream()));
 }
 
 void registerUiInventoryClass(qb::ComponentRegistry& r) {
   r.add<UI_Inventory>("UI_Inventory")
+#ifdef QB_HAS_PLAYER_ATTACK
+      .field("playerAttack", &UI_Inventory::playerAttack)
+#endif
       .field("slot", &UI_Inventory::slot)
+      .field("Icon", &UI_Inventory::Icon)
+      .field("text", &UI_Inventory::text)
       .field("slider", &UI_Inventory::slider)
+      .field("numberOfDream", &UI_Inventory::numberOfDream)
+      .field("Shoot", &UI_Inventory::Shoot)
+      .field("MeleAttack", &UI_Inventory::MeleAttack)
       .field("Pickup", &UI_Inventory::Pickup)
       .field("Power", &UI_Inventory::Power)
       .field("JumpButton", &UI_Inventory::JumpButton)
-      .op("ResetOpacitySlot", &UI_Inventory::ResetOpacitySlot);
+      .op("Slot1", &UI_Inventory::Slot1)
+      .op("Slot2", &UI_Inventory::Slot2)
+      .op("Slot3", &UI_Inventory::Slot3)
+      .op("slotGoball", &UI_Inventory::slotGoball)
+      .op("RefreshUi", &UI_Inventory::RefreshUi)
+      .op("AmmoIsGone1", &UI_Inventory::AmmoIsGone1)
+      .op("Selecting", &UI_Inventory::StartSelecting)
+      .op("ResetOpacitySlot", &UI_Inventory::ResetOpacitySlot)
+      .op("RefeshNumDreamDung", &UI_Inventory::RefeshNumDreamDung)
+      .op("RefeshNumDreamHome", &UI_Inventory::RefeshNumDreamHome);
+  // The inventory creates world items when a weapon is dropped; their classes come with it.
+  registerItemWorldClass(r);
+  registerWeaponOnPeaLandClass(r);
 }
 
 }  // namespace game

@@ -1,14 +1,20 @@
 #pragma once
-// The HUD inventory. For now it holds what the character's vitals and reach use: the health
-// bar, the pick-up and power buttons that take turns, the picking flag and the weapon in reach,
-// the three slot frames, and the separate jump button. The weapon slots themselves, picking a
-// weapon into a slot, ammunition and reloading, the slot blinking while picking ("Selecting")
-// and the game over ("EnableGameOver") come with the fighting work.
+// The HUD inventory: the three weapon slots the character carries, the weapon in hand, picking a
+// weapon from the ground into a slot (the slots blink until one is tapped; a weapon already there
+// drops at the character's feet), ammunition and reloading with the counters' colours, the
+// attack, pick-up, power and jump buttons, the health bar and the dream counter.
+//
+// Item objects are shared: a slot, the hand and a world item all point at the same weapon, so
+// ammunition and flags travel with it.
+#include <array>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
+#include "engine/core/Routine.h"
 #include "engine/core/World.h"
+#include "game/items/Item.h"
 
 namespace qb {
 class Collider;
@@ -16,19 +22,44 @@ class ComponentRegistry;
 class GameObject;
 class UiImage;
 class UiSlider;
+class UiText;
 }  // namespace qb
 
 namespace game {
 
+class PlayerAttack;
+
 class UI_Inventory : public qb::Component {
  public:
+  /// Number of weapon slots.
+  static constexpr int kSlots = 3;
+  /// Transparency of a slot frame that is not selected, and of the blink's lowest point.
+  static constexpr float kIdleAlpha = 0.5f;
+  /// Blink step of the slot frames while picking, and the seconds between steps.
+  static constexpr float kBlinkStep = 0.1f;
+  static constexpr float kBlinkInterval = 0.1f;
+  /// Sound played when a weapon is taken into a slot.
+  static constexpr int kPickSound = 25;
+
   /// The live inventory of the scene.
   static inline qb::SingleInstance<UI_Inventory> instance;
 
+  /// The character's attack component; its ItemToUse is the weapon in hand (empty: the
+  /// scene's own is found when first needed).
+  qb::Handle<PlayerAttack> playerAttack;
   /// The frames of the three slots; their transparency shows selection.
   std::vector<qb::Handle<qb::UiImage>> slot;
+  /// The weapon icons in the slots.
+  std::vector<qb::Handle<qb::UiImage>> Icon;
+  /// The ammunition counters of the slots.
+  std::vector<qb::Handle<qb::UiText>> text;
   /// The character's health bar (its range is 0 to the character's maximum health).
   qb::Handle<qb::UiSlider> slider;
+  /// The dream counter.
+  qb::Handle<qb::UiText> numberOfDream;
+  /// The shoot control (the aim stick) and the melee button.
+  qb::Handle<qb::GameObject> Shoot;
+  qb::Handle<qb::GameObject> MeleAttack;
   /// The pick-up button and the special-power button (they take turns).
   qb::Handle<qb::GameObject> Pickup;
   qb::Handle<qb::GameObject> Power;
@@ -38,19 +69,76 @@ class UI_Inventory : public qb::Component {
   bool isPicking = false;
   /// The weapon lying in reach, set by the character's reach.
   qb::Handle<qb::Collider> collider;
+  /// The weapons in the slots; ItemID 0 is an empty slot.
+  std::array<std::shared_ptr<Item>, kSlots> item;
+  /// The weapon of the last selected slot.
+  std::shared_ptr<Item> tempItem;
 
-  /// Shows (non-zero) or hides (0) the pick-up and the power buttons.
-  void SetPickPower(int pick, int power);
+  UI_Inventory();
+
+  /// The slot buttons: slotGoball(0), (1), (2).
+  void Slot1() { slotGoball(0); }
+  void Slot2() { slotGoball(1); }
+  void Slot3() { slotGoball(2); }
+  /// Selects slot `i` (0 to 2), or in picking mode puts the weapon in reach into it.
+  void slotGoball(int i);
+  /// Rebuilds the slots from the save record; the first call of a scene also fills every
+  /// ranged and thrown weapon's ammunition.
+  void RefreshUi();
+  /// Fills every ranged and thrown weapon's ammunition (once per scene).
+  void ReloadForTheFirstTime();
+  /// One shot or throw of the selected weapon: spends a unit, starts a reload for ranged weapons.
+  void AmmoIsGone1();
+  /// Refills slot `i` one unit every GetSpeed seconds of whatever weapon is in it at each step.
+  qb::Routine Reload(int i);
+  /// Blinks the three slot frames while picking (transparency 0.5 to 1 and back, 0.1 s steps).
+  qb::Routine Selecting();
+  /// Starts Selecting (for the pick-up handler and calls by name).
+  void StartSelecting();
+  /// Shows slot `i` as selected.
+  void HighLightSlotToUse(int i);
   /// Gives all three slot frames the colour of slot 0 at half transparency: no slot selected.
   void ResetOpacitySlot();
+  /// Shows or hides the shoot control and the melee button.
+  void SetShootMele(bool shoot, bool mele);
+  /// Shows (non-zero) or hides (0) the pick-up and the power buttons.
+  void SetPickPower(int pick, int power);
   /// Shows or hides the separate jump button; the joystick's vertical axis jumps only while it
   /// is hidden.
   void SetJumpButton(bool on);
+  /// Sets the weapon in reach.
+  void SetInfoItem(qb::Collider* other);
+  /// The dream counter shows the run's balance (dungeon) or the bank (hub).
+  void RefeshNumDreamDung();
+  void RefeshNumDreamHome();
+
+  /// Index of the last selected slot.
+  int slotInUse() const { return slotInUse_; }
+  /// Whether a reload routine is filling slot `i`.
+  bool reloading(int i) const { return i >= 0 && i < kSlots && reloadRunning_[static_cast<size_t>(i)]; }
 
   void awake() override;
+  void fixedUpdate() override;
+
+ private:
+  void pickInto(int i);
+  void startReload(int i);
+  PlayerAttack* attack();
+  void putInHand(std::shared_ptr<Item> weapon);
+  void clearShotLock();
+  void showCount(int i, bool on);
+  void showIcon(int i, bool on);
+  qb::UiText* counter(int i) const;
+  qb::UiImage* icon(int i) const;
+
+  int slotInUse_ = 0;
+  bool reloadforfirsttime = true;
+  // One reload routine per slot: a second would fill the slot twice as fast.
+  std::array<bool, kSlots> reloadRunning_{false, false, false};
 };
 
-/// Registers the class, its fields and its operations.
+/// Registers the inventory, the world items and the hub's weapon display, with their fields
+/// and operations.
 void registerUiInventoryClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

@@ -99,9 +99,10 @@ void PlayerInterac::DisableMortal() {
 void PlayerInterac::EnableSellecting() {
   // Near a character: the upgrade panel opens here once the shop's panel exists.
   if (enableSellecting && isItem && !lockClick) {
-    if (uiInventory) uiInventory->isPicking = true;
-    // The slots' blinking while picking (the inventory's Selecting) comes with the inventory's
-    // picking work; until then picking mode is only flagged.
+    if (uiInventory) {
+      uiInventory->isPicking = true;
+      uiInventory->StartSelecting();  // the slots blink until one is tapped
+    }
     lockClick = true;
   }
 }

@@ -1,0 +1,44 @@
+#pragma once
+// A weapon lying in the world: shows the weapon's picture and carries its Item, the same object
+// that a slot held or will hold, so ammunition and flags survive a drop and a pick-up.
+#include <memory>
+
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
+#include "game/items/Item.h"
+
+namespace qb {
+class ComponentRegistry;
+class GameObject;
+class SpriteRenderer;
+}  // namespace qb
+
+namespace game {
+
+class ItemWorld : public qb::Component {
+ public:
+  /// The object that SpawnItemWorld created last (empty once it is removed).
+  static inline qb::Handle<qb::GameObject> lastTransform;
+
+  /// The weapon this world item carries.
+  std::shared_ptr<Item> item;
+
+  /// Creates a world item (ItemAsset's itemPF template) carrying `item` at `position` (world
+  /// units), with no rotation. Nothing is created when the scene has no ItemAsset.
+  static ItemWorld* SpawnItemWorld(const qb::Vec3& position, std::shared_ptr<Item> item);
+  /// Attaches `newItem` and shows its picture.
+  void SetItem(std::shared_ptr<Item> newItem);
+  /// Removes the world item's object (after a pick-up).
+  void Killme();
+
+  void awake() override;
+
+ private:
+  qb::Handle<qb::SpriteRenderer> renderer_;
+};
+
+/// Registers the class and its operations.
+void registerItemWorldClass(qb::ComponentRegistry& registry);
+
+}  // namespace game
