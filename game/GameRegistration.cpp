@@ -4,6 +4,7 @@
 #include "game/effects/RegisterEffects.h"
 #include "game/enemies/RegisterEnemies.h"
 #include "game/hud/RegisterHud.h"
+#include "game/hud/SaveProblemNotice.h"
 #include "game/items/RegisterItems.h"
 #include "game/player/RegisterPlayer.h"
 #include "game/settings/AudioManager.h"
@@ -19,17 +20,22 @@ void registerGameComponents(qb::ComponentRegistry& registry) {
   registerEffectsComponents(registry);
   registerAudioManager(registry);
   registerEnemiesComponents(registry);
+  registerSaveProblemNotice(registry);
 }
 
 int runSubcommand(const qb::AppConfig& config, const std::string& dataDir) { return runSaveCommand(config, dataDir); }
 
-void gameStarted(qb::World&) {
+void gameStarted(qb::World& world) {
   // Saves are written by a background writer; a flush first lets it finish, so the flush that
   // follows covers the newest record.
   qb::addFlushHook([] { SaveData::waitForSaves(); });
   // A good save at launch becomes the backup the loader falls back to if the file is damaged.
   SaveData::LoadState();
   SaveData::KeepBackup();
+  // One watcher for the whole run tells the player once when saving stops working.
+  qb::GameObject& notice = world.createObject("SaveProblemNotice");
+  notice.addComponent<SaveProblemNotice>();
+  notice.dontDestroyOnLoad();
 }
 
 }  // namespace game

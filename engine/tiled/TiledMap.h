@@ -19,7 +19,7 @@ class TiledMap : public Component {
   /// The map's data, or nullptr when no map is set.
   const TiledMapData* data() const { return map.data.get(); }
   /// The tile layers to draw, placed in this object's own frame.
-  const std::vector<TileLayer>& tileLayers() const;
+  const std::vector<MapTileLayer>& tileLayers() const;
 
   void awake() override;
 

@@ -190,6 +190,10 @@ class MapReader {
         const std::string tw = where + ": tile " + std::to_string(id);
         const Properties props = readProperties(tile, file, tw);
         if (auto it = props.find("collision"); it != props.end()) t.collisions[id] = collisionKind(it->second, file, tw);
+        if (auto it = props.find("sprite"); it != props.end()) {
+          if (!it->second.value.is_string()) throw DataError(file + ": " + tw + ": property 'sprite' must be a string");
+          if (!it->second.value.get<std::string>().empty()) t.sprites[id] = it->second.value.get<std::string>();
+        }
         if (tile.contains("image") && tile["image"].is_string())
           t.tileImages[id] = Tileset::TileImage{resolveRelative(file, tile["image"].get<std::string>()),
                                                 intField(tile, "imagewidth", file, tw, t.tileWidth),
@@ -283,7 +287,7 @@ class MapReader {
   }
 
   void readTileLayer(const Json& layer, Vec2 offsetPx, const std::string& where) {
-    TileLayer tl;
+    MapTileLayer tl;
     tl.name = layer.value("name", std::string());
     tl.width = intField(layer, "width", path_, where, out_.width);
     tl.height = intField(layer, "height", path_, where, out_.height);

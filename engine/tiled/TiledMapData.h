@@ -25,7 +25,7 @@
 // vectors). An object with neither template nor kind becomes an empty object with its name.
 // Objects from Tiled templates (.tj) take the template's values under their own. Editor
 // visibility does not matter: hidden layers still collide and hidden objects are still placed
-// (drawing reads TileLayer::visible).
+// (drawing reads MapTileLayer::visible).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,7 +35,7 @@
 
 #include "engine/core/FieldTraits.h"
 #include "engine/core/Math.h"
-#include "engine/tiled/TileLayer.h"
+#include "engine/tiled/MapTileLayer.h"
 
 namespace qb {
 
@@ -68,7 +68,7 @@ struct TiledMapData {
   /// Map size in tiles, and tile size in pixels.
   int width = 0, height = 0, tileWidth = 16, tileHeight = 16;
   std::shared_ptr<const std::vector<Tileset>> tilesets;
-  std::vector<TileLayer> tileLayers;
+  std::vector<MapTileLayer> tileLayers;
   std::vector<Terrain> terrain;
   std::vector<Platform> platforms;
   /// Template-style nodes (World::createFromNode) placing the objects, positions in the map

@@ -111,7 +111,7 @@ TEST_F(TiledMapTest, TileLayersKeepTheGridForDrawingWithFlipBitsCleared) {
   write("rooms/room.tmj", map(4, 1, {tileLayer("Ground", 4, 1, {1 | H, 1 | V, 4 | D, 1 | R})}).dump());
   auto m = TiledMapData::load("rooms/room.tmj");
   ASSERT_EQ(m->tileLayers.size(), 1u);
-  const TileLayer& l = m->tileLayers[0];
+  const MapTileLayer& l = m->tileLayers[0];
   EXPECT_EQ(l.gids, (std::vector<std::uint32_t>{1, 1, 4, 1}));
   EXPECT_EQ(l.flips, (std::vector<std::uint8_t>{kTileFlipHorizontal, kTileFlipVertical, kTileFlipDiagonal, kTileRotate120}));
   EXPECT_EQ(l.tileSize, Vec2(0.4f, 0.4f));

@@ -1,4 +1,4 @@
-#include "engine/tiled/TileLayer.h"
+#include "engine/tiled/MapTileLayer.h"
 
 namespace qb {
 
@@ -9,7 +9,7 @@ const Tileset* tilesetOf(const std::vector<Tileset>& sets, std::uint32_t gid) {
   return best;
 }
 
-std::optional<TileSource> TileLayer::source(std::uint32_t gid) const {
+std::optional<TileSource> MapTileLayer::source(std::uint32_t gid) const {
   if (gid == 0 || !tilesets) return std::nullopt;
   const Tileset* t = tilesetOf(*tilesets, gid);
   if (!t) return std::nullopt;

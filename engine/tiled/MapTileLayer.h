@@ -47,6 +47,8 @@ struct Tileset {
   TileCollision defaultCollision = TileCollision::Solid;
   /// Tiles with their own collision kind: local id -> kind.
   std::map<int, TileCollision> collisions;
+  /// The game's picture of a tile (tile property "sprite", an atlas sprite ref): local id -> ref.
+  std::map<int, std::string> sprites;
 
   TileCollision collisionOf(int localId) const {
     auto it = collisions.find(localId);
@@ -63,7 +65,7 @@ struct TileSource {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
-struct TileLayer {
+struct MapTileLayer {
   std::string name;
   /// Size in tiles.
   int width = 0, height = 0;
