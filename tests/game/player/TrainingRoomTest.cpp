@@ -133,7 +133,7 @@ TEST_F(TrainingRoom, RunJumpDodgeBoostAndDropThroughBothLedges) {
   shot("6-on-the-wooden-ledge");
 
   // The joystick down drops through the PlatUpDown ledge; it turns solid again after.
-  qb::Collider& wood = *world().find("Room/WoodLedge")->getComponent<qb::Collider>();
+  qb::Collider& wood = *world().find("Room/WoodLedges platform 1")->getComponent<qb::Collider>();
   input().setStick("move", {0.0f, -1.0f});
   ASSERT_TRUE(play([&] { return wood.isTrigger && y() < kLedgeTop - 0.3f; }, 1.0));
   shot("7-dropping-through-wood");
