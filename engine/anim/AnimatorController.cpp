@@ -7,6 +7,8 @@
 
 #include "engine/anim/CallByName.h"
 #include "engine/core/Assets.h"
+#include "engine/core/DataCache.h"
+#include "engine/core/Template.h"
 #include "engine/core/DataError.h"
 
 namespace qb {
@@ -272,12 +274,8 @@ struct Parser {
   }
 };
 
-struct ControllerCache {
-  std::mutex mutex;
-  std::map<std::string, std::shared_ptr<const AnimatorController>> items;
-};
-ControllerCache& cache() {
-  static ControllerCache c;
+DataCache<AnimatorController>& cache() {
+  static DataCache<AnimatorController> c;
   return c;
 }
 
@@ -365,34 +363,20 @@ std::shared_ptr<const AnimatorController> AnimatorController::fromJson(const Jso
 }
 
 std::shared_ptr<const AnimatorController> AnimatorController::load(const std::string& path) {
-  auto text = assets::readText(path);
-  if (!text) throw DataError("animator controller '" + path + "': file not found under the asset folders");
   Json root;
   try {
-    root = Json::parse(*text);
-  } catch (const Json::parse_error& e) {
-    throw DataError("animator controller '" + path + "': not valid JSON (" + e.what() + ")");
+    root = loadJsonAsset(path);
+  } catch (const DataError& e) {
+    throw DataError(std::string("animator controller '") + path + "': " + e.what());
   }
   return fromJson(root, path);
 }
 
 std::shared_ptr<const AnimatorController> AnimatorController::get(const std::string& path) {
-  auto& c = cache();
-  {
-    std::lock_guard lock(c.mutex);
-    auto it = c.items.find(path);
-    if (it != c.items.end()) return it->second;
-  }
-  auto ctl = load(path);
-  std::lock_guard lock(c.mutex);
-  return c.items.emplace(path, ctl).first->second;
+  return cache().get(path, [](const std::string& p) { return load(p); });
 }
 
-void AnimatorController::clearCache() {
-  auto& c = cache();
-  std::lock_guard lock(c.mutex);
-  c.items.clear();
-}
+void AnimatorController::clearCache() { cache().clear(); }
 
 int AnimatorController::parameterIndex(const std::string& name) const {
   for (size_t i = 0; i < params_.size(); ++i)

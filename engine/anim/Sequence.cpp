@@ -6,6 +6,8 @@
 
 #include "engine/anim/CallByName.h"
 #include "engine/core/Assets.h"
+#include "engine/core/DataCache.h"
+#include "engine/core/Template.h"
 #include "engine/core/DataError.h"
 
 namespace qb {
@@ -195,45 +197,27 @@ std::shared_ptr<const Sequence> Sequence::fromJson(const Json& root, std::string
 }
 
 namespace {
-struct SequenceCache {
-  std::mutex mutex;
-  std::map<std::string, std::shared_ptr<const Sequence>> items;
-};
-SequenceCache& cache() {
-  static SequenceCache c;
+DataCache<Sequence>& cache() {
+  static DataCache<Sequence> c;
   return c;
 }
 }  // namespace
 
 std::shared_ptr<const Sequence> Sequence::load(const std::string& path) {
-  auto text = assets::readText(path);
-  if (!text) throw DataError("sequence '" + path + "': file not found under the asset folders");
   Json root;
   try {
-    root = Json::parse(*text);
-  } catch (const Json::parse_error& e) {
-    throw DataError("sequence '" + path + "': not valid JSON (" + e.what() + ")");
+    root = loadJsonAsset(path);
+  } catch (const DataError& e) {
+    throw DataError(std::string("sequence '") + path + "': " + e.what());
   }
   return fromJson(root, path);
 }
 
 std::shared_ptr<const Sequence> Sequence::get(const std::string& path) {
-  auto& c = cache();
-  {
-    std::lock_guard lock(c.mutex);
-    auto it = c.items.find(path);
-    if (it != c.items.end()) return it->second;
-  }
-  auto seq = load(path);
-  std::lock_guard lock(c.mutex);
-  return c.items.emplace(path, seq).first->second;
+  return cache().get(path, [](const std::string& p) { return load(p); });
 }
 
-void Sequence::clearCache() {
-  auto& c = cache();
-  std::lock_guard lock(c.mutex);
-  c.items.clear();
-}
+void Sequence::clearCache() { cache().clear(); }
 
 void FieldTraits<SequenceRef>::read(const Json& j, SequenceRef& out, RefResolver&) {
   if (j.is_null()) {
