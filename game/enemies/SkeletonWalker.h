@@ -1,17 +1,22 @@
 #pragma once
-// The behaviour both skeleton classes share, written once over their fields (each class keeps
-// its own fields and differs only in its SkeletonNumbers): it rises in place, then turns toward
+// The behaviour both skeleton classes share, written once (the classes differ only in their
+// SkeletonNumbers): it rises in place, then turns toward
 // the character and walks at it; it strikes 0.4 s after the character's body touches its
 // trigger area, wherever the character then is; it crumbles by itself 10 s after it appeared.
 #include <string>
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Component.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
+#include "engine/core/Template.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "game/enemies/EnemyConventions.h"
+#include "game/enemies/IDamageable.h"
 #include "game/player/Player.h"
 
 namespace game {
@@ -107,7 +112,7 @@ struct SkeletonWalker {
   /// delayed calls use, and flip.
   static void registerClass(qb::ComponentRegistry& registry, const std::string& name) {
     registry.template add<S>(name)
-        .field("remains", &S::remains)
+        .field("remains", static_cast<qb::TemplateRef S::*>(&S::remains))
         .op("EnableWalk", &S::EnableWalk)
         .op("Killme", &S::Killme)
         .op("EnAtk", &S::EnAtk)
@@ -115,6 +120,58 @@ struct SkeletonWalker {
         .op("EnAir", &S::EnAir)
         .op("flip", &S::flip);
   }
+};
+
+/// The fields and operations of a skeleton class `Self` (which adds only its kNumbers).
+template <class Self>
+class SkeletonBody : public qb::Component, public IDamageable {
+ public:
+  /// The skeleton's animation state machine, fetched before the first frame.
+  qb::Handle<qb::Animator> animator;
+  /// The rise is over and the skeleton walks.
+  bool walk = false;
+  /// Damage of one blow, health points.
+  float dame = SkeletonTimings::kDame;
+  /// Facing.
+  bool movingRight = true;
+  /// The last walking step in the skeleton's own frame, world units.
+  qb::Vec3 vec{0.0f};
+  /// Hits show a floating damage number.
+  bool setnum = true;
+  /// The character's receiver, looked up at each blow.
+  qb::Handle<IDamageable> damageable;
+  /// The melee latch: a wind-up may start.
+  bool atkAllow = true;
+  /// What is left on the floor at the death (a crumbling pile; scene data, may be empty).
+  qb::TemplateRef remains;
+
+  /// Takes `dame` health points; at 0 or less the skeleton dies (sound 19, dark grey pixels,
+  /// a shake) and is removed. No dead flag: every call counts.
+  void Damage(float amount) override { Walker::damage(self(), amount); }
+  /// The rise is over: walk, and tell the animation.
+  void EnableWalk() { Walker::enableWalk(self()); }
+  /// The end of the skeleton's life: its full starting health as damage, without a number.
+  void Killme() { Walker::killme(self()); }
+  /// Re-arms the melee latch.
+  void EnAtk() { atkAllow = true; }
+  /// The blow: damages and pushes the character wherever it now is.
+  void doATK() { Walker::doATK(self()); }
+  /// Gives the character's air control back.
+  void EnAir() { enemy::restorePlayerAirControl(); }
+  /// Faces the other way (half turn of 180 degrees about the vertical axis).
+  void flip() { enemy::flip(transform(), movingRight, SkeletonTimings::kHalfTurn); }
+  /// Health left, health points.
+  float currentHeath() const { return heath; }
+
+  void start() override { Walker::start(self()); }
+  void fixedUpdate() override { Walker::fixedUpdate(self()); }
+  void onTriggerStay(qb::Collider& other) override { Walker::triggerStay(self(), other); }
+
+ private:
+  using Walker = SkeletonWalker<Self>;
+  friend struct SkeletonWalker<Self>;
+  Self& self() { return static_cast<Self&>(*this); }
+  float heath = Self::kNumbers.startHeath;
 };
 
 }  // namespace game
