@@ -13,12 +13,7 @@
 #include "game/items/ItemWorld.h"
 #include "game/items/weaponOnPeaLand.h"
 #include "game/player/Player.h"
-// The attack controller is being built alongside; until its header is in the tree there is no
-// hand to fill and no shot lock to clear.
-#if __has_include("game/player/PlayerAttack.h")
 #include "game/player/PlayerAttack.h"
-#define QB_HAS_PLAYER_ATTACK 1
-#endif
 #include "game/settings/AudioManager.h"
 #include "game/settings/SaveData.h"
 
@@ -82,25 +77,17 @@ void UI_Inventory::showIcon(int i, bool on) {
 }
 
 PlayerAttack* UI_Inventory::attack() {
-#ifdef QB_HAS_PLAYER_ATTACK
   // A HUD made before the character cannot name it: find the scene's attack controller.
   if (!playerAttack) playerAttack = qb::Handle<PlayerAttack>(world().findObjectOfType<PlayerAttack>());
-#endif
   return playerAttack.get();
 }
 
 void UI_Inventory::putInHand(std::shared_ptr<Item> weapon) {
-#ifdef QB_HAS_PLAYER_ATTACK
   if (PlayerAttack* a = attack()) a->ItemToUse = std::move(weapon);
-#else
-  (void)weapon;
-#endif
 }
 
 void UI_Inventory::clearShotLock() {
-#ifdef QB_HAS_PLAYER_ATTACK
   if (PlayerAttack* a = attack()) a->LockShot = false;
-#endif
 }
 
 void UI_Inventory::slotGoball(int i) {
@@ -298,9 +285,7 @@ void UI_Inventory::RefeshNumDreamHome() {
 
 void registerUiInventoryClass(qb::ComponentRegistry& r) {
   r.add<UI_Inventory>("UI_Inventory")
-#ifdef QB_HAS_PLAYER_ATTACK
       .field("playerAttack", &UI_Inventory::playerAttack)
-#endif
       .field("slot", &UI_Inventory::slot)
       .field("Icon", &UI_Inventory::Icon)
       .field("text", &UI_Inventory::text)

@@ -13,6 +13,17 @@ void ItemWorld::awake() {
   renderer_ = qb::Handle<qb::SpriteRenderer>(gameObject().getComponent<qb::SpriteRenderer>());
 }
 
+void ItemWorld::start() {
+  if (item || ItemID == 0) return;
+  if (ItemID < Item::kFirstId || ItemID > Item::kLastId) {
+    qb::log::error("world item '", gameObject().name(), "': ItemID ", ItemID, " is outside 1 to 48, no weapon laid");
+    return;
+  }
+  auto laid = std::make_shared<Item>();
+  laid->ItemID = ItemID;
+  SetItem(std::move(laid));
+}
+
 ItemWorld* ItemWorld::SpawnItemWorld(const qb::Vec3& position, std::shared_ptr<Item> item) {
   ItemAsset* assets = ItemAsset::Instance.get();
   if (!assets) return nullptr;
@@ -40,6 +51,6 @@ void ItemWorld::SetItem(std::shared_ptr<Item> newItem) {
 
 void ItemWorld::Killme() { world().destroy(&gameObject()); }
 
-void registerItemWorldClass(qb::ComponentRegistry& r) { r.add<ItemWorld>("ItemWorld").op("Killme", &ItemWorld::Killme); }
+void registerItemWorldClass(qb::ComponentRegistry& r) { r.add<ItemWorld>("ItemWorld").field("ItemID", &ItemWorld::ItemID).op("Killme", &ItemWorld::Killme); }
 
 }  // namespace game

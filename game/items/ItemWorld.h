@@ -23,6 +23,9 @@ class ItemWorld : public qb::Component {
 
   /// The weapon this world item carries.
   std::shared_ptr<Item> item;
+  /// A weapon laid in scene data (a rack): its identifier, 1 to 48; 0 leaves `item` to
+  /// SpawnItemWorld. Added for the training room's rack.
+  int ItemID = 0;
 
   /// Creates a world item (ItemAsset's itemPF template) carrying `item` at `position` (world
   /// units), with no rotation. Nothing is created when the scene has no ItemAsset.
@@ -33,6 +36,8 @@ class ItemWorld : public qb::Component {
   void Killme();
 
   void awake() override;
+  /// Gives a world item laid in scene data its weapon (ItemID) once the scene's registry is up.
+  void start() override;
 
  private:
   qb::Handle<qb::SpriteRenderer> renderer_;

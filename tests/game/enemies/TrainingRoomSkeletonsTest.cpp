@@ -29,7 +29,10 @@ class TrainingRoomSkeletons : public EnemyFixture {
     world().loadSceneNow(1);
     player_ = world().find("Player");
     ASSERT_NE(player_, nullptr);
-    for (const auto& entry : qb::Json::parse(kSpawners)) ASSERT_NE(world().createFromNode(entry, "spawners"), nullptr);
+    // The scene brings its own pair now; a room without them gets this pair.
+    if (!world().find("SkeletonSpawnerWest")) {
+      for (const auto& entry : qb::Json::parse(kSpawners)) ASSERT_NE(world().createFromNode(entry, "spawners"), nullptr);
+    }
     shots_ = qb::test::makeTempDir("training-skeletons");
   }
   void shot(const std::string& name) {

@@ -1,8 +1,6 @@
 // The three slots: picking a weapon from the ground into a slot, dropping the one that was there,
 // thrown weapons' first fill, reloading bound to the slot, the counters' colours, selecting, the
 // blinking of picking mode and the development keys.
-// Needs the attack controller (the weapon in hand), built alongside.
-#if __has_include("game/player/PlayerAttack.h")
 #include "tests/game/hud/InventoryFixture.h"
 
 #include <cmath>
@@ -264,5 +262,3 @@ TEST_F(Inventory, FirstRefreshOfASceneFillsCarriedWeaponsFromTheSaveRecord) {
 
 }  // namespace
 }  // namespace game::test
-
-#endif

@@ -1,7 +1,5 @@
 // Weapons lying in the world: spawning one with its picture, the scene without a registry, and
 // the hub's starter weapon that empties the carried slots.
-// Needs the attack controller (the weapon in hand), built alongside.
-#if __has_include("game/player/PlayerAttack.h")
 #include "tests/game/hud/InventoryFixture.h"
 
 #include <algorithm>
@@ -100,5 +98,3 @@ TEST_F(WorldItems, RangedStarterWeaponStartsReloadingWhenPicked) {
 
 }  // namespace
 }  // namespace game::test
-
-#endif

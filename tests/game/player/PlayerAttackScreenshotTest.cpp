@@ -5,7 +5,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/effects/DeathEffect.h"
-#include "game/settings/AudioManager.h"
+#include "game/GameRegistration.h"
 #include "tests/game/player/PlayerAttackFixture.h"
 
 namespace game::test {
@@ -15,7 +15,7 @@ class AttackInTrainingRoom : public AttackFixture {
  protected:
   void SetUp() override {
     AttackFixture::SetUp();
-    registerAudioManager(qb::ComponentRegistry::global());
+    registerGameComponents(qb::ComponentRegistry::global());  // scene 1 holds every kind of game object
     world().sceneList().load();
     world().loadSceneNow(1);
     // The scene's own registry comes with the weapon rack; until then the test brings one.

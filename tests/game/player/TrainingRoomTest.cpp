@@ -12,7 +12,7 @@
 #include "engine/physics/PlatformEffector.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/OnScreenButton.h"
-#include "game/settings/AudioManager.h"
+#include "game/GameRegistration.h"
 
 namespace game::test {
 namespace {
@@ -29,9 +29,12 @@ class TrainingRoom : public PlayerFixture {
  protected:
   void SetUp() override {
     PlayerFixture::SetUp();
-    registerAudioManager(qb::ComponentRegistry::global());
+    registerGameComponents(qb::ComponentRegistry::global());  // scene 1 holds every kind of game object
     world().sceneList().load();
     world().loadSceneNow(1);
+    // The moves are tried alone: the room's skeleton spawners stay idle here.
+    for (const char* spawner : {"SkeletonSpawnerWest", "SkeletonSpawnerEast"})
+      if (qb::GameObject* s = world().find(spawner)) s->setActive(false);
     player_ = world().find("Player");
     ASSERT_NE(player_, nullptr);
     shots_ = qb::test::makeTempDir("training-room");
