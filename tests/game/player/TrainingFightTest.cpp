@@ -4,6 +4,7 @@
 // every moment, at a 16:9 and a 20:9 phone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -15,9 +16,11 @@
 #include "engine/core/Assets.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/input/InputSystem.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiImage.h"
+#include "engine/ui/UiWidget.h"
 #include "engine/ui/UiText.h"
 #include "game/GameRegistration.h"
 #include "game/enemies/Skeleton_cloth_AI.h"
@@ -110,17 +113,26 @@ class TrainingFight : public ::testing::TestWithParam<Shape> {
     input().releaseKey(key);
     play(0.3);
   }
-  /// Stands at rack weapon `id`, presses the pick-up button and taps `slotOp`.
-  void take(int id, const char* slotOp) {
+  /// A finger's tap on the centre of an on-screen widget.
+  void tap(const std::string& path) {
+    qb::GameObject* go = world().find(path);
+    ASSERT_NE(go, nullptr) << path;
+    const qb::ScreenRect r = go->getComponent<qb::UiWidget>()->rect();
+    input().fingerDown(9, {r.x + r.w / 2.0f, r.y + r.h / 2.0f});
+    world().tick(1.0f / 60.0f);
+    input().fingerUp(9);
+    world().tick(1.0f / 60.0f);
+  }
+  /// Stands at rack weapon `id`, taps the pick-up button, then the slot (`slotTap`).
+  void take(int id, const std::string& slotTap) {
     walkTo(rackX(id) + 0.14f);
     ASSERT_TRUE(inv_->Pickup->activeSelf()) << "the pick-up button shows at weapon " << id;
     ASSERT_TRUE(inv_->collider);
     ASSERT_EQ(inv_->collider->gameObject().getComponent<ItemWorld>()->item->ItemID, id) << "only this weapon is in reach";
-    // The pick-up button's press: the character's EnableSellecting.
-    ASSERT_TRUE(player_->getComponent<PlayerInterac>()->callOperation("EnableSellecting"));
-    play(0.35);
-    ASSERT_TRUE(inv_->isPicking);
-    ASSERT_TRUE(inv_->callOperation(slotOp));
+    tap("HUD/Pickup");
+    play(0.3);
+    ASSERT_TRUE(inv_->isPicking) << "the pick-up button starts picking";
+    tap(slotTap);
     play(0.2);
   }
   /// The skeletons standing, of both kinds.
@@ -176,15 +188,29 @@ TEST_P(TrainingFight, RackToSlotsThenSkeletonsFallToSwordBowAndShotgun) {
   onlySpawner("");  // quiet while shopping at the rack
   play(0.5);
   shot("0-room");
-  EXPECT_EQ(world().findObjectsOfType<ItemWorld>().size(), 48u) << "one of each weapon on the rack";
+  // One of each weapon, far enough apart that the character's reach never holds two.
+  std::vector<ItemWorld*> rack = world().findObjectsOfType<ItemWorld>();
+  ASSERT_EQ(rack.size(), 48u);
+  std::sort(rack.begin(), rack.end(), [](ItemWorld* a, ItemWorld* b) { return a->item->ItemID < b->item->ItemID; });
+  float reach = 0.0f;
+  for (auto* c : player_->getComponents<qb::BoxCollider>())
+    if (c->isTrigger) reach = c->size.x;
+  ASSERT_GT(reach, 0.0f);
+  for (size_t i = 0; i < rack.size(); ++i) {
+    EXPECT_EQ(rack[i]->item->ItemID, static_cast<int>(i) + 1);
+    if (i == 0) continue;
+    const float area = rack[i]->gameObject().getComponent<qb::BoxCollider>()->size.x;
+    const float gap = rack[i]->transform().position().x - rack[i - 1]->transform().position().x;
+    EXPECT_GT(gap, area + reach) << "weapons " << i << " and " << i + 1 << " can be reached at once";
+  }
 
   // The rack: three weapons into the three slots.
   place(rackX(kSword) - 1.0f);
-  take(kSword, "Slot1");
+  take(kSword, "HUD/Slots/Slot1/Tap");
   EXPECT_EQ(inv_->item[0]->ItemID, kSword);
   shot("1-sword-taken");
-  take(kBow, "Slot2");
-  take(kShotgun, "Slot3");
+  take(kBow, "HUD/Slots/Slot2/Tap");
+  take(kShotgun, "HUD/Slots/Slot3/Tap");
   EXPECT_EQ(inv_->item[1]->ItemID, kBow);
   EXPECT_EQ(inv_->item[2]->ItemID, kShotgun);
   EXPECT_EQ(world().findObjectsOfType<ItemWorld>().size(), 45u);
@@ -194,7 +220,7 @@ TEST_P(TrainingFight, RackToSlotsThenSkeletonsFallToSwordBowAndShotgun) {
                                      inv_->item[2]->Ammo == inv_->item[2]->maxAmmo(); }, 12.0));
 
   // The sword against the west spawner's plain skeletons.
-  ASSERT_TRUE(inv_->callOperation("Slot1"));
+  tap("HUD/Slots/Slot1/Tap");
   play(0.1);
   EXPECT_TRUE(inv_->MeleAttack->activeSelf());
   EXPECT_FALSE(inv_->Shoot->activeSelf());
@@ -207,7 +233,7 @@ TEST_P(TrainingFight, RackToSlotsThenSkeletonsFallToSwordBowAndShotgun) {
   const double sworded = killFirst([&](qb::Component& e) {
     face(e);
     if (attack().enemyInCircle && !attack().Atklock) {
-      attack().MeleAttack();
+      tap("HUD/Melee");
       if (!swung) {
         play(0.1);
         shot("3-sword-swing");
@@ -221,7 +247,7 @@ TEST_P(TrainingFight, RackToSlotsThenSkeletonsFallToSwordBowAndShotgun) {
   shot("4-sword-kill");
 
   // The bow against the east spawner's clothed skeletons.
-  ASSERT_TRUE(inv_->callOperation("Slot2"));
+  tap("HUD/Slots/Slot2/Tap");
   play(0.1);
   EXPECT_TRUE(inv_->Shoot->activeSelf());
   EXPECT_FALSE(inv_->MeleAttack->activeSelf());
@@ -250,7 +276,7 @@ TEST_P(TrainingFight, RackToSlotsThenSkeletonsFallToSwordBowAndShotgun) {
   shot("6-bow-kill");
 
   // The shotgun, then a reload watched on its counter.
-  ASSERT_TRUE(inv_->callOperation("Slot3"));
+  tap("HUD/Slots/Slot3/Tap");
   place(14.0f);
   onlySpawner("SkeletonSpawnerEast");
   ASSERT_TRUE(playUntil([&] { return !enemies().empty(); }, 5.0));
@@ -279,7 +305,7 @@ TEST_P(TrainingFight, RackToSlotsThenSkeletonsFallToSwordBowAndShotgun) {
   // A swap: another rack weapon into the sword's slot drops the sword at the character's feet.
   std::shared_ptr<Item> sword = inv_->item[0];
   place(rackX(kSpare) - 0.6f);
-  take(kSpare, "Slot1");
+  take(kSpare, "HUD/Slots/Slot1/Tap");
   EXPECT_EQ(inv_->item[0]->ItemID, kSpare);
   bool dropped = false;
   for (ItemWorld* w : world().findObjectsOfType<ItemWorld>()) dropped |= w->item == sword;
