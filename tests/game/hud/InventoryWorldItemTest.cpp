@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/render/SpriteRenderer.h"
+#include "engine/core/Log.h"
 #include "game/items/weaponOnPeaLand.h"
 
 namespace game::test {
@@ -93,6 +94,34 @@ TEST_F(WorldItems, RangedStarterWeaponStartsReloadingWhenPicked) {
     steps(3);
     object().transform().setPosition(qb::Vec3(0.0f, kFeet, 0.0f));
     steps();
+  }
+}
+
+}  // namespace
+}  // namespace game::test
+
+namespace game::test {
+namespace {
+
+TEST_F(WorldItems, ItemLaidInDataGetsItsWeaponAndAnIdOutOfRangeIsReported) {
+  struct Case {
+    int id;
+    bool laid;
+  } cases[] = {{1, true}, {48, true}, {0, false}, {49, false}, {-3, false}};
+  for (const Case& c : cases) {
+    qb::GameObject& g = world().createObject("Rack " + std::to_string(c.id));
+    auto& iw = g.addComponent<ItemWorld>();
+    iw.ItemID = c.id;
+    qb::log::setCapture(true);
+    steps();
+    const std::string logged = qb::log::takeCaptured();
+    qb::log::setCapture(false);
+    ASSERT_EQ(static_cast<bool>(iw.item), c.laid) << c.id;
+    if (c.laid) {
+      EXPECT_EQ(iw.item->ItemID, c.id);
+    }
+    const bool reported = logged.find("world item 'Rack " + std::to_string(c.id) + "'") != std::string::npos;
+    EXPECT_EQ(reported, !c.laid && c.id != 0) << c.id << ": 0 means no weapon and is not an error\n" << logged;
   }
 }
 
