@@ -150,30 +150,26 @@ bool InputSystem::keyHeld(std::string_view name) {
   return k->held || k->downFrame == readFrame_;
 }
 
+bool InputSystem::edge(bool& pending, long long& seenStep, long long frame) {
+  // Physics-step code sees a change in exactly one step: the first that asks after it was read.
+  if (world_.time().inFixedStep) {
+    if (pending) {
+      pending = false;
+      seenStep = step();
+    }
+    return seenStep == step();
+  }
+  return frame == readFrame_;
+}
+
 bool InputSystem::keyDown(std::string_view name) {
   KeyState* k = key(name);
-  if (!k) return false;
-  if (world_.time().inFixedStep) {
-    if (k->downPending) {
-      k->downPending = false;
-      k->downStep = step();
-    }
-    return k->downStep == step();
-  }
-  return k->downFrame == readFrame_;
+  return k && edge(k->downPending, k->downStep, k->downFrame);
 }
 
 bool InputSystem::keyUp(std::string_view name) {
   KeyState* k = key(name);
-  if (!k) return false;
-  if (world_.time().inFixedStep) {
-    if (k->upPending) {
-      k->upPending = false;
-      k->upStep = step();
-    }
-    return k->upStep == step();
-  }
-  return k->upFrame == readFrame_;
+  return k && edge(k->upPending, k->upStep, k->upFrame);
 }
 
 void InputSystem::setKeyHeld(const std::string& name, KeyState& k) {

@@ -182,6 +182,7 @@ class InputSystem : public Subsystem {
     bool downPending = false, upPending = false;
     long long downStep = -1, upStep = -1;
   };
+  bool edge(bool& pending, long long& seenStep, long long frame);
   struct Pad {
     int id = -1;
     _SDL_GameController* ctl = nullptr;

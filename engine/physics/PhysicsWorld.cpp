@@ -1118,15 +1118,8 @@ void PhysicsWorld::sceneLoaded(int) { unloading_ = false; }
 // ---- queries -----------------------------------------------------------------------------------
 
 namespace {
-struct ShapeQuery {
-  const b2BroadPhase* bp = nullptr;
-  std::function<void(b2Fixture*, int32)> visit;
-  bool QueryCallback(int32 proxyId) {
-    auto* proxy = static_cast<b2FixtureProxy*>(bp->GetUserData(proxyId));
-    visit(proxy->fixture, proxy->childIndex);
-    return true;
-  }
-};
+// Queries walk the same broad phase as the trigger bookkeeping.
+using ShapeQuery = ProxyQuery;
 
 bool passes(const Collider* c, LayerMask mask, bool hitTriggers) {
   return c && mask.contains(c->gameObject().layer()) && (hitTriggers || !c->isTrigger);
