@@ -363,13 +363,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::fromJson(const Jso
 }
 
 std::shared_ptr<const AnimatorController> AnimatorController::load(const std::string& path) {
-  Json root;
-  try {
-    root = loadJsonAsset(path);
-  } catch (const DataError& e) {
-    throw DataError(std::string("animator controller '") + path + "': " + e.what());
-  }
-  return fromJson(root, path);
+  return fromJson(loadJsonAssetOf("animator controller", path), path);
 }
 
 std::shared_ptr<const AnimatorController> AnimatorController::get(const std::string& path) {

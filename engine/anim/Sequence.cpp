@@ -204,13 +204,7 @@ DataCache<Sequence>& cache() {
 }  // namespace
 
 std::shared_ptr<const Sequence> Sequence::load(const std::string& path) {
-  Json root;
-  try {
-    root = loadJsonAsset(path);
-  } catch (const DataError& e) {
-    throw DataError(std::string("sequence '") + path + "': " + e.what());
-  }
-  return fromJson(root, path);
+  return fromJson(loadJsonAssetOf("sequence", path), path);
 }
 
 std::shared_ptr<const Sequence> Sequence::get(const std::string& path) {

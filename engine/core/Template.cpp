@@ -106,6 +106,14 @@ Json loadJsonAsset(const std::string& path, const char* what) {
   }
 }
 
+Json loadJsonAssetOf(const std::string& kind, const std::string& path) {
+  try {
+    return loadJsonAsset(path);
+  } catch (const DataError& e) {
+    throw DataError(kind + " '" + path + "': " + e.what());
+  }
+}
+
 OverrideKey parseOverrideKey(const std::string& full) {
   OverrideKey k;
   std::string key = full;

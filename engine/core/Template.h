@@ -48,6 +48,9 @@ class Template {
 /// Reads and parses a JSON data file from the asset roots. Throws DataError naming the file.
 Json loadJsonAsset(const std::string& path, const char* what = "file");
 
+/// Same, with the message naming the kind of file first ("sequence 'path': ...").
+Json loadJsonAssetOf(const std::string& kind, const std::string& path);
+
 /// A field override key of a template copy: "[Child/Path:]Component[#n].field".
 struct OverrideKey {
   std::string path;       ///< object below the copy's root ("" for the root)
