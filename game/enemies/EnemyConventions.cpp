@@ -9,7 +9,7 @@
 #include "game/hud/NumDame.h"
 #include "game/items/ItemAsset.h"
 #include "game/player/CharacterController2D.h"
-#include "game/player/DeathBurst.h"
+#include "game/effects/DeathBurst.h"
 #include "game/player/Player.h"
 #include "game/settings/AudioManager.h"
 

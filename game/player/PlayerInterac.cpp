@@ -8,7 +8,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/UiSlider.h"
 #include "game/hud/UI_Inventory.h"
-#include "game/player/DeathBurst.h"
+#include "game/effects/DeathBurst.h"
 #include "game/effects/DeathEffect.h"
 #include "game/settings/AudioManager.h"
 

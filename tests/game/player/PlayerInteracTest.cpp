@@ -13,7 +13,7 @@
 #include "engine/ui/UiSlider.h"
 #include "game/effects/DeathEffect.h"
 #include "game/hud/UI_Inventory.h"
-#include "game/player/DeathBurst.h"
+#include "game/effects/DeathBurst.h"
 
 namespace game::test {
 namespace {

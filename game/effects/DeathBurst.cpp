@@ -1,4 +1,4 @@
-#include "game/player/DeathBurst.h"
+#include "game/effects/DeathBurst.h"
 
 namespace game {
 
