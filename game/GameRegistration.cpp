@@ -1,12 +1,14 @@
 #include "game/GameRegistration.h"
 
 #include "engine/platform/AtomicFile.h"
+#include "game/dungeon/RegisterGates.h"
 #include "game/effects/RegisterEffects.h"
 #include "game/enemies/RegisterEnemies.h"
 #include "game/hud/RegisterHud.h"
 #include "game/hud/SaveProblemNotice.h"
 #include "game/items/RegisterItems.h"
 #include "game/player/RegisterPlayer.h"
+#include "game/settings/Advertise.h"
 #include "game/settings/AudioManager.h"
 #include "game/settings/SaveCommand.h"
 #include "game/settings/SaveData.h"
@@ -21,6 +23,8 @@ void registerGameComponents(qb::ComponentRegistry& registry) {
   registerAudioManager(registry);
   registerEnemiesComponents(registry);
   registerSaveProblemNotice(registry);
+  registerGateComponents(registry);
+  registerAdvertiseClass(registry);
 }
 
 int runSubcommand(const qb::AppConfig& config, const std::string& dataDir) { return runSaveCommand(config, dataDir); }

@@ -51,8 +51,8 @@ void PlayerInterac::die() {
   const qb::Vec3 p = transform().position();
   burstCharacter(world().cosmeticRandom(), qb::Vec2(p.x, p.y), spawnDeathPixel);
   qb::CameraShake::shakeOnce(kShakeMagnitude, kShakeRoughness, kShakeIn, kShakeOut);
-  // The game over (the inventory's EnableGameOver, 2 s later the panel) comes with the
-  // inventory's game-over work; nothing is called here until it exists.
+  UI_Inventory* inv = uiInventory ? uiInventory.get() : UI_Inventory::instance.get();
+  if (inv) inv->EnableGameOver();
   gameObject().setActive(false);
 }
 
