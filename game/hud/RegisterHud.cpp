@@ -7,7 +7,9 @@
 #include "game/hud/HeathBar.h"
 #include "game/hud/MessBox.h"
 #include "game/hud/NumDame.h"
+#include "game/hud/UpdateUI.h"
 #include "game/hud/chest.h"
+#include "game/hud/clow.h"
 #include "game/hud/dream.h"
 
 namespace game {
@@ -25,6 +27,8 @@ void registerHudComponents(qb::ComponentRegistry& registry) {
       .op("setHeath", &HeathBar::setHeath);
   registerDreamClass(registry);
   registerChestClass(registry);
+  registerUpdateUIClass(registry);
+  registerClowClass(registry);
 }
 
 }  // namespace game

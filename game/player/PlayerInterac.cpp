@@ -8,6 +8,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/UiSlider.h"
 #include "game/hud/UI_Inventory.h"
+#include "game/hud/UpdateUI.h"
 #include "game/effects/DeathBurst.h"
 #include "game/effects/DeathEffect.h"
 #include "game/settings/AudioManager.h"
@@ -97,7 +98,8 @@ void PlayerInterac::DisableMortal() {
 }
 
 void PlayerInterac::EnableSellecting() {
-  // Near a character: the upgrade panel opens here once the shop's panel exists.
+  if (isNPC)
+    if (UpdateUI* panel = UpdateUI::instance.get()) panel->TurnOnUI();
   if (enableSellecting && isItem && !lockClick) {
     if (uiInventory) {
       uiInventory->isPicking = true;
