@@ -57,7 +57,9 @@ TEST_F(Upgrade, APurchaseNeedsTheWholePriceAndSpendsOnlyItsOwnBalance) {
     EXPECT_EQ(untouched, other) << "the other balance is never touched";
     EXPECT_EQ(d.MyItemSlot[0], c.bought ? 4 : 2);
     EXPECT_EQ(inv().item[0]->ItemID, c.bought ? 4 : 2) << "the slot holds the new weapon";
-    if (c.bought) EXPECT_EQ(inv().numberOfDream->text, "0") << "the counter follows the balance spent";
+    if (c.bought) {
+      EXPECT_EQ(inv().numberOfDream->text, "0") << "the counter follows the balance spent";
+    }
     EXPECT_EQ(price(0), c.bought ? "X25" : "X15");
   }
 }
