@@ -12,6 +12,7 @@
 #include "game/hud/SaveProblemNotice.h"
 #include "game/items/RegisterItems.h"
 #include "game/player/RegisterPlayer.h"
+#include "game/scenes/RegisterScenes.h"
 #include "game/settings/Advertise.h"
 #include "game/settings/AudioManager.h"
 #include "game/settings/SaveCommand.h"
@@ -30,6 +31,7 @@ void registerGameComponents(qb::ComponentRegistry& registry) {
   registerDungeonComponents(registry);
   registerGateComponents(registry);
   registerAdvertiseClass(registry);
+  registerSceneComponents(registry);
 }
 
 int runSubcommand(const qb::AppConfig& config, const std::string& dataDir) {
