@@ -33,13 +33,14 @@
 #include "game/player/Player.h"
 #include "game/player/PlayerInterac.h"
 #include "game/settings/SaveData.h"
+#include "tests/support/PlayThrough.h"
 #include "tests/support/TestSupport.h"
 
 namespace game::test {
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-constexpr int kStickFinger = 1, kTapFinger = 9;
+constexpr int kStickFinger = 1;
 
 class WholeRun : public ::testing::Test {
  protected:
@@ -59,6 +60,7 @@ class WholeRun : public ::testing::Test {
     shots_ = qb::test::makeTempDir("whole-run");
   }
   void TearDown() override {
+    pt_.reset();
     host.reset();
     SaveData::waitForSaves();
     qb::setPersistentDataPath("");
@@ -69,42 +71,15 @@ class WholeRun : public ::testing::Test {
   qb::Vec3 pos() { return player()->transform().position(); }
   int scene() { return world().currentScene(); }
 
-  void shot(const std::string& name) {
-    const std::string p = shots_ + "/" + name + ".png";
-    std::string error;
-    EXPECT_TRUE(host->render().saveScreenshot(p, &error)) << error;
-    std::printf("screenshot %s\n", p.c_str());
-  }
-  void play(double s) {
-    for (int i = 0; i < static_cast<int>(s * 60.0 + 0.5); ++i) world().tick(kFrame);
-  }
-  bool playUntil(const std::function<bool()>& done, double s) {
-    for (int i = 0; i < static_cast<int>(s * 60.0); ++i) {
-      if (done()) return true;
-      world().tick(kFrame);
-    }
-    return done();
-  }
-  qb::ScreenRect rectOf(const std::string& path) {
-    qb::GameObject* go = world().find(path);
-    EXPECT_NE(go, nullptr) << path;
-    return go ? go->getComponent<qb::UiWidget>()->rect() : qb::ScreenRect{};
-  }
-  /// A finger's tap on the centre of an on-screen widget.
-  void tap(const std::string& path) {
-    const qb::ScreenRect r = rectOf(path);
-    input().fingerDown(kTapFinger, {r.x + r.w / 2.0f, r.y + r.h / 2.0f});
-    world().tick(kFrame);
-    input().fingerUp(kTapFinger);
-    world().tick(kFrame);
-  }
-  /// A finger's tap on a point of the world.
-  void tapWorld(qb::Vec3 at) {
-    const qb::Vec2 px = host->render().worldToScreen(at);
-    input().fingerDown(kTapFinger, px);
-    world().tick(kFrame);
-    input().fingerUp(kTapFinger);
-    world().tick(kFrame);
+  void shot(const std::string& name) { pt().shot(name); }
+  void play(double s) { pt().play(s); }
+  bool playUntil(const std::function<bool()>& done, double s) { return pt().playUntil(done, s); }
+  void tap(const std::string& path) { pt().tap(path); }
+  void tapWorld(qb::Vec3 at) { pt().tapWorld(at); }
+  qb::ScreenRect rectOf(const std::string& path) { return pt().rectOf(path); }
+  qb::test::PlayThrough& pt() {
+    if (!pt_) pt_ = std::make_unique<qb::test::PlayThrough>(*host, shots_);
+    return *pt_;
   }
   /// The thumb on the movement stick: -1 full left, 1 full right, 0 lifted.
   void stick(float dir) {
@@ -147,6 +122,7 @@ class WholeRun : public ::testing::Test {
 
   std::unique_ptr<qb::EngineHost> host;
   std::string shots_;
+  std::unique_ptr<qb::test::PlayThrough> pt_;
 };
 
 TEST_F(WholeRun, MenuFirstVisitGuideHubDungeonDeathsContinueHomeAndAnUpgrade) {
