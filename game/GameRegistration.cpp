@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "engine/core/Assets.h"
 #include "engine/platform/AtomicFile.h"
 #include "game/dungeon/DungeonCommand.h"
 #include "game/dungeon/RegisterDungeon.h"
@@ -26,6 +27,22 @@ void registerGameComponents(qb::ComponentRegistry& registry) {
   registerEnemiesComponents(registry);
   registerSaveProblemNotice(registry);
   registerDungeonComponents(registry);
+}
+
+std::vector<std::string> requiredAssets() {
+  std::vector<std::string> out;
+  for (const char* atlas : {"enemies", "font", "fx", "hud", "player", "projectiles", "tiles", "weapons"}) {
+    out.push_back(std::string("atlases/") + atlas + ".json");
+    out.push_back(std::string("atlases/") + atlas + ".png");
+  }
+  out.push_back("sounds/index.json");
+  if (auto text = qb::assets::readText("sounds/index.json")) {
+    const auto index = nlohmann::json::parse(*text, nullptr, false);
+    if (index.is_object())
+      for (const auto& entry : index)
+        if (entry.is_object() && entry.contains("file") && entry["file"].is_string()) out.push_back(entry["file"].get<std::string>());
+  }
+  return out;
 }
 
 int runSubcommand(const qb::AppConfig& config, const std::string& dataDir) {

@@ -72,6 +72,19 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
     return 2;
   }
 
+  if (hooks.requiredAssets) {
+    std::vector<std::string> missing;
+    for (const std::string& a : hooks.requiredAssets())
+      if (assets::resolve(a).empty()) missing.push_back(a);
+    if (!missing.empty()) {
+      std::string searched;
+      for (const auto& r : roots) searched += (searched.empty() ? "" : ", ") + r;
+      return fail("the required asset " + missing.front() + " is missing" +
+                  (missing.size() > 1 ? " (and " + std::to_string(missing.size() - 1) + " more)" : "") +
+                  "; searched " + (searched.empty() ? "no asset folders" : searched) +
+                  " (build the 'assets' target, or give --assets DIR)");
+    }
+  }
   if (!makeFolders(dataDir)) return fail("cannot create the data folder " + dataDir);
   // Held until this function returns, after the last flush of saved files.
   DataFolderLock folderLock;

@@ -76,12 +76,13 @@ AudioSystem::Config AudioSystem::loadConfig(const std::string& path) {
     if (!j.is_object()) throw std::runtime_error("the top level is not an object");
     if (j.contains("voices")) {
       const auto& v = j.at("voices");
-      if (!v.is_number_integer() || v.get<int>() < 0) throw std::runtime_error("\"voices\" must be a whole number of 0 or more");
+      if (!v.is_number_integer() || v.get<double>() < 0 || v.get<double>() > 256)
+        throw std::runtime_error("\"voices\" must be a whole number from 0 to 256");
       cfg.voices = v.get<int>();
     }
     if (j.contains("loopbackRate")) {
       const auto& v = j.at("loopbackRate");
-      if (!v.is_number_integer() || v.get<int>() < 8000 || v.get<int>() > 192000)
+      if (!v.is_number_integer() || v.get<double>() < 8000 || v.get<double>() > 192000)
         throw std::runtime_error("\"loopbackRate\" must be a whole number of Hz from 8000 to 192000");
       cfg.loopbackRate = v.get<int>();
     }
