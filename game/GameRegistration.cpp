@@ -6,12 +6,14 @@
 #include "engine/platform/AtomicFile.h"
 #include "game/dungeon/DungeonCommand.h"
 #include "game/dungeon/RegisterDungeon.h"
+#include "game/dungeon/RegisterGates.h"
 #include "game/effects/RegisterEffects.h"
 #include "game/enemies/RegisterEnemies.h"
 #include "game/hud/RegisterHud.h"
 #include "game/hud/SaveProblemNotice.h"
 #include "game/items/RegisterItems.h"
 #include "game/player/RegisterPlayer.h"
+#include "game/settings/Advertise.h"
 #include "game/settings/AudioManager.h"
 #include "game/settings/SaveCommand.h"
 #include "game/settings/SaveData.h"
@@ -27,6 +29,8 @@ void registerGameComponents(qb::ComponentRegistry& registry) {
   registerEnemiesComponents(registry);
   registerSaveProblemNotice(registry);
   registerDungeonComponents(registry);
+  registerGateComponents(registry);
+  registerAdvertiseClass(registry);
 }
 
 std::vector<std::string> requiredAssets() {

@@ -120,6 +120,7 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
     eo.headless = cfg.headless;
     eo.dataDir = dataDir;
     eo.devices = !cfg.headless;
+    eo.ads = cfg.ads;
     EngineHost host(eo);
     if (!host.ok()) return fail(host.error());
     World& world = host.world();
