@@ -1,6 +1,7 @@
 #include "game/enemies/RegisterEnemies.h"
 
 #include "game/enemies/Enemy.h"
+#include "game/enemies/GreenGuy_AI.h"
 #include "game/enemies/SkeletonSpawner.h"
 #include "game/enemies/Skeleton_cloth_AI.h"
 #include "game/enemies/skeleton_AI.h"
@@ -12,6 +13,7 @@ void registerEnemiesComponents(qb::ComponentRegistry& registry) {
   registerSkeleton_cloth_AIClass(registry);
   registerSkeletonSpawnerClass(registry);
   registerEnemyClass(registry);
+  registerGreenGuy_AIClass(registry);
 }
 
 }  // namespace game
