@@ -2,6 +2,8 @@
 
 #include "game/enemies/Enemy.h"
 #include "game/enemies/GreenGuy_AI.h"
+#include "game/enemies/ghostHalo_AI.h"
+#include "game/enemies/ghost_AI.h"
 #include "game/enemies/SkeletonSpawner.h"
 #include "game/enemies/Skeleton_cloth_AI.h"
 #include "game/enemies/skeleton_AI.h"
@@ -14,6 +16,8 @@ void registerEnemiesComponents(qb::ComponentRegistry& registry) {
   registerSkeletonSpawnerClass(registry);
   registerEnemyClass(registry);
   registerGreenGuy_AIClass(registry);
+  registerghost_AIClass(registry);
+  registerghostHalo_AIClass(registry);
 }
 
 }  // namespace game
