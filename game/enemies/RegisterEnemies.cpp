@@ -1,6 +1,7 @@
 #include "game/enemies/RegisterEnemies.h"
 
 #include "game/enemies/Enemy.h"
+#include "game/enemies/EnemyAI_LightBulb.h"
 #include "game/enemies/GreenGuy_AI.h"
 #include "game/enemies/ghostHalo_AI.h"
 #include "game/enemies/ghost_AI.h"
@@ -18,6 +19,7 @@ void registerEnemiesComponents(qb::ComponentRegistry& registry) {
   registerGreenGuy_AIClass(registry);
   registerghost_AIClass(registry);
   registerghostHalo_AIClass(registry);
+  registerEnemyAI_LightBulbClass(registry);
 }
 
 }  // namespace game
