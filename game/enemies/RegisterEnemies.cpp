@@ -3,6 +3,8 @@
 #include "game/enemies/Enemy.h"
 #include "game/enemies/EnemyAI_LightBulb.h"
 #include "game/enemies/GreenGuy_AI.h"
+#include "game/enemies/Witch_AI.h"
+#include "game/enemies/fire.h"
 #include "game/enemies/ghostHalo_AI.h"
 #include "game/enemies/ghost_AI.h"
 #include "game/enemies/SkeletonSpawner.h"
@@ -20,6 +22,8 @@ void registerEnemiesComponents(qb::ComponentRegistry& registry) {
   registerghost_AIClass(registry);
   registerghostHalo_AIClass(registry);
   registerEnemyAI_LightBulbClass(registry);
+  registerWitch_AIClass(registry);
+  registerfireClass(registry);
 }
 
 }  // namespace game
