@@ -1,5 +1,6 @@
 #include "game/enemies/RegisterEnemies.h"
 
+#include "game/enemies/Ant_AI.h"
 #include "game/enemies/Enemy.h"
 #include "game/enemies/EnemyAI_LightBulb.h"
 #include "game/enemies/GreenGuy_AI.h"
@@ -7,6 +8,8 @@
 #include "game/enemies/fire.h"
 #include "game/enemies/ghostHalo_AI.h"
 #include "game/enemies/ghost_AI.h"
+#include "game/enemies/lava.h"
+#include "game/enemies/piranhaplant_AI.h"
 #include "game/enemies/SkeletonSpawner.h"
 #include "game/enemies/Skeleton_cloth_AI.h"
 #include "game/enemies/skeleton_AI.h"
@@ -24,6 +27,9 @@ void registerEnemiesComponents(qb::ComponentRegistry& registry) {
   registerEnemyAI_LightBulbClass(registry);
   registerWitch_AIClass(registry);
   registerfireClass(registry);
+  registerpiranhaplant_AIClass(registry);
+  registerAnt_AIClass(registry);
+  registerlavaClass(registry);
 }
 
 }  // namespace game
