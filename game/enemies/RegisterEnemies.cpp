@@ -4,6 +4,7 @@
 #include "game/enemies/Enemy.h"
 #include "game/enemies/EnemyAI_LightBulb.h"
 #include "game/enemies/GreenGuy_AI.h"
+#include "game/enemies/TriggerRelay.h"
 #include "game/enemies/Witch_AI.h"
 #include "game/enemies/fire.h"
 #include "game/enemies/ghostHalo_AI.h"
@@ -30,6 +31,7 @@ void registerEnemiesComponents(qb::ComponentRegistry& registry) {
   registerpiranhaplant_AIClass(registry);
   registerAnt_AIClass(registry);
   registerlavaClass(registry);
+  registerTriggerRelayClass(registry);
 }
 
 }  // namespace game
