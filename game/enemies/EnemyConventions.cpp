@@ -154,6 +154,14 @@ void flashHit(qb::Component& self) {
   self.startRoutine(flashRoutine(qb::Handle<qb::SpriteRenderer>(sr), was));
 }
 
+bool partOfCharacter(const qb::GameObject& go) {
+  Player* p = Player::Instance.get();
+  if (!p) return false;
+  for (const qb::Transform* t = &go.transform(); t; t = t->parent())
+    if (&t->gameObject() == &p->gameObject()) return true;
+  return false;
+}
+
 const qb::Transform* playerTransform() {
   Player* p = Player::Instance.get();
   return p ? &p->transform() : nullptr;

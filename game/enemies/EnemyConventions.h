@@ -13,6 +13,7 @@
 
 namespace qb {
 class Collider;
+class GameObject;
 class Transform;
 class World;
 }  // namespace qb
@@ -126,6 +127,9 @@ void takeHit(qb::Component& self, float& heath, bool& isdead, float dame, const 
 
 /// A brief white flash of the object's own sprite, the hit's feedback.
 void flashHit(qb::Component& self);
+
+/// Whether an object is the character or one of its own parts (its weapon pivot and the like).
+bool partOfCharacter(const qb::GameObject& go);
 
 /// The character's position, or nullptr without a character.
 const qb::Transform* playerTransform();

@@ -5,22 +5,12 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
+#include "game/enemies/EnemyConventions.h"
 #include "game/enemies/IDamageable.h"
-#include "game/player/Player.h"
 
 namespace game {
 
 namespace {
-// The character's own objects: its weapon pivot and the like wear other tags ("BigRoom" while
-// swinging, "Untagged" after), and must never be removed from under it.
-bool partOfCharacter(const qb::GameObject& go) {
-  Player* p = Player::Instance.get();
-  if (!p) return false;
-  for (const qb::Transform* t = &go.transform(); t; t = t->parent())
-    if (&t->gameObject() == &p->gameObject()) return true;
-  return false;
-}
-
 // A trigger area on an object with a solid body is that object's senses (an ant's wake area,
 // the character's reach), not the object: a wide sensing area brushing the pool must not kill
 // an enemy standing well away from it. Objects made only of trigger areas (a ghost's sheet)
@@ -41,7 +31,9 @@ void lava::onTriggerEnter(qb::Collider& other) {
     if (receiver) receiver->Damage(kBurn);
     return;
   }
-  if (go.compareTag("otherPartOfPlayer") || partOfCharacter(go)) return;
+  // The character's own objects (its weapon pivot wears "BigRoom" while swinging, "Untagged"
+  // after) must never be removed from under it.
+  if (go.compareTag("otherPartOfPlayer") || enemy::partOfCharacter(go)) return;
   world().destroy(&go);
 }
 
