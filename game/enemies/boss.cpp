@@ -61,10 +61,15 @@ void clearPlayerAirControl() {
 }
 }  // namespace
 
-void boss::start() {
-  if (UI_Inventory* inv = UI_Inventory::instance.get()) inv->RefreshUi();
+void boss::awake() {
+  // Fetched at creation rather than at the first frame: a hit that comes first still freezes the
+  // body and plays the death.
   rb = qb::Handle<qb::Rigidbody>(gameObject().getComponent<qb::Rigidbody>());
   animator = qb::Handle<qb::Animator>(gameObject().getComponent<qb::Animator>());
+}
+
+void boss::start() {
+  if (UI_Inventory* inv = UI_Inventory::instance.get()) inv->RefreshUi();
   startRoutine(considerToDash());
 }
 

@@ -69,7 +69,7 @@ class boss : public qb::Component, public IDamageable {
   static constexpr const char* kMessage1 = "Congratulation !!";
   static constexpr const char* kMessage2 = "To be continute...";
 
-  /// The boss's animation state machine and body, fetched before the first frame.
+  /// The boss's animation state machine and body, fetched at creation.
   qb::Handle<qb::Animator> animator;
   qb::Handle<qb::Rigidbody> rb;
   /// Facing.
@@ -134,6 +134,7 @@ class boss : public qb::Component, public IDamageable {
   /// The hub load has been asked for.
   bool leaving() const { return leaving_; }
 
+  void awake() override;
   void start() override;
   void fixedUpdate() override;
   void onTriggerStay(qb::Collider& other) override;
