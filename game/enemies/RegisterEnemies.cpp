@@ -13,6 +13,7 @@
 #include "game/enemies/piranhaplant_AI.h"
 #include "game/enemies/SkeletonSpawner.h"
 #include "game/enemies/Skeleton_cloth_AI.h"
+#include "game/enemies/boss.h"
 #include "game/enemies/skeleton_AI.h"
 
 namespace game {
@@ -32,6 +33,7 @@ void registerEnemiesComponents(qb::ComponentRegistry& registry) {
   registerAnt_AIClass(registry);
   registerlavaClass(registry);
   registerTriggerRelayClass(registry);
+  registerbossClass(registry);
 }
 
 }  // namespace game
