@@ -8,6 +8,7 @@
 #include "game/items/RegisterItems.h"
 #include "game/player/RegisterPlayer.h"
 #include "game/settings/AudioManager.h"
+#include "game/settings/RegisterSettings.h"
 #include "game/settings/SaveCommand.h"
 #include "game/settings/SaveData.h"
 
@@ -19,6 +20,7 @@ void registerGameComponents(qb::ComponentRegistry& registry) {
   registerHudComponents(registry);
   registerEffectsComponents(registry);
   registerAudioManager(registry);
+  registerSettingsComponents(registry);
   registerEnemiesComponents(registry);
   registerSaveProblemNotice(registry);
 }
