@@ -1,6 +1,7 @@
 #include "game/GameRegistration.h"
 
 #include "engine/platform/AtomicFile.h"
+#include "game/dungeon/Skytemp.h"
 #include "game/effects/RegisterEffects.h"
 #include "game/enemies/RegisterEnemies.h"
 #include "game/hud/RegisterHud.h"
@@ -21,6 +22,7 @@ void registerGameComponents(qb::ComponentRegistry& registry) {
   registerEffectsComponents(registry);
   registerAudioManager(registry);
   registerSettingsComponents(registry);
+  registerSkytemp(registry);
   registerEnemiesComponents(registry);
   registerSaveProblemNotice(registry);
 }
