@@ -8,6 +8,7 @@
 #include "game/hud/SaveProblemNotice.h"
 #include "game/items/RegisterItems.h"
 #include "game/player/RegisterPlayer.h"
+#include "game/scenes/RegisterScenes.h"
 #include "game/settings/AudioManager.h"
 #include "game/settings/RegisterSettings.h"
 #include "game/settings/SaveCommand.h"
@@ -23,6 +24,7 @@ void registerGameComponents(qb::ComponentRegistry& registry) {
   registerAudioManager(registry);
   registerSettingsComponents(registry);
   registerSkytemp(registry);
+  registerScenesComponents(registry);
   registerEnemiesComponents(registry);
   registerSaveProblemNotice(registry);
 }
