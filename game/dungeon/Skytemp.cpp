@@ -59,25 +59,30 @@ void Skytemp::start() {
   }
 }
 
-void Skytemp::playHubSounds() {
-  qb::Random& rnd = world().cosmeticRandom();
-  if (AudioManager* a = AudioManager::instance.get()) a->StopAllSound();
-  rand = rnd.range(1, 5);
-  prefkeys::set(prefkeys::kSky, rand);
-  randAm = rnd.range(kFirstAmbient, kLastAmbient);
-  play(randAm);
-  if (rand == 2 || rand == 4) {
-    // Dark skies: crickets three times in four, leaves seven times in nine.
-    if (rnd.range(1, 4) != 2) play(kCrickets);
-    if (rnd.range(1, 3) != 2) {
-      play(kLeaves);
-    } else if (rnd.range(1, 3) == 1) {
-      play(kLeaves);
-    }
-  } else if (rnd.range(1, 3) == 1) {
-    play(kLeaves);
+HubSoundDraw drawHubSounds(qb::Random& rnd) {
+  HubSoundDraw d;
+  d.kind = rnd.range(1, 5);
+  d.ambient = rnd.range(kFirstAmbient, kLastAmbient);
+  if (d.kind == 2 || d.kind == 4) {
+    d.crickets = rnd.range(1, 4) != 2;
+    d.leaves = rnd.range(1, 3) != 2 || rnd.range(1, 3) == 1;
+  } else {
+    d.leaves = rnd.range(1, 3) == 1;
   }
-  play(rnd.range(kFirstMusic, kLastMusic));
+  d.music = rnd.range(kFirstMusic, kLastMusic);
+  return d;
+}
+
+void Skytemp::playHubSounds() {
+  if (AudioManager* a = AudioManager::instance.get()) a->StopAllSound();
+  const HubSoundDraw d = drawHubSounds(world().cosmeticRandom());
+  rand = d.kind;
+  prefkeys::set(prefkeys::kSky, rand);
+  randAm = d.ambient;
+  play(randAm);
+  if (d.crickets) play(kCrickets);
+  if (d.leaves) play(kLeaves);
+  play(d.music);
 }
 
 void Skytemp::setLights(int k) {

@@ -10,6 +10,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
+#include "engine/core/Random.h"
 #include "engine/core/Template.h"
 
 namespace qb {
@@ -18,6 +19,20 @@ class Light2D;
 }  // namespace qb
 
 namespace game {
+
+/// What a hub visit draws, in the order it draws it: the sky kind (1 to 5), the ambience (0 to
+/// 6), whether the crickets (7) and leaves (8) layers join, and the music track (9 to 17).
+struct HubSoundDraw {
+  int kind = 1;
+  int ambient = 0;
+  bool crickets = false;
+  bool leaves = false;
+  int music = 9;
+};
+/// Draws a hub visit's sky and sounds from a random stream. Dark blue and night skies add the
+/// crickets three times in four and the leaves seven times in nine; the others never add the
+/// crickets and add the leaves one time in three.
+HubSoundDraw drawHubSounds(qb::Random& rnd);
 
 class Skytemp : public qb::Component {
  public:
