@@ -346,7 +346,7 @@ def decorations(kind, entry, rnd):
         star_lo, star_hi = None, None
     if star_lo is not None and look["stars"]:
         tint = look.get("star_tint", "#ffffff")
-        count = look["stars"] * (2 if entry == 3 else 1)
+        count = look["stars"] // 2 if entry == 3 else look["stars"]  # rows above: seen only from high up
         for i in range(count):
             r = rnd.random()
             s = "sky_star_big" if r < 0.06 else ("sky_star_cross" if r < 0.3 else "sky_star_dot")
