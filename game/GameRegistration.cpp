@@ -7,6 +7,7 @@
 #include "game/dungeon/DungeonCommand.h"
 #include "game/dungeon/RegisterDungeon.h"
 #include "game/dungeon/RegisterGates.h"
+#include "game/dungeon/Skytemp.h"
 #include "game/effects/RegisterEffects.h"
 #include "game/enemies/RegisterEnemies.h"
 #include "game/hud/RegisterHud.h"
@@ -14,7 +15,9 @@
 #include "game/items/RegisterItems.h"
 #include "game/player/RegisterPlayer.h"
 #include "game/settings/Advertise.h"
+#include "game/scenes/RegisterScenes.h"
 #include "game/settings/AudioManager.h"
+#include "game/settings/RegisterSettings.h"
 #include "game/settings/SaveCommand.h"
 #include "game/settings/SaveData.h"
 
@@ -26,6 +29,9 @@ void registerGameComponents(qb::ComponentRegistry& registry) {
   registerHudComponents(registry);
   registerEffectsComponents(registry);
   registerAudioManager(registry);
+  registerSettingsComponents(registry);
+  registerSkytemp(registry);
+  registerScenesComponents(registry);
   registerEnemiesComponents(registry);
   registerSaveProblemNotice(registry);
   registerDungeonComponents(registry);
