@@ -1,6 +1,10 @@
 #include "game/GameRegistration.h"
 
+#include <iostream>
+
 #include "engine/platform/AtomicFile.h"
+#include "game/dungeon/DungeonCommand.h"
+#include "game/dungeon/RegisterDungeon.h"
 #include "game/effects/RegisterEffects.h"
 #include "game/enemies/RegisterEnemies.h"
 #include "game/hud/RegisterHud.h"
@@ -21,9 +25,13 @@ void registerGameComponents(qb::ComponentRegistry& registry) {
   registerAudioManager(registry);
   registerEnemiesComponents(registry);
   registerSaveProblemNotice(registry);
+  registerDungeonComponents(registry);
 }
 
-int runSubcommand(const qb::AppConfig& config, const std::string& dataDir) { return runSaveCommand(config, dataDir); }
+int runSubcommand(const qb::AppConfig& config, const std::string& dataDir) {
+  const int code = runSaveCommand(config, dataDir);
+  return code >= 0 ? code : runDungeonCommand(config, std::cout, std::cerr);
+}
 
 void gameStarted(qb::World& world) {
   // Saves are written by a background writer; a flush first lets it finish, so the flush that

@@ -15,6 +15,7 @@
 #include "engine/platform/AppSettings.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/DataFolderLock.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/RenderSystem.h"
 
@@ -54,12 +55,7 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
   }
 
   const std::string dataDir = dataFolderPath(cfg.dataDir);
-  if (!makeFolders(dataDir)) return fail("cannot create the data folder " + dataDir);
-  setPersistentDataPath(dataDir);
-  log::openFile(dataDir + "/quillbarrow.log");
   log::setConsole(cfg.log);
-  log::info("quillbarrow starting; data folder ", dataDir);
-  if (const int n = removeStaleTempFiles(dataDir)) log::info("removed ", n, " unfinished temporary files");
 
   std::vector<std::string> roots = cfg.assetRoots;
   for (auto& r : assets::defaultRoots(argc > 0 ? argv[0] : "")) roots.push_back(r);
@@ -69,6 +65,8 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
   EngineHost::registerEngineComponents();
   if (hooks.registerComponents) hooks.registerComponents(reg);
 
+  // Sub-commands run beside a game that may be playing on the same folder: they open no log and
+  // touch no file of the folder unless they take the folder themselves.
   if (!cfg.positional.empty()) {
     const int code = hooks.subcommand ? hooks.subcommand(cfg, dataDir) : -1;
     if (code >= 0) return code;
@@ -77,6 +75,23 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
     std::fprintf(stderr, "quillbarrow: unknown command '%s'\n%s", words.c_str(), usageText().c_str());
     return 2;
   }
+
+  if (!makeFolders(dataDir)) return fail("cannot create the data folder " + dataDir);
+  // Held until this function returns, after the last flush of saved files.
+  DataFolderLock folderLock;
+  std::string lockError;
+  switch (folderLock.take(dataDir, &lockError)) {
+    case DataFolderLock::Result::Held: break;
+    case DataFolderLock::Result::Busy:
+      std::fprintf(stderr, "quillbarrow: %s\n", lockError.c_str());
+      return 2;
+    case DataFolderLock::Result::Failed: return fail(lockError);
+  }
+  setPersistentDataPath(dataDir);
+  log::openFile(dataDir + "/quillbarrow.log");
+  log::info("quillbarrow starting; data folder ", dataDir);
+  // Only the holder of the folder may do this: another copy's temporaries may be in flight.
+  if (const int n = removeStaleTempFiles(dataDir)) log::info("removed ", n, " unfinished temporary files");
 
   try {
     // With no display SDL quietly falls back to drivers that show nothing; say so instead,

@@ -40,7 +40,7 @@ bool parseDouble(const std::string& s, double& out) {
 }  // namespace
 
 std::string usageText() {
-  return "usage: quillbarrow [options] [save show | save reset]\n"
+  return "usage: quillbarrow [options] [save show | save reset | dungeon --stage K [--png FILE] [--json]]\n"
          "  --headless             no window and no audio device; fixed frame time\n"
          "  --frames N             stop after N frames\n"
          "  --seconds S            stop after S seconds of game time\n"
@@ -111,9 +111,11 @@ std::string parseCommandLine(int argc, const char* const* argv, AppConfig& c) {
     } else if (a == "--assets") {
       if (!value(v) || v.empty()) return "--assets needs a folder";
       c.assetRoots.push_back(v);
-    } else if (a.size() > 1 && a[0] == '-') {
+    } else if (a.size() > 1 && a[0] == '-' && c.positional.empty()) {
       return "unknown option '" + a + "'";
     } else {
+      // After a sub-command's first word, options the engine does not know are the
+      // sub-command's own ("dungeon --stage 3"): they pass through in order.
       c.positional.push_back(a);
     }
   }

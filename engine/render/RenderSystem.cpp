@@ -846,4 +846,24 @@ float RenderSystem::canvasScale() const { return impl_->computeView().k; }
 
 const RenderSystem::Stats& RenderSystem::stats() const { return impl_->stats; }
 
+bool writeImagePng(const std::string& path, int width, int height, const std::vector<std::uint32_t>& argb,
+                   std::string* error) {
+  auto fail = [&](const std::string& e) {
+    if (error) *error = path + ": " + e;
+    return false;
+  };
+  if (width <= 0 || height <= 0 || argb.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+    return fail("the image size does not match its pixels");
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(argb.data()), width, height, 32,
+                                                       width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return fail(SDL_GetError());
+  std::string bytes, err;
+  const bool ok = encodePng(s, bytes, err);
+  SDL_FreeSurface(s);
+  if (!ok) return fail(err);
+  std::string werr;
+  if (!writeFileAtomic(path, bytes, &werr)) return fail(werr);
+  return true;
+}
+
 }  // namespace qb

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "engine/core/Math.h"
@@ -146,5 +147,10 @@ class RenderSystem : public Subsystem {
   explicit RenderSystem(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
+
+/// Writes an image (0xAARRGGBB pixels, row by row from the top) as a PNG file, replacing the file
+/// atomically; false with `error` set when it cannot be written.
+bool writeImagePng(const std::string& path, int width, int height, const std::vector<std::uint32_t>& argb,
+                   std::string* error = nullptr);
 
 }  // namespace qb

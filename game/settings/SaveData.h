@@ -32,6 +32,10 @@ class SaveData {
 
   /// The stored record, or the defaults when there is none or it cannot be used (see SaveSource).
   static MyPlayerData LoadState();
+  /// What LoadState would give, read without writing, moving or removing any file (safe beside
+  /// a game playing on the same folder); lastLoadSource() says where it came from and `problem`
+  /// why the file could not be used.
+  static MyPlayerData PeekState(std::string* problem = nullptr);
   /// Replaces the save file with a copy of `newdata`. Costs the frame only the copy: the file is
   /// replaced atomically on a writer thread (loads see the new record at once) and flushed to
   /// storage at the next flushPendingFiles(). A write that fails leaves the old file whole and
