@@ -49,6 +49,8 @@ std::string usageText() {
          "  --seed N               seed of the play random stream\n"
          "  --data-dir DIR         folder for the save, preferences and log\n"
          "  --log                  echo the debug log to the console\n"
+         "  --stats                at exit, print frame, step, draw and present times, steps per\n"
+         "                         frame, peak memory and the state checksum\n"
          "  --screenshot FILE.png  write the last frame (or every Nth) as a PNG\n"
          "  --screenshot-every N   with --screenshot: write every Nth frame\n"
          "  --input FILE           play scripted input from FILE\n"
@@ -69,6 +71,7 @@ std::string parseCommandLine(int argc, const char* const* argv, AppConfig& c) {
     std::string v;
     if (a == "--headless") c.headless = true;
     else if (a == "--log") c.log = true;
+    else if (a == "--stats") c.stats = true;
     else if (a == "--help" || a == "-h") c.help = true;
     else if (a == "--frames") {
       long long n;

@@ -1,10 +1,12 @@
 #pragma once
-// The components that move between scenes: the menu's, the first visit's and the guide's.
-#include "engine/core/ComponentRegistry.h"
+namespace qb {
+class ComponentRegistry;
+}
 
 namespace game {
 
-/// Registers NextScence2, gotoSceneRooM, huongdanScene, showGuide and PopUpWhemPlayerCome.
-void registerSceneComponents(qb::ComponentRegistry& registry);
+/// Registers the hub's cutscene classes: FirstTimeOnPeaLand, PlayerComeFishStop and
+/// PlayerComeToMouseWhale.
+void registerScenesComponents(qb::ComponentRegistry& registry);
 
 }  // namespace game

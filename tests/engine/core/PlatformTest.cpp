@@ -45,7 +45,7 @@ TEST(PrefsTest, ValuesPersistAcrossTwoProcesses) {
 }
 
 TEST(PrefsTest, DamagedFileReadsEmptyIsKeptAsBadAndPlayGoesOn) {
-  const char* damaged[] = {"{\"stage\": 3,", "[1, 2]", "{\"stage\": \"three\"}", "{\"stage\": 99999999999}", "\x01\x02garbage"};
+  const char* damaged[] = {"{\"stage\": 3,", "[1, 2]", "{\"stage\": \"three\"}", "{\"stage\": 99999999999}", "{\"stage\": 18446744073709551615}", "{\"stage\": 1e99999}", "\x01\x02garbage"};
   for (const char* text : damaged) {
     const std::string dir = test::makeTempDir("prefs-bad");
     std::ofstream(dir + "/prefs.json") << text;

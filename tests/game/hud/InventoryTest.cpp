@@ -1,8 +1,10 @@
 // The three slots: picking a weapon from the ground into a slot, dropping the one that was there,
 // thrown weapons' first fill, reloading bound to the slot, the counters' colours, selecting, the
 // blinking of picking mode and the development keys.
+#include "tests/support/ParamNames.h"
 #include "tests/game/hud/InventoryFixture.h"
 
+#include <ostream>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -140,6 +142,7 @@ struct SelectCase {
   int id;
   bool shoot, melee, count;
 };
+void PrintTo(const SelectCase& c, std::ostream* os) { *os << "weapon " << c.id; }
 
 class Selecting : public Inventory, public ::testing::WithParamInterface<SelectCase> {};
 
@@ -165,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Selecting,
                                            SelectCase{7, false, true, false},   // melee
                                            SelectCase{32, true, false, true},   // thrown
                                            SelectCase{0, false, false, false}   // empty slot
-                                           ));
+                                           ),
+                         qb::test::ReadableName());
 
 TEST_F(Inventory, PickingBlinksTheSlotsUntilTheWeaponLeavesReach) {
   lay(weapon(7));
