@@ -65,6 +65,9 @@ class SaveData {
   static SaveSource lastLoadSource();
   /// The last save written failed (cleared by the next one that succeeds).
   static bool saveFailed();
+  /// Why the last save failed, in a player's words ("the disk is full", "the data folder is not
+  /// writable", "a folder stands where the save file belongs"); "" when it did not fail.
+  static std::string saveProblem();
   /// True once for each run of failed saves: the HUD shows its message when this says so.
   static bool takeSaveFailedNotice();
 
