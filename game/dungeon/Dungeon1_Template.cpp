@@ -177,8 +177,9 @@ void Dungeon1_Template::layWorldFloor() {
         left = std::min(left, r.position.x);
         right = std::max(right, r.position.x);
       }
-      left -= pitch * 3.0f;
-      right += pitch * 3.0f;
+      // Far wider than the rooms: a fall sideways out of an edge room still lands on it.
+      left -= pitch * 25.0f;
+      right += pitch * 25.0f;
     }
   }
   if (worldFloor_) world().destroy(worldFloor_.get());

@@ -40,6 +40,17 @@ struct StageReport {
   std::string json() const;
 };
 
+/// Counts over many assembled stages, for checking rooms on thousands of seeds.
+struct SweepSummary {
+  int stages = 0, budgetMin = 1 << 30, budgetMax = -1;
+  long rooms = 0;
+  int withOpen = 0, withUnreachable = 0, withOverlaps = 0, withUnsettled = 0, wrongGates = 0, wrongChests = 0;
+  int withMended = 0;
+  long open = 0, unreachable = 0, overlaps = 0, mended = 0;
+  void add(const StageReport& r);
+  std::string text(int stage, std::uint64_t firstSeed) const;
+};
+
 /// Assembles stage `stage` (1 to 7) with `seed` in a headless host exactly as the game does (the
 /// dungeon scene, "stage" in the host's preference store), running until the door check is
 /// over, without drawing (the host's render module sits out the run and comes back last in
