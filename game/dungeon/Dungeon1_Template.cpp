@@ -1,6 +1,7 @@
 #include "game/dungeon/Dungeon1_Template.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "engine/core/ComponentRegistry.h"
@@ -79,6 +80,13 @@ int Dungeon1_Template::walkBack(int j) const {
 qb::GameObject* Dungeon1_Template::placeRoom(const qb::TiledMapRef& room, const qb::Vec3& position,
                                              const qb::Vec3& eulerDeg) {
   if (!room) return nullptr;
+  const auto t0 = std::chrono::steady_clock::now();
+  struct Clock {
+    std::chrono::steady_clock::time_point t0;
+    double& total;
+    ~Clock() { total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); }
+  } clock{t0, buildSeconds_};
+  ++built_;
   std::shared_ptr<const qb::Template>& tpl = roomTemplates_[room.path];
   try {
     if (!tpl) {

@@ -75,17 +75,18 @@ struct Walk : DungeonTest {
 TEST_F(Walk, FromTheEntryRoomThroughTheRoomsToItsRight) {
   // The search draws nothing; the walk itself is photographed.
   qb::RenderSystem& render = host().render();
-  world().removeSubsystem(&render);
+  render.setDrawOnDemand(true);
   std::uint64_t seed = 0;
   for (std::uint64_t s = 1; s <= 80 && !seed; ++s)
     if (corridorLength(StageLayout::of(grow(s, true))) >= 3 && !gateOnTheWay()) seed = s;
-  world().addSubsystem(&render);
+  render.setDrawOnDemand(false);
   ASSERT_NE(seed, 0u) << "no stage 1 seed up to 80 with three rooms in a row right of the entry room";
   std::printf("stage 1, seed %llu\n", static_cast<unsigned long long>(seed));
   Player* p = Player::Instance.get();
   ASSERT_NE(p, nullptr);
   auto* mover = p->gameObject().getComponent<CharacterController2D>();
   auto* body = p->gameObject().getComponent<qb::Rigidbody>();
+  world().tick(1.0f / 60.0f);
   shot("0-entry-room");
 
   // Run right; whatever stops the run (a step, a ledge, a monster) is jumped, and so is a gap
