@@ -30,6 +30,7 @@ void dynamite::start() {
     if (c->isTrigger) blast_ = qb::Handle<qb::CircleCollider>(c);
   startRoutine(Booom());
   AddForceAtAngle();
+  enemy::playSound(enemy::kSoundFuse);
 }
 
 void dynamite::AddForceAtAngle() {
