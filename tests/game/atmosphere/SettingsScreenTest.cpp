@@ -1,7 +1,14 @@
 // The settings screen and GameManager: what a first launch applies, the counter, what Back
 // stores (and what a slider moved without Back does not), stored values reaching the game at
 // once, a second GameManager, and the comfort settings.
+#include <cstdio>
+#include <cstdlib>
+
 #include "engine/anim/SequencePlayer.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiPanel.h"
+#include "engine/ui/UiText.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiToggle.h"
@@ -165,6 +172,51 @@ TEST_F(SettingsScreenTest, FewerFlashesCapsOnlyFlashesAboveTheCap) {
                        Case{true, 2.5f, 2.5f}}) {
     manager_->EnableFewerFlashes(c.fewer);
     EXPECT_FLOAT_EQ(GameManager::limitFlash(c.flash), c.shown) << c.fewer << " " << c.flash;
+  }
+}
+
+TEST_F(SettingsScreenTest, OpenScreenFitsInsidePhonesAt16By9And20By9) {
+  struct Shape {
+    const char* name;
+    int w, h;
+  };
+  for (const Shape shape : {Shape{"16x9", 1280, 720}, Shape{"20x9", 1600, 720}}) {
+    SCOPED_TRACE(shape.name);
+    start(shape.w, shape.h);
+    openScene();
+    button().HitButtonToTransiton();
+    seconds(0.5);  // the opening slide is over
+    const qb::ScreenRect panelRect = panel()->getComponent<qb::UiPanel>()->rect();
+    const qb::ScreenRect safe = host_->render().safeArea();
+    EXPECT_GE(panelRect.x, safe.x);
+    EXPECT_GE(panelRect.y, safe.y);
+    EXPECT_LE(panelRect.x + panelRect.w, safe.x + safe.w);
+    EXPECT_LE(panelRect.y + panelRect.h, safe.y + safe.h);
+    const auto inside = [&](const qb::UiWidget* w, const char* what) {
+      ASSERT_NE(w, nullptr) << what;
+      const qb::ScreenRect r = w->rect();
+      EXPECT_GE(r.x, panelRect.x) << what;
+      EXPECT_GE(r.y, panelRect.y) << what;
+      EXPECT_LE(r.x + r.w, panelRect.x + panelRect.w) << what;
+      EXPECT_LE(r.y + r.h, panelRect.y + panelRect.h) << what;
+    };
+    setting& c = controls();
+    inside(c.fps60Button.get(), "60 FPS");
+    inside(c.showFPSButton.get(), "Show FPS");
+    inside(c.JumpButton.get(), "Jump button");
+    inside(c.fewerFlashes.get(), "Fewer flashes");
+    inside(c.wholeScaling.get(), "Sharp pixels");
+    for (const auto* sl : {c.mus.get(), c.am.get(), c.eff.get(), c.qual.get(), c.shake.get()}) inside(sl, "slider");
+    for (const auto& t : c.valueTexts) inside(t.get(), "read-out");
+    qb::GameObject* back = world().find("SettingsScreen/Panel/Back");
+    ASSERT_NE(back, nullptr);
+    inside(back->getComponent<qb::UiButton>(), "Back");
+    if (const char* dir = std::getenv("QB_TEST_TMP")) {
+      const std::string path = std::string(dir) + "/settings-screen-" + shape.name + ".png";
+      std::string error;
+      EXPECT_TRUE(host_->render().saveScreenshot(path, &error)) << error;
+      std::printf("screenshot %s\n", path.c_str());
+    }
   }
 }
 
