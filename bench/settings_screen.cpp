@@ -50,19 +50,32 @@ void BM_SettingsOpenClose(benchmark::State& state) {
   for (int i = 0; i < 30; ++i) world.tick(kFrame);
   game::setting_button* button = world.findObjectOfType<game::setting_button>();
   std::vector<double> frames;
+  std::vector<double> byFrame(150, 0.0);
+  double backMs = 0.0;  // the Back call alone (apply, save, store the preference keys)  // worst time of each frame of the cycle
   for (auto _ : state) {
     for (int f = 0; f < 150; ++f) {
       const auto t0 = std::chrono::steady_clock::now();
       if (f == 10) button->HitButtonToTransiton();
-      if (f == 70) button->BackToTheGame();
+      if (f == 70) {
+        const auto tb = std::chrono::steady_clock::now();
+        button->BackToTheGame();
+        backMs = std::max(backMs, msSince(tb));
+      }
       world.tick(kFrame);
       frames.push_back(msSince(t0));
+      byFrame[static_cast<size_t>(f)] = std::max(byFrame[static_cast<size_t>(f)], frames.back());
     }
   }
+  std::vector<double> open(byFrame.begin() + 10, byFrame.begin() + 71);
+  std::sort(open.begin(), open.end());
+  state.counters["open_frames_median_ms"] = open[open.size() / 2];
   std::sort(frames.begin(), frames.end());
   state.counters["worst_ms"] = frames.back();
   state.counters["median_ms"] = frames[frames.size() / 2];
   state.counters["budget_ms"] = 1000.0 / 60.0;
+  state.counters["back_call_ms"] = backMs;
+  state.counters["worst_at_frame"] =
+      static_cast<double>(std::max_element(byFrame.begin(), byFrame.end()) - byFrame.begin());
 }
 BENCHMARK(BM_SettingsOpenClose)->Unit(benchmark::kMillisecond)->Iterations(8);
 
