@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/anim/SequencePlayer.h"
+#include "engine/platform/Prefs.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiPanel.h"
@@ -88,6 +89,7 @@ TEST_F(SettingsScreenTest, SliderWithoutBackMovesTheSoundNotTheSaveAndBackStores
   controls().showFPSButton->setIsOn(true);
   controls().JumpButton->setIsOn(false);
   controls().fewerFlashes->setIsOn(true);
+  controls().fullscreen->setIsOn(true);
   // The playing sounds follow at once; the stored record does not.
   EXPECT_FLOAT_EQ(table_->GetSource(12)->volume(), 0.2f);
   EXPECT_FLOAT_EQ(table_->GetSource(3)->volume(), 0.6f);
@@ -112,6 +114,8 @@ TEST_F(SettingsScreenTest, SliderWithoutBackMovesTheSoundNotTheSaveAndBackStores
   EXPECT_FLOAT_EQ(qb::AppSettings::get().resolutionScale, 0.6f);
   EXPECT_EQ(prefkeys::get(prefkeys::kShakeStrength), 25);
   EXPECT_EQ(prefkeys::get(prefkeys::kFewerFlashes), 1);
+  EXPECT_EQ(prefkeys::get(prefkeys::kFullscreen), 1);
+  EXPECT_FALSE(host_->prefs().hasKey(prefkeys::kWholeScaling)) << "unchanged keys are not written";
   seconds(0.9);
   EXPECT_TRUE(panel()->activeSelf()) << "hidden only a second after Back";
   seconds(0.2);
@@ -126,7 +130,10 @@ TEST_F(SettingsScreenTest, StoredSettingsReachTheGameWhenASceneOpens) {
   d.QualSet = 0.55f;
   SaveData::SaveState(d);
   prefkeys::set(prefkeys::kShakeStrength, 40);
+  prefkeys::set(prefkeys::kWholeScaling, 0);
   openScene();
+  EXPECT_FALSE(host_->render().integerScaling()) << "the stored scaling choice reaches the screen";
+  EXPECT_FALSE(controls().wholeScaling->isOn());
   EXPECT_EQ(qb::AppSettings::get().targetFrameRate, 30);
   EXPECT_FLOAT_EQ(qb::AppSettings::get().resolutionScale, 0.55f);
   EXPECT_FALSE(GameManager::is60FPS);
