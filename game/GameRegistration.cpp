@@ -2,9 +2,11 @@
 
 #include <iostream>
 
+#include "engine/core/Assets.h"
 #include "engine/platform/AtomicFile.h"
 #include "game/dungeon/DungeonCommand.h"
 #include "game/dungeon/RegisterDungeon.h"
+#include "game/dungeon/RegisterGates.h"
 #include "game/dungeon/Skytemp.h"
 #include "game/effects/RegisterEffects.h"
 #include "game/enemies/RegisterEnemies.h"
@@ -12,6 +14,7 @@
 #include "game/hud/SaveProblemNotice.h"
 #include "game/items/RegisterItems.h"
 #include "game/player/RegisterPlayer.h"
+#include "game/settings/Advertise.h"
 #include "game/scenes/RegisterScenes.h"
 #include "game/settings/AudioManager.h"
 #include "game/settings/RegisterSettings.h"
@@ -32,6 +35,24 @@ void registerGameComponents(qb::ComponentRegistry& registry) {
   registerEnemiesComponents(registry);
   registerSaveProblemNotice(registry);
   registerDungeonComponents(registry);
+  registerGateComponents(registry);
+  registerAdvertiseClass(registry);
+}
+
+std::vector<std::string> requiredAssets() {
+  std::vector<std::string> out;
+  for (const char* atlas : {"enemies", "font", "fx", "hud", "player", "projectiles", "tiles", "weapons"}) {
+    out.push_back(std::string("atlases/") + atlas + ".json");
+    out.push_back(std::string("atlases/") + atlas + ".png");
+  }
+  out.push_back("sounds/index.json");
+  if (auto text = qb::assets::readText("sounds/index.json")) {
+    const auto index = nlohmann::json::parse(*text, nullptr, false);
+    if (index.is_object())
+      for (const auto& entry : index)
+        if (entry.is_object() && entry.contains("file") && entry["file"].is_string()) out.push_back(entry["file"].get<std::string>());
+  }
+  return out;
 }
 
 int runSubcommand(const qb::AppConfig& config, const std::string& dataDir) {

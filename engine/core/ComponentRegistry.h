@@ -18,6 +18,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/DataError.h"
+#include "engine/core/DataRange.h"
 #include "engine/core/FieldTraits.h"
 #include "engine/core/OpArg.h"
 
@@ -62,6 +63,21 @@ class ClassBuilder {
     info_.fields.push_back(FieldInfo{name, FieldTraits<F>::name(),
                                      [member](Component& c, const Json& j, RefResolver& r) {
                                        FieldTraits<F>::read(j, static_cast<T&>(c).*member, r);
+                                     }});
+    return *this;
+  }
+  /// A number field that data may set only from `lo` to `hi` (sizes that allocate, rates that
+  /// loop): anything else is refused with the range.
+  template <class F>
+  ClassBuilder& field(const std::string& name, F T::*member, double lo, double hi) {
+    static_assert(std::is_arithmetic_v<F>, "a ranged field holds a number");
+    info_.fields.push_back(FieldInfo{name, FieldTraits<F>::name(),
+                                     [member, lo, hi](Component& c, const Json& j, RefResolver& r) {
+                                       F v{};
+                                       FieldTraits<F>::read(j, v, r);
+                                       const std::string p = limits::rangeProblem(static_cast<double>(v), lo, hi);
+                                       if (!p.empty()) throw FieldError(p);
+                                       static_cast<T&>(c).*member = v;
                                      }});
     return *this;
   }
