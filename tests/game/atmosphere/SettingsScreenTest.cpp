@@ -13,6 +13,8 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiToggle.h"
+#include "engine/render/Light2D.h"
+#include "game/effects/GlobalLight.h"
 #include "game/settings/setting.h"
 #include "game/settings/setting_button.h"
 #include "tests/game/atmosphere/AtmosphereFixture.h"
@@ -180,6 +182,17 @@ TEST_F(SettingsScreenTest, FewerFlashesCapsOnlyFlashesAboveTheCap) {
     manager_->EnableFewerFlashes(c.fewer);
     EXPECT_FLOAT_EQ(GameManager::limitFlash(c.flash), c.shown) << c.fewer << " " << c.flash;
   }
+  // The scene's one flash point, the global light (the light bulb's burst goes through it).
+  GlobalLight* light = spawn("templates/global_light.json")->getComponent<GlobalLight>();
+  frames(1);
+  manager_->EnableFewerFlashes(true);
+  light->setLight(20);
+  EXPECT_NEAR(light->light->intensity, 2.5f, 0.05f) << "its decay takes the first step at once";
+  seconds(1.0);
+  EXPECT_FLOAT_EQ(light->light->intensity, 1.0f) << "back at rest sooner than from 20";
+  manager_->EnableFewerFlashes(false);
+  light->setLight(20);
+  EXPECT_NEAR(light->light->intensity, 20.0f, 0.05f);
 }
 
 TEST_F(SettingsScreenTest, OpenScreenFitsInsidePhonesAt16By9And20By9) {
