@@ -159,6 +159,21 @@ TEST_F(SettingsScreenTest, ADuplicateGameManagerReappliesTheStoredRateAndRemoves
   EXPECT_TRUE(manager_->showingFps()) << "the first goes on drawing the counter";
 }
 
+TEST_F(SettingsScreenTest, AfterASceneLoadTheNewScreensTogglesReachTheSurvivingGameManager) {
+  world().sceneList().load();
+  world().loadSceneNow(1);
+  frames(2);
+  GameManager* first = GameManager::instance.get();
+  ASSERT_NE(first, nullptr);
+  world().loadSceneNow(6);
+  frames(2);
+  EXPECT_EQ(GameManager::instance.get(), first);
+  EXPECT_EQ(world().findObjectsOfType<GameManager>().size(), 1u);
+  ASSERT_NE(setting::instance.get(), nullptr);
+  setting::instance->showFPSButton->setIsOn(true);
+  EXPECT_TRUE(first->showingFps());
+}
+
 TEST_F(SettingsScreenTest, ReopeningRightAfterBackKeepsTheScreenOpen) {
   openScene();
   button().HitButtonToTransiton();
