@@ -14,6 +14,8 @@
 #include "engine/platform/AppSettings.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/FrameLoop.h"
+#include "engine/platform/WebPage.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/RenderSystem.h"
 
@@ -52,7 +54,8 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
   const std::string dataDir = dataFolderPath(cfg.dataDir);
   if (!makeFolders(dataDir)) return fail("cannot create the data folder " + dataDir);
   setPersistentDataPath(dataDir);
-  log::openFile(dataDir + "/quillbarrow.log");
+  // A page's data folder is the browser's storage, kept small: its log stays in memory.
+  log::openFile(kInBrowser ? std::string("/tmp/quillbarrow.log") : dataDir + "/quillbarrow.log");
   log::setConsole(cfg.log);
   log::info("quillbarrow starting; data folder ", dataDir);
   if (const int n = removeStaleTempFiles(dataDir)) log::info("removed ", n, " unfinished temporary files");
@@ -92,19 +95,23 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
     eo.headless = cfg.headless;
     eo.dataDir = dataDir;
     eo.devices = !cfg.headless;
-    EngineHost host(eo);
-    if (!host.ok()) return fail(host.error());
-    World& world = host.world();
-    InputSystem& input = host.input();
-    RenderSystem* render = &host.render();
+    // On the heap: in a browser the frames run after this function has returned.
+    auto host = std::make_unique<EngineHost>(eo);
+    if (!host->ok()) return fail(host->error());
+    World& world = host->world();
+    InputSystem& input = host->input();
+    RenderSystem* render = &host->render();
     world.sceneList().load();
 
-    // Going to the background or losing focus pauses the game and leaves nothing unsaved.
-    input.addSdlListener([&](const SDL_Event& e) {
+    // Going to the background, being hidden (a browser tab) or losing focus pauses the game and
+    // leaves nothing unsaved.
+    input.addSdlListener([&world](const SDL_Event& e) {
+      const bool window = e.type == SDL_WINDOWEVENT;
+      const auto we = window ? e.window.event : 0;
       const bool away = e.type == SDL_APP_WILLENTERBACKGROUND ||
-                        (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST);
+                        (window && (we == SDL_WINDOWEVENT_FOCUS_LOST || we == SDL_WINDOWEVENT_HIDDEN));
       const bool back = e.type == SDL_APP_DIDENTERFOREGROUND ||
-                        (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+                        (window && (we == SDL_WINDOWEVENT_FOCUS_GAINED || we == SDL_WINDOWEVENT_SHOWN));
       if (away) {
         world.setPaused(true, World::PauseFocus);
         if (!flushPendingFiles()) log::error("some saved files could not be flushed to storage");
@@ -126,42 +133,63 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
     if (hooks.started) hooks.started(world);
     world.loadSceneNow(cfg.scene ? *cfg.scene : hooks.defaultScene);
 
-    long long frames = 0;
-    auto last = std::chrono::steady_clock::now();
-    for (;;) {
-      const auto start = std::chrono::steady_clock::now();
-      const int fps = AppSettings::get().targetFrameRate == 30 ? 30 : 60;
-      float dt = 1.0f / static_cast<float>(fps);
-      if (auto scripted = input.scriptedFrameSeconds()) dt = *scripted;
-      else if (!cfg.headless) {
-        // Real time in a window, but a stall (a dragged window, a debugger) is not replayed.
-        dt = std::min(0.1f, std::chrono::duration<float>(start - last).count());
-        if (frames == 0) dt = 1.0f / static_cast<float>(fps);
+    struct LoopState {
+      long long frames = 0;
+      int fps = 0;
+      std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+      int exitCode = 0;
+      std::unique_ptr<EngineHost> host;
+    };
+    auto st = std::make_shared<LoopState>();
+    st->host = std::move(host);
+    auto frame = [cfg, st, &world = world, &input = input]() -> bool {
+      try {
+        const auto start = std::chrono::steady_clock::now();
+        const int fps = AppSettings::get().targetFrameRate == 30 ? 30 : 60;
+        if (fps != st->fps) setFrameLoopRate(st->fps = fps);
+        float dt = 1.0f / static_cast<float>(fps);
+        if (auto scripted = input.scriptedFrameSeconds()) dt = *scripted;
+        else if (!cfg.headless) {
+          // Real time in a window, but a stall (a dragged window, a debugger) is not replayed.
+          dt = std::min(0.1f, std::chrono::duration<float>(start - st->last).count());
+          if (st->frames == 0) dt = 1.0f / static_cast<float>(fps);
+        }
+        st->last = start;
+        world.tick(dt);
+        ++st->frames;
+        pageFrameDrawn(world.time().frameCount, world.time().frameTime, world.paused());
+        if (world.quitRequested()) return false;
+        if (cfg.frames && st->frames >= *cfg.frames) return false;
+        if (cfg.seconds && world.time().frameTime >= *cfg.seconds - 1e-9) return false;
+        if (input.playingScript() && input.scriptEndFrame() && world.time().frameCount >= *input.scriptEndFrame())
+          return false;
+        if (!cfg.headless && !AppSettings::get().vSync && !kInBrowser) paceFrame(start, fps);
+        return true;
+      } catch (const DataError& e) {
+        st->exitCode = fail(e.what());
+        return false;
       }
-      last = start;
-      world.tick(dt);
-      ++frames;
-      if (world.quitRequested()) break;
-      if (cfg.frames && frames >= *cfg.frames) break;
-      if (cfg.seconds && world.time().frameTime >= *cfg.seconds - 1e-9) break;
-      if (input.playingScript() && input.scriptEndFrame() && world.time().frameCount >= *input.scriptEndFrame()) break;
-      if (!cfg.headless && !AppSettings::get().vSync) paceFrame(start, fps);
-    }
-    log::info("quillbarrow stopping after ", frames, " frames");
-    if (input.recording()) input.stopRecording();
-    std::string shotError;
-    if (!render->finishScreenshots(&shotError)) log::error(shotError);
-    if (!flushPendingFiles()) log::error("some saved files could not be flushed to storage");
-    if (!shotError.empty()) {
-      std::fprintf(stderr, "quillbarrow: %s\n", shotError.c_str());
-      return 1;
-    }
+    };
+    auto finish = [cfg, st, render, &input = input]() -> int {
+      log::info("quillbarrow stopping after ", st->frames, " frames");
+      if (input.recording()) input.stopRecording();
+      std::string shotError;
+      if (!render->finishScreenshots(&shotError)) log::error(shotError);
+      if (!flushPendingFiles()) log::error("some saved files could not be flushed to storage");
+      st->host.reset();  // objects and modules go before the log and SDL
+      int code = st->exitCode;
+      if (!shotError.empty()) {
+        std::fprintf(stderr, "quillbarrow: %s\n", shotError.c_str());
+        code = 1;
+      }
+      if (code == 0) log::closeFile();
+      if (!cfg.headless && !kInBrowser) SDL_Quit();
+      return code;
+    };
+    return runFrameLoop(std::move(frame), std::move(finish));
   } catch (const DataError& e) {
     return fail(e.what());
   }
-  log::closeFile();
-  if (!cfg.headless) SDL_Quit();
-  return 0;
 }
 
 }  // namespace qb

@@ -19,6 +19,7 @@
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Prefs.h"
+#include "engine/platform/WebPage.h"
 
 namespace game {
 
@@ -162,6 +163,10 @@ class SaveWriter {
   static SaveWriter* existing() { return slot() && owner() == ::getpid() ? slot() : nullptr; }
 
   void submit(std::string path, std::string bytes) {
+    if constexpr (!qb::kThreads) {
+      write(path, bytes);  // a page has one thread: written (and synced to storage) right here
+      return;
+    }
     {
       std::lock_guard lock(mu_);
       pending_[std::move(path)] = std::move(bytes);
@@ -183,7 +188,15 @@ class SaveWriter {
   }
 
  private:
-  SaveWriter() : thread_([this] { run(); }) {}
+  SaveWriter() {
+    if constexpr (qb::kThreads) thread_ = std::thread([this] { run(); });
+  }
+
+  static void write(const std::string& path, const std::string& bytes) {
+    std::string err;
+    if (!qb::writeFileAtomic(path, bytes, &err, false)) reportSaveFailure(err);
+    else if (g_saveFailed.exchange(false)) qb::log::info("the save record is written again");
+  }
 
   void run() {
     std::unique_lock lock(mu_);
@@ -195,10 +208,7 @@ class SaveWriter {
       inFlightBytes_ = std::move(node.mapped());
       busy_ = true;
       lock.unlock();
-      std::string err;
-      const bool ok = qb::writeFileAtomic(inFlightPath_, inFlightBytes_, &err, false);
-      if (!ok) reportSaveFailure(err);
-      else if (g_saveFailed.exchange(false)) qb::log::info("the save record is written again");
+      write(inFlightPath_, inFlightBytes_);
       lock.lock();
       busy_ = false;
       if (pending_.empty()) idle_.notify_all();
@@ -225,7 +235,7 @@ class SaveWriter {
   std::string inFlightBytes_;
   bool busy_ = false;
   bool stop_ = false;
-  std::thread thread_;  // last: started once everything above exists
+  std::thread thread_;  // started once everything above exists; none in a browser page
 
   static SaveWriter*& slot() {
     static SaveWriter* w = nullptr;

@@ -1,0 +1,32 @@
+#include "engine/platform/WebPage.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
+namespace qb {
+
+#ifdef __EMSCRIPTEN__
+// The page's side of these lives in web/pre.js (window.qbPage).
+void pageSafeInsets(float out[4]) {
+  for (int k = 0; k < 4; ++k)
+    out[k] = static_cast<float>(EM_ASM_DOUBLE({ return window.qbPage ? window.qbPage.safeInset($0) : 0; }, k));
+}
+
+void syncPageStorage() {
+  EM_ASM({ if (window.qbPage) window.qbPage.syncStorage(); });
+}
+
+void pageFrameDrawn(long long frame, double gameSeconds, bool paused) {
+  EM_ASM({ if (window.qbPage) window.qbPage.frameDrawn($0, $1, $2); }, static_cast<double>(frame), gameSeconds,
+         paused ? 1 : 0);
+}
+#else
+void pageSafeInsets(float out[4]) {
+  for (int k = 0; k < 4; ++k) out[k] = 0.0f;
+}
+void syncPageStorage() {}
+void pageFrameDrawn(long long, double, bool) {}
+#endif
+
+}  // namespace qb
