@@ -121,6 +121,12 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
       if (e.type == SDL_APP_TERMINATING) flushPendingFiles();
     });
 
+    onPageVisibility([&world](bool hidden) {
+      world.setPaused(hidden, World::PauseFocus);
+      if (hidden && !flushPendingFiles()) log::error("some saved files could not be flushed to storage");
+      if (hidden) syncPageStorage();
+    });
+
     if (!cfg.inputScript.empty()) input.playScript(cfg.inputScript);
     std::uint64_t seed =
         cfg.seed ? *cfg.seed : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());

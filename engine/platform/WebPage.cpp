@@ -2,6 +2,7 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
 #endif
 
 namespace qb {
@@ -21,12 +22,23 @@ void pageFrameDrawn(long long frame, double gameSeconds, bool paused) {
   EM_ASM({ if (window.qbPage) window.qbPage.frameDrawn($0, $1, $2); }, static_cast<double>(frame), gameSeconds,
          paused ? 1 : 0);
 }
+
+void onPageVisibility(std::function<void(bool hidden)> fn) {
+  static std::function<void(bool)> handler;
+  handler = std::move(fn);
+  emscripten_set_visibilitychange_callback(
+      nullptr, false, [](int, const EmscriptenVisibilityChangeEvent* e, void*) -> EM_BOOL {
+        if (handler) handler(e->hidden != 0);
+        return false;
+      });
+}
 #else
 void pageSafeInsets(float out[4]) {
   for (int k = 0; k < 4; ++k) out[k] = 0.0f;
 }
 void syncPageStorage() {}
 void pageFrameDrawn(long long, double, bool) {}
+void onPageVisibility(std::function<void(bool)>) {}
 #endif
 
 }  // namespace qb

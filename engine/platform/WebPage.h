@@ -2,6 +2,8 @@
 // What the game asks of the page it runs in, when it runs in a browser: the phone's safe-area
 // insets, the browser's storage, the loading screen. On a desktop these do nothing.
 
+#include <functional>
+
 namespace qb {
 
 /// Whether this build runs in a browser page (one thread there, storage synced by hand).
@@ -22,5 +24,8 @@ void syncPageStorage();
 /// Tells the page that a frame the player can act on has been drawn (the loading screen goes),
 /// with the frame count, the game time in seconds and whether the game is paused.
 void pageFrameDrawn(long long frame, double gameSeconds, bool paused);
+/// Calls `fn(hidden)` when the page is hidden or shown again, at that moment (a hidden page gets
+/// no frames, so the window events that say so would wait until it is shown).
+void onPageVisibility(std::function<void(bool hidden)> fn);
 
 }  // namespace qb

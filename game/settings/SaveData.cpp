@@ -68,7 +68,7 @@ class Writer {
     const auto u = static_cast<std::uint32_t>(v);
     for (int s = 0; s < 32; s += 8) u8(static_cast<std::uint8_t>(u >> s));
   }
-  void f32(float v) { i32(static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(v))); }
+  void f32(float v) { i32(static_cast<std::int32_t>(__builtin_bit_cast(std::uint32_t, v))); }
   // Length as 7 bits per byte, lowest first, high bit set when another byte follows.
   void str(std::string_view s) {
     std::size_t n = s.size();
@@ -90,7 +90,7 @@ std::uint32_t readU32(std::string_view b, std::size_t at) {
          static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at + 3])) << 24;
 }
 std::int32_t readI32(std::string_view b, std::size_t at) { return static_cast<std::int32_t>(readU32(b, at)); }
-float readF32(std::string_view b, std::size_t at) { return std::bit_cast<float>(readU32(b, at)); }
+float readF32(std::string_view b, std::size_t at) { return __builtin_bit_cast(float, readU32(b, at)); }
 
 // Which bytes hold values (the rest must match the layout exactly).
 constexpr std::array<bool, SaveData::kFileSize> valueMask() {
