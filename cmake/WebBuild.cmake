@@ -32,7 +32,7 @@ add_library(glm::glm ALIAS qb_web_headers)
 add_library(Threads::Threads INTERFACE IMPORTED)  # one thread in the page: nothing to link
 
 # Caught exceptions must work (bad data files throw); without this a throw aborts.
-add_compile_options(-fexceptions -fcoroutines-ts)
+add_compile_options(-fexceptions -fcoroutines-ts -Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions)
 
 # Paths of the assets inside the page's file system (packed from these folders at link time).
@@ -51,7 +51,7 @@ function(qb_web_page target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${QB_WEB_PAGE_DIR}")
   target_link_options(${target} PRIVATE
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sEXIT_RUNTIME=0 -sENVIRONMENT=web
-    "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency']"
+    "-sEXPORTED_RUNTIME_METHODS=['FS','ccall','addRunDependency','removeRunDependency']"
     -lidbfs.js -lopenal
     "SHELL:--pre-js ${page}/pre.js"
     "SHELL:--preload-file ${QB_WEB_SOURCE_ASSETS}@/assets/source"

@@ -4,7 +4,7 @@
 (function () {
   'use strict';
   var page = (window.qbPage = window.qbPage || {});
-  page.state = { frame: 0, time: 0, paused: false, firstFrameAt: null };
+  page.state = { frame: 0, time: 0, paused: false, firstFrameAt: null, stopped: null };
   page.syncs = 0;
 
   Module.canvas = document.getElementById('canvas');
@@ -102,16 +102,28 @@
   };
 
   // The program reports each frame; the first one takes the loading screen away.
-  page.frameDrawn = function (frame, time, paused) {
+  page.work = [];  // what the last frames cost, milliseconds (the benchmark reads it)
+  page.frameDrawn = function (frame, time, paused, workMs) {
     var s = page.state;
     s.frame = frame;
     s.time = time;
     s.paused = !!paused;
+    page.work.push(workMs);
+    if (page.work.length > 1200) page.work.splice(0, 600);
     if (s.firstFrameAt === null) {
       s.firstFrameAt = performance.now();
       measureInsets();
       if (page.onFirstFrame) page.onFirstFrame();
     }
+  };
+  // The position of the first object with a tag, world units ([x, y]; null when there is none).
+  page.taggedPosition = function (tag) {
+    var x = Module.ccall('qb_tagged_position', 'number', ['string', 'number'], [tag, 0]);
+    var y = Module.ccall('qb_tagged_position', 'number', ['string', 'number'], [tag, 1]);
+    return isNaN(x) ? null : [x, y];
+  };
+  page.stopped = function (code) {
+    page.state.stopped = code;
   };
   Module.onAbort = function (what) {
     if (page.onError) page.onError('The game stopped: ' + what);

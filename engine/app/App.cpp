@@ -6,7 +6,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <limits>
 #include <thread>
+#include <vector>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
 
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
@@ -21,6 +26,8 @@
 
 namespace qb {
 namespace {
+
+constexpr std::size_t kWorkSamples = 1 << 16;  // frames whose cost is kept (18 minutes at 60 fps)
 
 int fail(const std::string& line) {
   std::fprintf(stderr, "quillbarrow: %s\n", line.c_str());
@@ -37,7 +44,22 @@ void paceFrame(std::chrono::steady_clock::time_point start, int fps) {
   while (steady_clock::now() < target) std::this_thread::yield();
 }
 
+#ifdef __EMSCRIPTEN__
+World* g_pageWorld = nullptr;
+#endif
+
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+// What the page's tests and benchmarks read of the running game: the position of the first
+// object with a tag, in world units (axis 0 x, 1 y); NaN when there is none.
+extern "C" EMSCRIPTEN_KEEPALIVE double qb_tagged_position(const char* tag, int axis) {
+  GameObject* o = g_pageWorld && tag ? g_pageWorld->findWithTag(tag) : nullptr;
+  if (!o) return std::numeric_limits<double>::quiet_NaN();
+  const Vec3 p = o->transform().position();
+  return axis == 0 ? p.x : p.y;
+}
+#endif
 
 int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
   AppConfig cfg;
@@ -136,6 +158,9 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
     if (!cfg.recordInput.empty()) input.startRecording(cfg.recordInput, seed);
     render->setScreenshots(cfg.screenshot, cfg.screenshotEvery);
 
+#ifdef __EMSCRIPTEN__
+    g_pageWorld = &world;
+#endif
     if (hooks.started) hooks.started(world);
     world.loadSceneNow(cfg.scene ? *cfg.scene : hooks.defaultScene);
 
@@ -144,6 +169,7 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
       int fps = 0;
       std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
       int exitCode = 0;
+      std::vector<float> workMs;  // what each frame cost, for the closing log line
       std::unique_ptr<EngineHost> host;
     };
     auto st = std::make_shared<LoopState>();
@@ -163,7 +189,9 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
         st->last = start;
         world.tick(dt);
         ++st->frames;
-        pageFrameDrawn(world.time().frameCount, world.time().frameTime, world.paused());
+        const float workMs = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (st->workMs.size() < kWorkSamples) st->workMs.push_back(workMs);
+        pageFrameDrawn(world.time().frameCount, world.time().frameTime, world.paused(), workMs);
         if (world.quitRequested()) return false;
         if (cfg.frames && st->frames >= *cfg.frames) return false;
         if (cfg.seconds && world.time().frameTime >= *cfg.seconds - 1e-9) return false;
@@ -178,11 +206,18 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
     };
     auto finish = [cfg, st, render, &input = input]() -> int {
       log::info("quillbarrow stopping after ", st->frames, " frames");
+      if (!st->workMs.empty()) {
+        auto w = st->workMs;
+        std::sort(w.begin(), w.end());
+        log::info("frame work: median ", w[w.size() / 2], " ms, 95th percentile ", w[w.size() * 95 / 100], " ms over ",
+                  w.size(), " frames");
+      }
       if (input.recording()) input.stopRecording();
       std::string shotError;
       if (!render->finishScreenshots(&shotError)) log::error(shotError);
       if (!flushPendingFiles()) log::error("some saved files could not be flushed to storage");
-      st->host.reset();  // objects and modules go before the log and SDL
+      // Objects and modules go before the log and SDL; a page keeps them and its last frame.
+      if (!kInBrowser) st->host.reset();
       int code = st->exitCode;
       if (!shotError.empty()) {
         std::fprintf(stderr, "quillbarrow: %s\n", shotError.c_str());
@@ -190,6 +225,7 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
       }
       if (code == 0) log::closeFile();
       if (!cfg.headless && !kInBrowser) SDL_Quit();
+      pageStopped(code);
       return code;
     };
     return runFrameLoop(std::move(frame), std::move(finish));

@@ -3,6 +3,8 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
+// EM_ASM names its arguments $0, $1...
+#pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"
 #endif
 
 namespace qb {
@@ -18,9 +20,13 @@ void syncPageStorage() {
   EM_ASM({ if (window.qbPage) window.qbPage.syncStorage(); });
 }
 
-void pageFrameDrawn(long long frame, double gameSeconds, bool paused) {
-  EM_ASM({ if (window.qbPage) window.qbPage.frameDrawn($0, $1, $2); }, static_cast<double>(frame), gameSeconds,
-         paused ? 1 : 0);
+void pageFrameDrawn(long long frame, double gameSeconds, bool paused, double workMs) {
+  EM_ASM({ if (window.qbPage) window.qbPage.frameDrawn($0, $1, $2, $3); }, static_cast<double>(frame), gameSeconds,
+         paused ? 1 : 0, workMs);
+}
+
+void pageStopped(int exitCode) {
+  EM_ASM({ if (window.qbPage) window.qbPage.stopped($0); }, exitCode);
 }
 
 void onPageVisibility(std::function<void(bool hidden)> fn) {
@@ -37,7 +43,8 @@ void pageSafeInsets(float out[4]) {
   for (int k = 0; k < 4; ++k) out[k] = 0.0f;
 }
 void syncPageStorage() {}
-void pageFrameDrawn(long long, double, bool) {}
+void pageFrameDrawn(long long, double, bool, double) {}
+void pageStopped(int) {}
 void onPageVisibility(std::function<void(bool)>) {}
 #endif
 
