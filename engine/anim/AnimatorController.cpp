@@ -10,6 +10,7 @@
 #include "engine/core/DataCache.h"
 #include "engine/core/Template.h"
 #include "engine/core/DataError.h"
+#include "engine/core/DataRange.h"
 
 namespace qb {
 
@@ -83,8 +84,10 @@ struct Parser {
       else throw DataError(where + ": unknown type \"" + t + "\" (bool, int, float or trigger)");
       if (def) {
         if (p.type == AnimParamType::Bool && def->is_boolean()) p.defaultValue = def->get<bool>() ? 1.0f : 0.0f;
-        else if (p.type == AnimParamType::Int && def->is_number_integer()) p.defaultValue = static_cast<float>(def->get<long long>());
-        else if (p.type == AnimParamType::Float && def->is_number()) p.defaultValue = static_cast<float>(def->get<double>());
+        else if (p.type == AnimParamType::Int && def->is_number_integer())
+          p.defaultValue = static_cast<float>(limits::wholeIn(*def, -16777216, 16777216, where, "default"));
+        else if (p.type == AnimParamType::Float && def->is_number())
+          p.defaultValue = static_cast<float>(limits::numberIn(*def, -limits::kMagnitude, limits::kMagnitude, where, "default"));
         else throw DataError(where + ": the default does not suit a " + t + " parameter");
       }
       paramIndex[p.name] = static_cast<int>(params.size());
@@ -110,6 +113,7 @@ struct Parser {
     if (j.contains("frameTime")) {
       frameTime = number(j.at("frameTime"), where, "frameTime");
       if (!(*frameTime > 0.0)) throw DataError(where + ": \"frameTime\" must be above 0 seconds");
+      limits::numberIn(j.at("frameTime"), 0.0, limits::kSeconds, where, "frameTime");
     }
     std::vector<double> durations;
     auto needFrameTime = [&]() {
@@ -121,6 +125,9 @@ struct Parser {
     if (j.contains("frames")) {
       const Json& fr = j.at("frames");
       if (!fr.is_array()) throw DataError(where + ": \"frames\" must be an array");
+      if (fr.size() > static_cast<size_t>(limits::kClipFrames))
+        throw DataError(where + ": " + std::to_string(fr.size()) + " frames, more than a clip may have (" +
+                        std::to_string(limits::kClipFrames) + ")");
       for (size_t i = 0; i < fr.size(); ++i) {
         const std::string fw = where + ": frame " + std::to_string(i);
         if (fr[i].is_object()) {
@@ -129,6 +136,7 @@ struct Parser {
           c.frames.push_back(sprite(fr[i].at("sprite"), fw));
           const double t = fr[i].contains("time") ? number(fr[i].at("time"), fw, "time") : needFrameTime();
           if (!(t > 0.0)) throw DataError(fw + ": \"time\" must be above 0 seconds");
+          if (t > limits::kSeconds) limits::numberIn(fr[i].at("time"), 0.0, limits::kSeconds, fw, "time");
           durations.push_back(t);
         } else {
           c.frames.push_back(sprite(fr[i], fw));
@@ -137,9 +145,12 @@ struct Parser {
       }
     } else if (j.contains("sprite")) {
       const Json& cnt = j.contains("count") ? j.at("count") : Json(1);
-      if (!cnt.is_number_integer() || cnt.get<int>() < 1) throw DataError(where + ": \"count\" must be a whole number of 1 or more");
+      if (!cnt.is_number_integer()) throw DataError(where + ": \"count\" must be a whole number of 1 or more");
+      const long long count = limits::wholeIn(cnt, 1, limits::kClipFrames, where, "count");
       const SpriteRef base = sprite(j.at("sprite"), where);
-      for (int i = 0; i < cnt.get<int>(); ++i) {
+      if (static_cast<long long>(base.frame()) + count - 1 > 2147483647LL)
+        throw DataError(where + ": \"count\" runs past the last frame number");
+      for (int i = 0; i < static_cast<int>(count); ++i) {
         c.frames.push_back(base.withFrame(base.frame() + i));
         durations.push_back(needFrameTime());
       }
@@ -149,7 +160,7 @@ struct Parser {
     c.length = t;
     if (j.contains("length")) {
       if (!c.frames.empty()) throw DataError(where + ": \"length\" is only for clips without frames");
-      c.length = number(j.at("length"), where, "length");
+      c.length = limits::numberIn(j.at("length"), 0.0, limits::kSeconds, where, "length");
     }
     if (!(c.length > 0.0)) throw DataError(where + ": no frames (and no \"length\"): the clip would last no time");
     if (j.contains("loop")) {
@@ -261,7 +272,7 @@ struct Parser {
       }
     }
     if (j.contains("exitTime")) {
-      t.exitTime = number(j.at("exitTime"), where, "exitTime");
+      t.exitTime = limits::numberIn(j.at("exitTime"), -limits::kSeconds, limits::kSeconds, where, "exitTime");
       if (*t.exitTime < 0.0) throw DataError(where + ": \"exitTime\" cannot be negative");
     }
     if (t.conditions.empty() && !t.exitTime)
@@ -326,7 +337,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::fromJson(const Jso
       s.clip = c->second;
     }
     if (j.contains("speed")) {
-      s.speed = static_cast<float>(number(j.at("speed"), where, "speed"));
+      s.speed = static_cast<float>(limits::numberIn(j.at("speed"), -1000.0, 1000.0, where, "speed"));
       if (s.speed < 0.0f) throw DataError(where + ": \"speed\" cannot be negative");
     }
     if (j.contains("speedParameter")) {

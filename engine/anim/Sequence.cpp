@@ -9,6 +9,7 @@
 #include "engine/core/DataCache.h"
 #include "engine/core/Template.h"
 #include "engine/core/DataError.h"
+#include "engine/core/DataRange.h"
 
 namespace qb {
 
@@ -46,13 +47,13 @@ void checkKeys(const Json& obj, std::initializer_list<const char*> allowed, cons
 double timeOf(const Json& obj, const std::string& where) {
   if (!obj.contains("time") || !obj.at("time").is_number() || obj.at("time").get<double>() < 0.0)
     throw DataError(where + ": \"time\" must be a number of seconds, 0 or more");
-  return obj.at("time").get<double>();
+  return limits::numberIn(obj.at("time"), 0.0, limits::kSeconds, where, "time");
 }
 
 SequenceTarget target(const Json& j, const std::string& where) {
   SequenceTarget t;
   if (j.is_string() && !j.get<std::string>().empty()) t.path = j.get<std::string>();
-  else if (j.is_number_integer() && j.get<long long>() >= 0) t.binding = static_cast<int>(j.get<long long>());
+  else if (j.is_number_integer() && j.get<double>() >= 0 && j.get<double>() <= 1e6) t.binding = static_cast<int>(j.get<long long>());
   else throw DataError(where + ": \"target\" must be an object path or a binding number, got " + jsonKind(j));
   return t;
 }
@@ -72,7 +73,10 @@ Ease ease(const Json& j, const std::string& where) {
 void position(const Json& j, SequenceKey& k, const std::string& where) {
   if (!j.is_array() || j.size() < 2 || j.size() > 3 || !std::all_of(j.begin(), j.end(), [](const Json& v) { return v.is_number(); }))
     throw DataError(where + ": \"position\" must be 2 or 3 numbers");
-  k.position = Vec3(j[0].get<float>(), j[1].get<float>(), j.size() == 3 ? j[2].get<float>() : 0.0f);
+  float v[3] = {0.0f, 0.0f, 0.0f};
+  for (size_t i = 0; i < j.size(); ++i)
+    v[i] = static_cast<float>(limits::numberIn(j[i], -limits::kCoordinate, limits::kCoordinate, where, "position"));
+  k.position = Vec3(v[0], v[1], v[2]);
   k.hasZ = j.size() == 3;
 }
 
@@ -129,7 +133,7 @@ std::shared_ptr<const Sequence> Sequence::fromJson(const Json& root, std::string
             if (kj.contains("viewHeight")) {
               if (!kj.at("viewHeight").is_number() || !(kj.at("viewHeight").get<double>() > 0.0))
                 throw DataError(kw + ": \"viewHeight\" must be a number of world units above 0");
-              key.viewHeight = kj.at("viewHeight").get<float>();
+              key.viewHeight = static_cast<float>(limits::numberIn(kj.at("viewHeight"), 1e-3, limits::kCoordinate, kw, "viewHeight"));
             }
             break;
           case SequenceTrack::Active:
@@ -179,6 +183,7 @@ std::shared_ptr<const Sequence> Sequence::fromJson(const Json& root, std::string
   if (root.contains("duration")) {
     const Json& d = root.at("duration");
     if (!d.is_number() || d.get<double>() < 0.0) throw DataError(at + ": \"duration\" must be a number of seconds, 0 or more");
+    limits::numberIn(d, 0.0, limits::kSeconds, at, "duration");
     if (d.get<double>() < last)
       throw DataError(at + ": \"duration\" " + std::to_string(d.get<double>()) + " s ends before the last key or marker at " +
                       std::to_string(last) + " s");

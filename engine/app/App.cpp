@@ -1,14 +1,15 @@
 #include "engine/app/App.h"
 
 #include "engine/app/EngineHost.h"
+#include "engine/app/FramePacer.h"
+#include "engine/app/RunStats.h"
 
 #include <SDL.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <limits>
-#include <thread>
-#include <vector>
+#include <memory>
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
 #endif
@@ -19,6 +20,7 @@
 #include "engine/platform/AppSettings.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/DataFolderLock.h"
 #include "engine/platform/FrameLoop.h"
 #include "engine/platform/WebPage.h"
 #include "engine/input/InputSystem.h"
@@ -27,21 +29,22 @@
 namespace qb {
 namespace {
 
-constexpr std::size_t kWorkSamples = 1 << 16;  // frames whose cost is kept (18 minutes at 60 fps)
-
 int fail(const std::string& line) {
   std::fprintf(stderr, "quillbarrow: %s\n", line.c_str());
   log::error(line);
   return 1;
 }
 
-// Frame pacing for the window: sleep most of the wait, spin the last millisecond.
-void paceFrame(std::chrono::steady_clock::time_point start, int fps) {
-  using namespace std::chrono;
-  const auto target = start + duration_cast<steady_clock::duration>(duration<double>(1.0 / fps));
-  auto now = steady_clock::now();
-  if (target - now > milliseconds(2)) std::this_thread::sleep_for(target - now - milliseconds(1));
-  while (steady_clock::now() < target) std::this_thread::yield();
+double secondsBetween(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+// Refresh rate of the window's display, frames per second (60 when the display does not say).
+double refreshHz(SDL_Window* w) {
+  SDL_DisplayMode mode{};
+  const int d = w ? SDL_GetWindowDisplayIndex(w) : 0;
+  if (SDL_GetCurrentDisplayMode(d < 0 ? 0 : d, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+  return 60.0;
 }
 
 #ifdef __EMSCRIPTEN__
@@ -74,13 +77,7 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
   }
 
   const std::string dataDir = dataFolderPath(cfg.dataDir);
-  if (!makeFolders(dataDir)) return fail("cannot create the data folder " + dataDir);
-  setPersistentDataPath(dataDir);
-  // A page's data folder is the browser's storage, kept small: its log stays in memory.
-  log::openFile(kInBrowser ? std::string("/tmp/quillbarrow.log") : dataDir + "/quillbarrow.log");
   log::setConsole(cfg.log);
-  log::info("quillbarrow starting; data folder ", dataDir);
-  if (const int n = removeStaleTempFiles(dataDir)) log::info("removed ", n, " unfinished temporary files");
 
   std::vector<std::string> roots = cfg.assetRoots;
   for (auto& r : assets::defaultRoots(argc > 0 ? argv[0] : "")) roots.push_back(r);
@@ -90,6 +87,8 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
   EngineHost::registerEngineComponents();
   if (hooks.registerComponents) hooks.registerComponents(reg);
 
+  // Sub-commands run beside a game that may be playing on the same folder: they open no log and
+  // touch no file of the folder unless they take the folder themselves.
   if (!cfg.positional.empty()) {
     const int code = hooks.subcommand ? hooks.subcommand(cfg, dataDir) : -1;
     if (code >= 0) return code;
@@ -98,6 +97,37 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
     std::fprintf(stderr, "quillbarrow: unknown command '%s'\n%s", words.c_str(), usageText().c_str());
     return 2;
   }
+
+  if (hooks.requiredAssets) {
+    std::vector<std::string> missing;
+    for (const std::string& a : hooks.requiredAssets())
+      if (assets::resolve(a).empty()) missing.push_back(a);
+    if (!missing.empty()) {
+      std::string searched;
+      for (const auto& r : roots) searched += (searched.empty() ? "" : ", ") + r;
+      return fail("the required asset " + missing.front() + " is missing" +
+                  (missing.size() > 1 ? " (and " + std::to_string(missing.size() - 1) + " more)" : "") +
+                  "; searched " + (searched.empty() ? "no asset folders" : searched) +
+                  " (build the 'assets' target, or give --assets DIR)");
+    }
+  }
+  if (!makeFolders(dataDir)) return fail("cannot create the data folder " + dataDir);
+  // Held until the loop's end, after the last flush of saved files.
+  auto folderLock = std::make_unique<DataFolderLock>();
+  std::string lockError;
+  switch (folderLock->take(dataDir, &lockError)) {
+    case DataFolderLock::Result::Held: break;
+    case DataFolderLock::Result::Busy:
+      std::fprintf(stderr, "quillbarrow: %s\n", lockError.c_str());
+      return 2;
+    case DataFolderLock::Result::Failed: return fail(lockError);
+  }
+  setPersistentDataPath(dataDir);
+  // A page's data folder is the browser's storage, kept small: its log stays in memory.
+  log::openFile(kInBrowser ? std::string("/tmp/quillbarrow.log") : dataDir + "/quillbarrow.log");
+  log::info("quillbarrow starting; data folder ", dataDir);
+  // Only the holder of the folder may do this: another copy's temporaries may be in flight.
+  if (const int n = removeStaleTempFiles(dataDir)) log::info("removed ", n, " unfinished temporary files");
 
   try {
     // With no display SDL quietly falls back to drivers that show nothing; say so instead,
@@ -117,6 +147,7 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
     eo.headless = cfg.headless;
     eo.dataDir = dataDir;
     eo.devices = !cfg.headless;
+    eo.ads = cfg.ads;
     // On the heap: in a browser the frames run after this function has returned.
     auto host = std::make_unique<EngineHost>(eo);
     if (!host->ok()) return fail(host->error());
@@ -157,24 +188,35 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
     log::info("seed ", seed);
     if (!cfg.recordInput.empty()) input.startRecording(cfg.recordInput, seed);
     render->setScreenshots(cfg.screenshot, cfg.screenshotEvery);
+    // Headless, only the frames whose screenshot is kept are drawn: the rest run at simulation speed.
+    render->setDrawOnDemand(cfg.headless);
 
 #ifdef __EMSCRIPTEN__
     g_pageWorld = &world;
 #endif
-    if (hooks.started) hooks.started(world);
-    world.loadSceneNow(cfg.scene ? *cfg.scene : hooks.defaultScene);
-
+    // What the frames share, on the heap with the modules and the folder's lock.
     struct LoopState {
+      RunStats stats;
+      FramePacer pacer;
       long long frames = 0;
       int fps = 0;
-      std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+      std::chrono::steady_clock::time_point last;
       int exitCode = 0;
-      std::vector<float> workMs;  // what each frame cost, for the closing log line
       std::unique_ptr<EngineHost> host;
+      std::unique_ptr<DataFolderLock> lock;
     };
     auto st = std::make_shared<LoopState>();
+    RunStats& stats = st->stats;
+    if (hooks.started) hooks.started(world);
+    const auto loadStart = std::chrono::steady_clock::now();
+    world.loadSceneNow(cfg.scene ? *cfg.scene : hooks.defaultScene);
+    stats.setSceneLoad(secondsBetween(loadStart, std::chrono::steady_clock::now()));
+    stats.setCpuStart(RunStats::processCpuSeconds());
+
     st->host = std::move(host);
-    auto frame = [cfg, st, &world = world, &input = input]() -> bool {
+    st->lock = std::move(folderLock);
+    st->last = std::chrono::steady_clock::now();
+    auto frame = [cfg, st, render, &world = world, &input = input]() -> bool {
       try {
         const auto start = std::chrono::steady_clock::now();
         const int fps = AppSettings::get().targetFrameRate == 30 ? 30 : 60;
@@ -186,45 +228,53 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
           dt = std::min(0.1f, std::chrono::duration<float>(start - st->last).count());
           if (st->frames == 0) dt = 1.0f / static_cast<float>(fps);
         }
+        if (st->frames > 0) st->stats.addInterval(secondsBetween(st->last, start));
         st->last = start;
+        // The last frame's picture is kept as the screenshot: draw it even when drawing on demand.
+        const bool lastFrame = (cfg.frames && st->frames + 1 >= *cfg.frames) ||
+                               (cfg.seconds && world.time().frameTime + dt >= *cfg.seconds - 1e-9) ||
+                               (input.playingScript() && input.scriptEndFrame() &&
+                                world.time().frameCount + 1 >= *input.scriptEndFrame());
+        if (lastFrame && !cfg.screenshot.empty()) render->drawNextFrame();
         world.tick(dt);
         ++st->frames;
-        const float workMs = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count();
-        if (st->workMs.size() < kWorkSamples) st->workMs.push_back(workMs);
-        pageFrameDrawn(world.time().frameCount, world.time().frameTime, world.paused(), workMs);
+        const double work = secondsBetween(start, std::chrono::steady_clock::now());
+        if (cfg.stats) st->stats.addFrame(work, world.lastStepSeconds(), render->lastDrawSeconds(), render->lastPresentSeconds());
+        pageFrameDrawn(world.time().frameCount, world.time().frameTime, world.paused(), work * 1000.0);
         if (world.quitRequested()) return false;
         if (cfg.frames && st->frames >= *cfg.frames) return false;
         if (cfg.seconds && world.time().frameTime >= *cfg.seconds - 1e-9) return false;
         if (input.playingScript() && input.scriptEndFrame() && world.time().frameCount >= *input.scriptEndFrame())
           return false;
-        if (!cfg.headless && !AppSettings::get().vSync && !kInBrowser) paceFrame(start, fps);
+        // A page is paced by the browser's animation frames.
+        if (!cfg.headless && !kInBrowser) st->pacer.frameDone(fps, render->vsyncActive() ? refreshHz(nullptr) : 0.0);
         return true;
       } catch (const DataError& e) {
         st->exitCode = fail(e.what());
         return false;
       }
     };
-    auto finish = [cfg, st, render, &input = input]() -> int {
+    auto finish = [cfg, st, render, &world = world, &input = input]() -> int {
       log::info("quillbarrow stopping after ", st->frames, " frames");
-      if (!st->workMs.empty()) {
-        auto w = st->workMs;
-        std::sort(w.begin(), w.end());
-        log::info("frame work: median ", w[w.size() / 2], " ms, 95th percentile ", w[w.size() * 95 / 100], " ms over ",
-                  w.size(), " frames");
-      }
+      if (cfg.stats) std::fputs(st->stats.report(world.stateChecksum(), world.time().frameTime).c_str(), stdout);
       if (input.recording()) input.stopRecording();
       std::string shotError;
       if (!render->finishScreenshots(&shotError)) log::error(shotError);
       if (!flushPendingFiles()) log::error("some saved files could not be flushed to storage");
-      // Objects and modules go before the log and SDL; a page keeps them and its last frame.
-      if (!kInBrowser) st->host.reset();
       int code = st->exitCode;
       if (!shotError.empty()) {
         std::fprintf(stderr, "quillbarrow: %s\n", shotError.c_str());
         code = 1;
       }
-      if (code == 0) log::closeFile();
-      if (!cfg.headless && !kInBrowser) SDL_Quit();
+      // Objects and modules go before the log, the folder and SDL; a page keeps showing its
+      // last frame.
+      if (!kInBrowser) {
+        st->host.reset();
+        st->lock.reset();
+        if (code == 0) log::closeFile();
+        if (!cfg.headless) SDL_Quit();
+      }
+      std::fflush(stdout);
       pageStopped(code);
       return code;
     };

@@ -1,7 +1,9 @@
 #pragma once
 // How a field's value is read from data. Specialise FieldTraits<T> for new field types
 // (the render module adds sprites, the physics module adds its own kinds).
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -9,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/DataError.h"
+#include "engine/core/DataRange.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Math.h"
@@ -56,19 +59,35 @@ template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static std::string name() { return "int"; }
   static void read(const nlohmann::json& j, T& out, RefResolver&) {
-    if (j.is_number_integer()) out = static_cast<T>(j.get<int64_t>());
-    else if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<int64_t>(j.get<double>())))
-      out = static_cast<T>(j.get<double>());
-    else throw FieldError("expected a whole number, got " + jsonKind(j));
+    if (!j.is_number() || (j.is_number_float() && j.get<double>() != std::floor(j.get<double>())))
+      throw FieldError("expected a whole number, got " + jsonKind(j));
+    // Compared as doubles: a value outside the type must never wrap into a different one.
+    const double v = j.get<double>();
+    const double lo = static_cast<double>(std::numeric_limits<T>::lowest());
+    const double hi = static_cast<double>(std::numeric_limits<T>::max());
+    if (!(v >= lo && v <= hi)) throw FieldError(limits::rangeProblem(v, lo, hi));
+    if (j.is_number_unsigned()) out = static_cast<T>(j.get<std::uint64_t>());
+    else if (j.is_number_integer()) out = static_cast<T>(j.get<std::int64_t>());
+    else out = static_cast<T>(v);
   }
 };
+
+namespace detail {
+/// A number from data for a float field: finite and within the magnitude data may use.
+inline float dataFloat(const nlohmann::json& j) {
+  const double v = j.get<double>();
+  const std::string p = limits::rangeProblem(v, -limits::kMagnitude, limits::kMagnitude);
+  if (!p.empty()) throw FieldError(p);
+  return static_cast<float>(v);
+}
+}  // namespace detail
 
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static std::string name() { return "float"; }
   static void read(const nlohmann::json& j, T& out, RefResolver&) {
     if (!j.is_number()) throw FieldError("expected a number, got " + jsonKind(j));
-    out = static_cast<T>(j.get<double>());
+    out = static_cast<T>(detail::dataFloat(j));
   }
 };
 
@@ -77,6 +96,11 @@ struct FieldTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
   static std::string name() { return "enum"; }
   static void read(const nlohmann::json& j, T& out, RefResolver&) {
     if (!j.is_number_integer()) throw FieldError("expected a whole number, got " + jsonKind(j));
+    using U = std::underlying_type_t<T>;
+    const double v = j.get<double>();
+    const double lo = static_cast<double>(std::numeric_limits<U>::lowest());
+    const double hi = static_cast<double>(std::numeric_limits<U>::max());
+    if (!(v >= lo && v <= hi)) throw FieldError(limits::rangeProblem(v, lo, hi));
     out = static_cast<T>(j.get<int64_t>());
   }
 };
@@ -98,7 +122,11 @@ void readFloats(const nlohmann::json& j, float* out, int minCount) {
                      " numbers, got " + jsonKind(j));
   for (size_t i = 0; i < j.size(); ++i) {
     if (!j[i].is_number()) throw FieldError("expected numbers in the array, got " + jsonKind(j[i]));
-    out[i] = static_cast<float>(j[i].get<double>());
+    try {
+      out[i] = dataFloat(j[i]);
+    } catch (const FieldError& e) {
+      throw FieldError("element " + std::to_string(i) + ": " + e.what());
+    }
   }
 }
 }  // namespace detail

@@ -8,6 +8,7 @@
 
 #include "engine/core/Assets.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/DataRange.h"
 
 namespace qb {
 namespace {
@@ -52,11 +53,18 @@ void checkFieldValue(const ClassInfo& info, const std::string& fieldName, const 
 void checkVec(const Json& node, const char* key, const std::string& source, const std::string& obj) {
   if (!node.contains(key)) return;
   const Json& v = node[key];
-  if (std::string(key) == "rotation" && v.is_number()) return;
+  const std::string k = key;
+  const double limit = k == "position" ? limits::kCoordinate : k == "scale" ? limits::kScale : limits::kAngle;
+  auto inRange = [&](const Json& e) {
+    const std::string p = limits::rangeProblem(e.get<double>(), -limit, limit);
+    if (!p.empty()) throw DataError(where(source, obj) + ": field '" + key + "': " + p);
+  };
+  if (k == "rotation" && v.is_number()) return inRange(v);
   bool ok = v.is_array() && v.size() >= 2 && v.size() <= 3;
   if (ok)
     for (auto& e : v) ok = ok && e.is_number();
   if (!ok) throw DataError(where(source, obj) + ": field '" + key + "': expected 2 or 3 numbers, got " + jsonKind(v));
+  for (auto& e : v) inRange(e);
 }
 
 const Json* findNodeByPath(const Json& root, const std::string& path) {
@@ -101,7 +109,7 @@ Json loadJsonAsset(const std::string& path, const char* what) {
   if (!text) throw DataError(path + ": " + what + " not found in the asset folders");
   try {
     return Json::parse(*text);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
     throw DataError(path + ": not valid JSON: " + e.what());
   }
 }
@@ -140,6 +148,15 @@ void validateNode(const Json& node, const std::string& source, const std::string
   if (node.contains("name")) {
     if (!node["name"].is_string()) throw DataError(where(source, parentPath) + ": field 'name': expected a string");
     name = node["name"].get<std::string>();
+  }
+  // A template copy without a name of its own goes by the template's root name, or its path.
+  if (name.empty() && node.contains("template") && node["template"].is_string()) {
+    const std::string path = node["template"].get<std::string>();
+    try {
+      name = Template::get(path)->rootName();
+    } catch (const DataError&) {
+    }
+    if (name.empty()) name = "copy of " + path;
   }
   static const std::set<std::string> keys = {"name",  "tag",        "layer",    "active",   "position", "rotation",
                                              "scale", "components", "children", "template", "set",      "keepOnLoad"};

@@ -314,9 +314,9 @@ void PhysicsWorld::adoptExisting() {
 void PhysicsWorld::createBody(Rigidbody& rb) {
   const phys::Frame2D f = phys::frameOf(rb.transform());
   const std::uint64_t key = phys::chainKey(&rb.transform(), nullptr);
-  if (!phys::finite(f.origin) || !std::isfinite(f.angle)) {
+  if (!phys::inWorld(f.origin) || !std::isfinite(f.angle)) {
     if (rb.poseKey_ != key)
-      log::error("physics: ", phys::describe(rb), ": its position or rotation is not finite; the body waits for a valid one");
+      log::error("physics: ", phys::describe(rb), ": its position or rotation is not finite or lies outside the world; the body waits for a valid one");
     rb.poseKey_ = key;
     return;
   }
@@ -383,8 +383,8 @@ void PhysicsWorld::syncBody(Rigidbody& rb) {
     // Game code moved the object: the body jumps there (keeping its velocity).
     rb.poseKey_ = key;
     const phys::Frame2D f = phys::frameOf(t);
-    if (!phys::finite(f.origin) || !std::isfinite(f.angle)) {
-      log::error("physics: ", phys::describe(rb), ": its position or rotation is not finite; the body keeps its last pose");
+    if (!phys::inWorld(f.origin) || !std::isfinite(f.angle)) {
+      log::error("physics: ", phys::describe(rb), ": its position or rotation is not finite or lies outside the world; the body keeps its last pose");
     } else {
       b->SetTransform(toB2(f.origin), f.angle);
       b->SetAwake(true);
@@ -581,7 +581,7 @@ std::string checkPieces(std::vector<ColliderPiece>& pieces) {
     for (Vec2& v : p.points) v *= kScale;
     p.radius *= kScale;
     for (const Vec2& v : p.points)
-      if (!phys::finite(v)) return "its shape is not finite";
+      if (!phys::inWorld(v * phys::kInvScale)) return "its shape is not finite or reaches outside the world";
     switch (p.kind) {
       case ColliderPiece::Kind::Circle:
         if (!(p.radius >= b2_linearSlop)) return "its radius is too small to simulate";
@@ -657,9 +657,9 @@ void PhysicsWorld::syncCollider(Collider& c, bool force) {
     }
     std::vector<ColliderPiece> pieces;
     std::string problem = c.buildPieces(local.scale, pieces);
-    if (problem.empty() && (!phys::finite(pose.origin) || !std::isfinite(pose.angle) || !phys::finite(local.origin) ||
+    if (problem.empty() && (!phys::inWorld(pose.origin) || !std::isfinite(pose.angle) || !phys::inWorld(local.origin) ||
                             !std::isfinite(local.angle)))
-      problem = "its position or rotation is not finite";
+      problem = "its position or rotation is not finite or lies outside the world";
     if (problem.empty()) {
       for (ColliderPiece& p : pieces) {
         for (Vec2& v : p.points) v = local.applyScaled(v);

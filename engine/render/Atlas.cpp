@@ -7,6 +7,7 @@
 
 #include "engine/core/Assets.h"
 #include "engine/core/DataError.h"
+#include "engine/core/DataRange.h"
 #include "engine/core/Log.h"
 
 namespace qb {
@@ -23,10 +24,11 @@ std::uint32_t hashName(const std::string& s) {
   return h;
 }
 
-int intAt(const nlohmann::json& j, const char* key, const std::string& where) {
+// A whole number from 0 to `hi`; read as a double first so no value wraps on the way in.
+int intAt(const nlohmann::json& j, const char* key, const std::string& where, long long hi) {
   auto it = j.find(key);
   if (it == j.end() || !it->is_number_integer()) throw DataError(where + ": \"" + key + "\" must be a whole number");
-  return it->get<int>();
+  return static_cast<int>(limits::wholeIn(*it, 0, hi, where, key));
 }
 
 bool imgReady() {
@@ -48,11 +50,11 @@ std::unique_ptr<Atlas> Atlas::fromJson(const std::string& name, const nlohmann::
   a->name_ = name;
   a->id_ = nextAtlasId();
   if (j.contains("pixelsPerUnit")) {
-    if (!j["pixelsPerUnit"].is_number() || j["pixelsPerUnit"].get<float>() <= 0.0f)
+    if (!j["pixelsPerUnit"].is_number() || !(j["pixelsPerUnit"].get<double>() > 0.0))
       throw DataError(source + ": \"pixelsPerUnit\" must be a number above 0");
-    a->ppu_ = j["pixelsPerUnit"].get<float>();
+    a->ppu_ = static_cast<float>(limits::numberIn(j["pixelsPerUnit"], 1e-3, 1e5, source, "pixelsPerUnit"));
   }
-  if (image.width <= 0 || image.height <= 0 ||
+  if (image.width <= 0 || image.height <= 0 || image.width > limits::kImageSide || image.height > limits::kImageSide ||
       image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height))
     throw DataError(source + ": the atlas image is empty or does not match its size");
   a->image_ = std::move(image);
@@ -68,17 +70,18 @@ std::unique_ptr<Atlas> Atlas::fromJson(const std::string& name, const nlohmann::
     if (auto pv = s.find("pivot"); pv != s.end()) {
       if (!pv->is_array() || pv->size() != 2 || !(*pv)[0].is_number() || !(*pv)[1].is_number())
         throw DataError(where + ": \"pivot\" must be [x, y] in pixels");
-      pivot[0] = (*pv)[0].get<float>();
-      pivot[1] = (*pv)[1].get<float>();
+      for (size_t k = 0; k < 2; ++k)
+        pivot[k] = static_cast<float>(limits::numberIn((*pv)[k], -limits::kImageSide, limits::kImageSide, where, "pivot"));
     }
     int slice[4] = {0, 0, 0, 0};
     bool sliced = false;
     if (auto sl = s.find("slice"); sl != s.end()) {
       if (!sl->is_array() || sl->size() != 4) throw DataError(where + ": \"slice\" must be [left, top, right, bottom]");
       for (int i = 0; i < 4; ++i) {
-        if (!(*sl)[static_cast<size_t>(i)].is_number_integer() || (*sl)[static_cast<size_t>(i)].get<int>() < 0)
+        const auto& v = (*sl)[static_cast<size_t>(i)];
+        if (!v.is_number_integer() || v.get<double>() < 0)
           throw DataError(where + ": \"slice\" must hold whole numbers of 0 or more");
-        slice[i] = (*sl)[static_cast<size_t>(i)].get<int>();
+        slice[i] = static_cast<int>(limits::wholeIn(v, 0, limits::kImageSide, where, "slice"));
       }
       sliced = true;
     }
@@ -91,11 +94,12 @@ std::unique_ptr<Atlas> Atlas::fromJson(const std::string& name, const nlohmann::
       if (!f.is_object()) throw DataError(fw + " must be {\"x\", \"y\", \"w\", \"h\"}");
       SpriteFrame sf;
       sf.atlas = a.get();
-      sf.x = intAt(f, "x", fw);
-      sf.y = intAt(f, "y", fw);
-      sf.w = intAt(f, "w", fw);
-      sf.h = intAt(f, "h", fw);
-      if (sf.w <= 0 || sf.h <= 0 || sf.x < 0 || sf.y < 0 || sf.x + sf.w > a->image_.width || sf.y + sf.h > a->image_.height)
+      sf.x = intAt(f, "x", fw, limits::kImageSide);
+      sf.y = intAt(f, "y", fw, limits::kImageSide);
+      sf.w = intAt(f, "w", fw, limits::kImageSide);
+      sf.h = intAt(f, "h", fw, limits::kImageSide);
+      // Every value is at most kImageSide here, so the sums cannot overflow.
+      if (sf.w <= 0 || sf.h <= 0 || sf.x + sf.w > a->image_.width || sf.y + sf.h > a->image_.height)
         throw DataError(fw + " lies outside the " + std::to_string(a->image_.width) + "x" +
                         std::to_string(a->image_.height) + " image");
       sf.pivotX = pivot[0];
@@ -103,6 +107,9 @@ std::unique_ptr<Atlas> Atlas::fromJson(const std::string& name, const nlohmann::
       sf.index = static_cast<int>(i);
       sf.seed = seed;
       sf.sliced = sliced;
+      if (sliced && (slice[0] + slice[2] > sf.w || slice[1] + slice[3] > sf.h))
+        throw DataError(fw + ": \"slice\" insets are wider or taller than the " + std::to_string(sf.w) + "x" +
+                        std::to_string(sf.h) + " frame");
       for (int k = 0; k < 4; ++k) sf.slice[k] = slice[k];
       info.frames.push_back(sf);
     }
@@ -143,6 +150,18 @@ std::unique_ptr<Atlas> AtlasLibrary::loadFile(const std::string& name, const std
   const std::string imagePath = assets::resolve(imageRel);
   if (imagePath.empty()) throw DataError(full + ": its image " + imageRel + " is not in the asset folders");
   if (!imgReady()) throw DataError(imagePath + ": PNG support is unavailable (" + IMG_GetError() + ")");
+  // The picture's size from its header, before anything is decoded: a header may claim any size.
+  if (auto head = assets::readText(imagePath); head && head->size() >= 24 && head->compare(0, 8, "\x89PNG\r\n\x1a\n") == 0) {
+    auto be32 = [&](size_t at) {
+      return static_cast<std::uint32_t>(static_cast<unsigned char>((*head)[at])) << 24 |
+             static_cast<std::uint32_t>(static_cast<unsigned char>((*head)[at + 1])) << 16 |
+             static_cast<std::uint32_t>(static_cast<unsigned char>((*head)[at + 2])) << 8 |
+             static_cast<std::uint32_t>(static_cast<unsigned char>((*head)[at + 3]));
+    };
+    if (be32(16) > limits::kImageSide || be32(20) > limits::kImageSide)
+      throw DataError(imagePath + ": the image is " + std::to_string(be32(16)) + "x" + std::to_string(be32(20)) +
+                      " pixels, larger than an atlas may be (" + std::to_string(limits::kImageSide) + " a side)");
+  }
   SDL_Surface* raw = IMG_Load(imagePath.c_str());
   if (!raw) throw DataError(imagePath + ": cannot load the image (" + IMG_GetError() + ")");
   SDL_Surface* conv = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);

@@ -1,5 +1,7 @@
 #include "engine/tiled/MapTileLayer.h"
 
+#include "engine/core/DataRange.h"
+
 namespace qb {
 
 const Tileset* tilesetOf(const std::vector<Tileset>& sets, std::uint32_t gid) {
@@ -24,8 +26,12 @@ std::optional<TileSource> MapTileLayer::source(std::uint32_t gid) const {
   }
   if (t->columns <= 0 || (t->tileCount > 0 && id >= t->tileCount)) return std::nullopt;
   s.image = t->image;
-  s.x = t->margin + (id % t->columns) * (t->tileWidth + t->spacing);
-  s.y = t->margin + (id / t->columns) * (t->tileHeight + t->spacing);
+  // In 64 bits: an id far past the picture must not wrap back into it.
+  const long long x = t->margin + static_cast<long long>(id % t->columns) * (t->tileWidth + t->spacing);
+  const long long y = t->margin + static_cast<long long>(id / t->columns) * (t->tileHeight + t->spacing);
+  if (x > limits::kImageSide || y > limits::kImageSide) return std::nullopt;
+  s.x = static_cast<int>(x);
+  s.y = static_cast<int>(y);
   s.width = t->tileWidth;
   s.height = t->tileHeight;
   return s;

@@ -8,6 +8,7 @@
 
 #include "engine/core/Assets.h"
 #include "engine/core/DataError.h"
+#include "engine/core/DataRange.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Template.h"
 #include "engine/tiled/TileOutlines.h"
@@ -42,7 +43,7 @@ Json readJsonFile(const std::string& path, const char* what) {
   if (!text) throw DataError(path + ": " + what + " not found in the asset folders");
   try {
     return Json::parse(*text);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
     throw DataError(path + ": not valid JSON: " + e.what());
   }
 }
@@ -75,8 +76,10 @@ Json propertiesJson(const Properties& props) {
   return j;
 }
 
+// A whole number with magnitude up to `limit` (sizes pass tighter limits, so that products of
+// sizes and positions stay inside an int).
 int intField(const Json& j, const char* key, const std::string& file, const std::string& where, int fallback,
-             bool required = false) {
+             bool required = false, double limit = 1e9) {
   if (!j.contains(key)) {
     if (required) throw DataError(file + ": " + where + ": \"" + key + "\" is missing");
     return fallback;
@@ -84,7 +87,8 @@ int intField(const Json& j, const char* key, const std::string& file, const std:
   const Json& v = j[key];
   if (!v.is_number()) throw DataError(file + ": " + where + ": \"" + key + "\" must be a number");
   const double d = v.get<double>();
-  if (d != std::floor(d) || std::abs(d) > 1e9) throw DataError(file + ": " + where + ": \"" + key + "\" must be a whole number");
+  if (d != std::floor(d)) throw DataError(file + ": " + where + ": \"" + key + "\" must be a whole number");
+  if (std::abs(d) > limit) throw DataError(file + ": " + where + ": \"" + key + "\" " + limits::rangeProblem(d, -limit, limit));
   return static_cast<int>(d);
 }
 
@@ -92,7 +96,9 @@ double numField(const Json& j, const char* key, const std::string& file, const s
   if (!j.contains(key)) return fallback;
   if (!j[key].is_number()) throw DataError(file + ": " + where + ": \"" + key + "\" must be a number");
   const double d = j[key].get<double>();
-  if (!std::isfinite(d)) throw DataError(file + ": " + where + ": \"" + key + "\" must be finite");
+  // Pixels on the map: a stage's furthest corner is a few million pixels out at most.
+  const std::string problem = limits::rangeProblem(d, -1e7, 1e7);
+  if (!problem.empty()) throw DataError(file + ": " + where + ": \"" + key + "\" " + problem);
   return d;
 }
 
@@ -116,10 +122,10 @@ class MapReader {
     if (doc.value("orientation", std::string("orthogonal")) != "orthogonal")
       fail("only orthogonal maps are supported, this one is " + doc["orientation"].dump());
     if (doc.value("infinite", false)) fail("infinite maps are not supported (untick Infinite in the map properties)");
-    out_.width = intField(doc, "width", path_, "map", 0, true);
-    out_.height = intField(doc, "height", path_, "map", 0, true);
-    out_.tileWidth = intField(doc, "tilewidth", path_, "map", 16, true);
-    out_.tileHeight = intField(doc, "tileheight", path_, "map", 16, true);
+    out_.width = intField(doc, "width", path_, "map", 0, true, limits::kMapSide);
+    out_.height = intField(doc, "height", path_, "map", 0, true, limits::kMapSide);
+    out_.tileWidth = intField(doc, "tilewidth", path_, "map", 16, true, limits::kTileSide);
+    out_.tileHeight = intField(doc, "tileheight", path_, "map", 16, true, limits::kTileSide);
     if (out_.width <= 0 || out_.height <= 0 || out_.tileWidth <= 0 || out_.tileHeight <= 0)
       fail("the map's size and tile size must be positive");
     const Properties mapProps = readProperties(doc, path_, "map");
@@ -171,12 +177,12 @@ class MapReader {
     }
     const std::string where = "tileset '" + doc.value("name", std::string("?")) + "'";
     t.name = doc.value("name", std::string());
-    t.tileWidth = intField(doc, "tilewidth", file, where, out_.tileWidth);
-    t.tileHeight = intField(doc, "tileheight", file, where, out_.tileHeight);
-    t.columns = intField(doc, "columns", file, where, 0);
-    t.tileCount = intField(doc, "tilecount", file, where, 0);
-    t.margin = intField(doc, "margin", file, where, 0);
-    t.spacing = intField(doc, "spacing", file, where, 0);
+    t.tileWidth = intField(doc, "tilewidth", file, where, out_.tileWidth, false, limits::kTileSide);
+    t.tileHeight = intField(doc, "tileheight", file, where, out_.tileHeight, false, limits::kTileSide);
+    t.columns = intField(doc, "columns", file, where, 0, false, limits::kImageSide);
+    t.tileCount = intField(doc, "tilecount", file, where, 0, false, limits::kImageSide * limits::kImageSide);
+    t.margin = intField(doc, "margin", file, where, 0, false, limits::kImageSide);
+    t.spacing = intField(doc, "spacing", file, where, 0, false, limits::kImageSide);
     if (doc.contains("image")) {
       if (!doc["image"].is_string()) throw DataError(file + ": " + where + ": \"image\" must be a path");
       t.image = resolveRelative(file, doc["image"].get<std::string>());
@@ -196,8 +202,8 @@ class MapReader {
         }
         if (tile.contains("image") && tile["image"].is_string())
           t.tileImages[id] = Tileset::TileImage{resolveRelative(file, tile["image"].get<std::string>()),
-                                                intField(tile, "imagewidth", file, tw, t.tileWidth),
-                                                intField(tile, "imageheight", file, tw, t.tileHeight)};
+                                                intField(tile, "imagewidth", file, tw, t.tileWidth, false, limits::kImageSide),
+                                                intField(tile, "imageheight", file, tw, t.tileHeight, false, limits::kImageSide)};
       }
     }
     return t;
@@ -289,14 +295,14 @@ class MapReader {
   void readTileLayer(const Json& layer, Vec2 offsetPx, const std::string& where) {
     MapTileLayer tl;
     tl.name = layer.value("name", std::string());
-    tl.width = intField(layer, "width", path_, where, out_.width);
-    tl.height = intField(layer, "height", path_, where, out_.height);
+    tl.width = intField(layer, "width", path_, where, out_.width, false, limits::kMapSide);
+    tl.height = intField(layer, "height", path_, where, out_.height, false, limits::kMapSide);
     if (tl.width <= 0 || tl.height <= 0) fail(where + ": the layer's size must be positive");
     tl.opacity = static_cast<float>(numField(layer, "opacity", path_, where, 1.0));
     tl.visible = layer.value("visible", true);
     tl.tileSize = Vec2(static_cast<float>(out_.tileWidth), static_cast<float>(out_.tileHeight)) / kMapPixelsPerUnit;
-    const Vec2 posPx = offsetPx + Vec2(static_cast<float>(intField(layer, "x", path_, where, 0) * out_.tileWidth),
-                                       static_cast<float>(intField(layer, "y", path_, where, 0) * out_.tileHeight));
+    const Vec2 posPx = offsetPx + Vec2(static_cast<float>(intField(layer, "x", path_, where, 0, false, limits::kMapSide) * out_.tileWidth),
+                                       static_cast<float>(intField(layer, "y", path_, where, 0, false, limits::kMapSide) * out_.tileHeight));
     tl.origin = toLocal(posPx);
     tl.tilesets = out_.tilesets;
     const Properties props = readProperties(layer, path_, where);
@@ -401,7 +407,7 @@ class MapReader {
       if (first != std::string::npos && (s[first] == '[' || s[first] == '{')) {
         try {
           return Json::parse(s);
-        } catch (const Json::parse_error&) {
+        } catch (const Json::exception&) {
           fail(where + ": property '" + name + "': " + p.value.dump() + " is not valid JSON");
         }
       }

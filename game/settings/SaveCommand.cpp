@@ -5,19 +5,25 @@
 
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/DataFolderLock.h"
 #include "game/settings/SaveData.h"
 
 namespace game {
 
 namespace {
 
-const char* sourceText(SaveSource s) {
+// What "save show" found. It reads only: a damaged file is dealt with by the game's next start.
+std::string sourceText(SaveSource s, const std::string& problem) {
   switch (s) {
     case SaveSource::NoFile: return "no save file yet; these are the defaults";
     case SaveSource::File: return "read from the save file";
-    case SaveSource::Backup: return "the save file was damaged and set aside; restored from the backup";
-    case SaveSource::DamagedDefaults: return "the save file was damaged and set aside; no good backup, so the defaults";
-    case SaveSource::Unreadable: return "the save file cannot be read; these are the defaults";
+    case SaveSource::Backup:
+      return "the save file is damaged (" + problem +
+             "); this is the backup, which the game restores at its next start";
+    case SaveSource::DamagedDefaults:
+      return "the save file is damaged (" + problem +
+             ") and there is no good backup; the game sets it aside at its next start and uses these defaults";
+    case SaveSource::Unreadable: return "the save file cannot be read (" + problem + "); these are the defaults";
     case SaveSource::NoFolder: return "no data folder; these are the defaults";
   }
   return "?";
@@ -49,14 +55,21 @@ int runSaveCommand(const qb::AppConfig& config, const std::string& dataDir, std:
   qb::setPersistentDataPath(dataDir);
 
   if (words[1] == "show") {
-    const MyPlayerData record = SaveData::LoadState();
-    out << "save file: " << SaveData::savePath() << " (" << sourceText(SaveData::lastLoadSource()) << ")\n"
+    // No lock: a game may be playing on this folder, and reading disturbs nothing of it.
+    std::string problem;
+    const MyPlayerData record = SaveData::PeekState(&problem);
+    out << "save file: " << SaveData::savePath() << " (" << sourceText(SaveData::lastLoadSource(), problem) << ")\n"
         << describeRecord(record);
-    // A damaged file was just set aside and perhaps the backup restored: make that stick.
-    qb::flushPendingFiles();
     return 0;
   }
 
+  // Writing takes the folder like a game does, so it never replaces the save of a game in play.
+  qb::DataFolderLock lock;
+  std::string lockError;
+  if (lock.take(dataDir, &lockError) == qb::DataFolderLock::Result::Busy) {
+    err << "quillbarrow: " << lockError << "\n";
+    return 2;
+  }
   // The process ends right after, so the new file is flushed to storage here.
   SaveData::SaveState(MyPlayerData());
   SaveData::waitForSaves();

@@ -337,71 +337,107 @@ std::optional<MyPlayerData> SaveData::decode(std::string_view b, std::string* pr
   return d;
 }
 
-MyPlayerData SaveData::LoadState() {
+namespace {
+
+// The save path as bytes, or why it holds no record. A folder where the file belongs is damage
+// like any other: it is set aside and the backup takes its place.
+enum class Found { Record, NoFile, Unreadable, Damaged };
+Found readSavePath(const std::string& path, std::string& bytes, std::string& problem) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    problem = "the save path is a folder";
+    return Found::Damaged;
+  }
+  std::string err;
+  auto read = qb::readFile(path, &err);
+  if (!read) {
+    problem = err;
+    return err.empty() ? Found::NoFile : Found::Unreadable;
+  }
+  bytes = std::move(*read);
+  return SaveData::decode(bytes, &problem) ? Found::Record : Found::Damaged;
+}
+
+// A damaged save is set aside whole (the newest damaged file replaces an older one) so nothing
+// ever writes over it; "" when it was, otherwise why not.
+std::string setAside(const std::string& path, const std::string& bad) {
+  std::error_code ec;
+  // A folder cannot be renamed over a file: the older damaged file goes first.
+  if (std::filesystem::is_directory(path, ec) && !std::filesystem::is_directory(bad, ec))
+    std::filesystem::remove(bad, ec);
+  ec.clear();
+  std::filesystem::rename(path, bad, ec);
+  return ec ? ec.message() : "";
+}
+
+MyPlayerData loadRecord(bool readOnly, std::string* damage) {
   if (qb::persistentDataPath().empty()) {
     g_lastSource = SaveSource::NoFolder;
-    warnOnce("save record: no persistent data folder is set; using the defaults");
+    if (!readOnly) warnOnce("save record: no persistent data folder is set; using the defaults");
     return MyPlayerData();
   }
-  const std::string path = savePath();
+  const std::string path = SaveData::savePath();
   SaveWriter* writer = SaveWriter::existing();
   if (auto unwritten = writer ? writer->unwritten(path) : std::nullopt) {
-    if (auto record = decode(*unwritten)) {  // our own image: always a record
+    if (auto record = SaveData::decode(*unwritten)) {  // our own image: always a record
       g_lastSource = SaveSource::File;
       return *record;
     }
   }
-  std::string err;
-  const auto bytes = qb::readFile(path, &err);
-  if (!bytes) {
-    if (err.empty()) {
+  std::string bytes, problem;
+  switch (readSavePath(path, bytes, problem)) {
+    case Found::Record:
+      g_lastSource = SaveSource::File;
+      return *SaveData::decode(bytes);
+    case Found::NoFile:
       g_lastSource = SaveSource::NoFile;  // first launch: nothing is written until the first save
-    } else {
+      return MyPlayerData();
+    case Found::Unreadable:
       // Not damage: the file may be fine once it can be read, so it stays where it is.
       g_lastSource = SaveSource::Unreadable;
-      warnOnce("save file " + path + " cannot be read (" + err + "); using the defaults");
-    }
-    return MyPlayerData();
+      if (damage) *damage = problem;
+      if (!readOnly) warnOnce("save file " + path + " cannot be read (" + problem + "); using the defaults");
+      return MyPlayerData();
+    case Found::Damaged: break;
   }
-  std::string problem;
-  if (auto record = decode(*bytes, &problem)) {
-    g_lastSource = SaveSource::File;
-    return *record;
-  }
+  if (damage) *damage = problem;
 
-  // Damaged: set it aside whole (the newest damaged file replaces an older one) so nothing ever
-  // writes over it, then fall back on the launch backup.
-  const std::string bad = badPath();
-  std::error_code ec;
-  std::filesystem::rename(path, bad, ec);
-  const std::string kept = ec ? "it could not be set aside (" + ec.message() + ")" : "kept as " + bad;
+  std::string backupProblem = "there is none";
+  std::optional<MyPlayerData> backupRecord;
+  const auto backup = qb::readFile(SaveData::backupPath());
+  if (backup) backupRecord = SaveData::decode(*backup, &backupProblem);
+  g_lastSource = backupRecord ? SaveSource::Backup : SaveSource::DamagedDefaults;
+  if (readOnly) return backupRecord ? *backupRecord : MyPlayerData();
+
+  const std::string bad = SaveData::badPath();
+  const std::string asideError = setAside(path, bad);
+  const bool aside = asideError.empty();
+  const std::string kept = aside ? "kept as " + bad : "it could not be set aside (" + asideError + ")";
   // Once set aside, the next load no longer sees this file; a file left in place would be met at
   // every load, so that case is reported once.
-  auto report = [&](const std::string& text) { ec ? warnOnce(text) : qb::log::warn(text); };
-
-  std::string backupProblem;
-  if (auto backup = qb::readFile(backupPath())) {
-    if (auto record = decode(*backup, &backupProblem)) {
-      // Restored into place so the loads that follow find it; never over a file not set aside.
-      std::string restore = "the backup is used; the damaged file stays in place";
-      if (!ec) {
-        std::string writeErr;
-        restore = qb::writeFileAtomic(path, *backup, &writeErr, false)
-                      ? "the backup was restored"
-                      : "the backup is used but could not be restored (" + writeErr + ")";
-      }
-      g_lastSource = SaveSource::Backup;
-      report("save file " + path + " is damaged (" + problem + "); " + kept + "; " + restore);
-      return *record;
+  auto report = [&](const std::string& text) { aside ? qb::log::warn(text) : warnOnce(text); };
+  if (backupRecord) {
+    // Restored into place so the loads that follow find it; never over a file not set aside.
+    std::string restore = "the backup is used; the damaged file stays in place";
+    if (aside) {
+      std::string writeErr;
+      restore = qb::writeFileAtomic(path, *backup, &writeErr, false)
+                    ? "the backup was restored"
+                    : "the backup is used but could not be restored (" + writeErr + ")";
     }
-  } else {
-    backupProblem = "there is none";
+    report("save file " + path + " is damaged (" + problem + "); " + kept + "; " + restore);
+    return *backupRecord;
   }
-  g_lastSource = SaveSource::DamagedDefaults;
   report("save file " + path + " is damaged (" + problem + "); " + kept + "; no good backup (" + backupProblem +
-           "); using the defaults");
+         "); using the defaults");
   return MyPlayerData();
 }
+
+}  // namespace
+
+MyPlayerData SaveData::LoadState() { return loadRecord(false, nullptr); }
+
+MyPlayerData SaveData::PeekState(std::string* problem) { return loadRecord(true, problem); }
 
 void SaveData::SaveState(const MyPlayerData& newdata) {
   MyPlayerData copy(newdata);
@@ -454,6 +490,11 @@ qb::Prefs* store() {
 int get(const char* key) {
   qb::Prefs* p = store();
   return p ? p->getInt(key) : 0;
+}
+
+int getOr(const char* key, int fallback) {
+  qb::Prefs* p = store();
+  return p && p->hasKey(key) ? p->getInt(key) : fallback;
 }
 
 bool set(const char* key, int value) {

@@ -32,6 +32,10 @@ class SaveData {
 
   /// The stored record, or the defaults when there is none or it cannot be used (see SaveSource).
   static MyPlayerData LoadState();
+  /// What LoadState would give, read without writing, moving or removing any file (safe beside
+  /// a game playing on the same folder); lastLoadSource() says where it came from and `problem`
+  /// why the file could not be used.
+  static MyPlayerData PeekState(std::string* problem = nullptr);
   /// Replaces the save file with a copy of `newdata`. Costs the frame only the copy: the file is
   /// replaced atomically on a writer thread (loads see the new record at once) and flushed to
   /// storage at the next flushPendingFiles(). A write that fails leaves the old file whole and
@@ -82,8 +86,16 @@ enum Reward : int {
   kRewardDreams = 2,  ///< paid with dreams
 };
 
+// Display and comfort settings kept beside the save record (its layout has no room for them).
+inline constexpr const char* kShakeStrength = "shakeStrength";  ///< screen shake, 0 to 100 %; absent is 100
+inline constexpr const char* kFewerFlashes = "fewerFlashes";    ///< 1: full-screen flashes are capped
+inline constexpr const char* kFullscreen = "fullscreen";        ///< desktop: 1 fills the screen
+inline constexpr const char* kWholeScaling = "wholeNumberScaling";  ///< desktop: whole-number scaling; absent is on
+
 /// The value of a key in the current world's store; 0 when absent or when no store is attached.
 int get(const char* key);
+/// The value of a key, or `fallback` when the key is absent or no store is attached.
+int getOr(const char* key, int fallback);
 /// Stores a value; false (logged) when no store is attached or the write failed.
 bool set(const char* key, int value);
 /// The stage to set up: the stored "stage", where 0 (never set) counts as stage 1.

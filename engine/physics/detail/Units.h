@@ -29,6 +29,13 @@ inline Collider* colliderOf(const b2Fixture* f) {
 }
 
 bool finite(const Vec2& v);
+/// Farthest a pose may lie from the origin, world units: beyond it Box2D's float arithmetic
+/// overflows (and asserts), and no stage comes near it.
+constexpr float kWorldLimit = 1e5f;
+/// Finite and within kWorldLimit on both axes.
+inline bool inWorld(const Vec2& v) {
+  return finite(v) && v.x >= -kWorldLimit && v.x <= kWorldLimit && v.y >= -kWorldLimit && v.y <= kWorldLimit;
+}
 /// "Root/Child" path of an object, for messages.
 std::string objectPath(const GameObject& g);
 /// "BoxCollider on 'Root/Child'", for messages.

@@ -229,6 +229,38 @@ TEST(AnimatorControllerFile, BadControllersNameTheFileAndTheFault) {
   }
 }
 
+// Numbers no clip can use: each refused, none allocating frames without bound.
+TEST(AnimatorControllerFile, ExtremeNumbersAreRefusedNamingTheClipAndTheField) {
+  auto clip = [](const std::string& fields) {
+    return R"({"clips": {"c": {)" + fields + R"(}}, "states": {"a": {"clip": "c"}}})";
+  };
+  const std::pair<std::string, const char*> cases[] = {
+      {clip(R"("sprite": "h/a", "count": 2147483647, "frameTime": 0.1)"), "\"count\" 2.14748e+09 lies outside"},
+      {clip(R"("sprite": "h/a", "count": 4294967297, "frameTime": 0.1)"), "\"count\""},
+      {clip(R"("sprite": "h/a", "count": -1, "frameTime": 0.1)"), "\"count\""},
+      {clip(R"("sprite": "h/a:2147483000", "count": 1000, "frameTime": 0.1)"), "runs past the last frame number"},
+      {clip(R"("sprite": "h/a", "count": 2, "frameTime": 1e300)"), "\"frameTime\""},
+      {clip(R"("frames": [{"sprite": "h/a", "time": 1e300}])"), "\"time\""},
+      {clip(R"("length": 1e300)"), "\"length\""},
+      {R"({"clips": {"c": {"length": 1}}, "states": {"a": {"clip": "c", "speed": 1e39}}})", "\"speed\""},
+      {R"({"clips": {"c": {"length": 1}}, "states": {"a": {"clip": "c", "transitions": [{"to": "a", "exitTime": 1e300}]}}})",
+       "\"exitTime\""},
+      {R"({"parameters": {"f": {"type": "float", "default": 1e39}}, "states": {"a": {}}})", "\"default\""},
+      {R"({"parameters": {"n": {"type": "int", "default": 4294967297}}, "states": {"a": {}}})", "\"default\""},
+  };
+  for (const auto& [json, expected] : cases) {
+    SCOPED_TRACE(json);
+    try {
+      AnimatorController::fromJson(Json::parse(json), "controllers/extreme.json");
+      ADD_FAILURE() << "accepted";
+    } catch (const DataError& e) {
+      const std::string msg = e.what();
+      EXPECT_NE(msg.find("controllers/extreme.json"), std::string::npos) << msg;
+      EXPECT_NE(msg.find(expected), std::string::npos) << msg;
+    }
+  }
+}
+
 TEST(AnimatorControllerFile, TemplatesNameTheirControllerByPath) {
   const std::string dir = test::makeTempDir("anim");
   assets::setRoots({dir});

@@ -313,5 +313,27 @@ TEST(SequenceData, BadSequencesNameTheFileAndTheFault) {
   }
 }
 
+TEST(SequenceData, ExtremeNumbersAreRefusedNamingTheKeyAndTheField) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"tracks": [{"type": "move", "target": "A", "keys": [{"time": 1e300}]}]})", "\"time\" 1e+300 lies outside"},
+      {R"({"tracks": [{"type": "move", "target": "A", "keys": [{"time": 0, "position": [1e38, 0]}]}]})", "\"position\""},
+      {R"({"tracks": [{"type": "move", "target": "A", "keys": [{"time": 0, "position": [0, 0, -1e39]}]}]})", "\"position\""},
+      {R"({"tracks": [{"type": "camera", "keys": [{"time": 0, "viewHeight": 1e300}]}]})", "\"viewHeight\""},
+      {R"({"tracks": [{"type": "move", "target": 4294967296, "keys": [{"time": 0}]}]})", "\"target\""},
+      {R"({"duration": 1e300})", "\"duration\""},
+      {R"({"markers": [{"time": 1e300, "call": "X"}]})", "\"time\""},
+  };
+  for (const auto& [json, expected] : cases) {
+    SCOPED_TRACE(json);
+    try {
+      Sequence::fromJson(Json::parse(json), "seq/extreme.json");
+      ADD_FAILURE() << "accepted";
+    } catch (const DataError& e) {
+      EXPECT_NE(std::string(e.what()).find("seq/extreme.json"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qb

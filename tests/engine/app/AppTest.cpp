@@ -4,10 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine/app/App.h"
 #include "engine/app/EngineHost.h"
 #include "engine/core/Assets.h"
+#include "engine/platform/DataFolderLock.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Camera.h"
 #include "tests/support/TestSupport.h"
@@ -35,12 +39,12 @@ class AppTest : public ::testing::Test {
   }
   void TearDown() override { assets::setRoots(assets::defaultRoots("")); }
   void write(const std::string& rel, const std::string& text) { std::ofstream(assets_ + "/" + rel) << text; }
-  int run(std::vector<std::string> extra) {
+  int run(std::vector<std::string> extra, const GameHooks& hooks = GameHooks{}) {
     std::vector<std::string> args = {"quillbarrow", "--headless", "--assets", assets_, "--data-dir", data_};
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<const char*> argv;
     for (auto& a : args) argv.push_back(a.c_str());
-    return runApp(static_cast<int>(argv.size()), argv.data(), GameHooks{});
+    return runApp(static_cast<int>(argv.size()), argv.data(), hooks);
   }
   std::string assets_, data_;
 };
@@ -63,10 +67,61 @@ TEST_F(AppTest, BadSceneDataStopsTheRunWithOneLineNamingFileObjectAndField) {
       << log;
 }
 
+TEST_F(AppTest, AMissingRequiredAssetStopsTheStartNamingTheFile) {
+  write("scenes/needed.json", "{}");
+  GameHooks hooks;
+  hooks.requiredAssets = [] { return std::vector<std::string>{"scenes/needed.json", "atlases/gone.png", "sounds/gone.wav"}; };
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run({"--frames", "3"}, hooks), 1);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("quillbarrow: the required asset atlases/gone.png is missing (and 1 more); searched " + assets_),
+            std::string::npos)
+      << said;
+  hooks.requiredAssets = [] { return std::vector<std::string>{"scenes/needed.json"}; };
+  EXPECT_EQ(run({"--frames", "3"}, hooks), 0);
+}
+
 TEST_F(AppTest, BadOptionsAreRefused) {
   EXPECT_EQ(run({"--frames", "0"}), 2);
   EXPECT_EQ(run({"--wat"}), 2);
   EXPECT_EQ(run({"save", "show"}), 2) << "no game hook handles it here";
+}
+
+// One game per data folder: the second says so and leaves the first one's files alone; the
+// folder is free again the moment the first is killed.
+TEST_F(AppTest, ASecondGameOnTheSameFolderIsRefusedUntilTheFirstEnds) {
+  const std::string inFlight = data_ + "/.quillbarrow.quillbarrow.tmp-Xy12ab";
+  std::ofstream(inFlight) << "the first game's save, being written";
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t first = fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    DataFolderLock lock;
+    const char ok = lock.take(data_) == DataFolderLock::Result::Held ? 1 : 0;
+    if (::write(ready[1], &ok, 1) != 1) _exit(1);
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  char ok = 0;
+  ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+  ::close(ready[0]);
+  ASSERT_EQ(ok, 1);
+
+  testing::internal::CaptureStderr();
+  const int second = run({"--frames", "3"});
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(second, 2);
+  EXPECT_EQ(said, "quillbarrow: another copy of the game is using the data folder " + data_ + "\n");
+  EXPECT_TRUE(std::filesystem::exists(inFlight)) << "the first game's temporary is not touched";
+  EXPECT_FALSE(std::filesystem::exists(data_ + "/quillbarrow.log")) << "nor is a log opened";
+
+  ::kill(first, SIGKILL);
+  ::waitpid(first, nullptr, 0);
+  EXPECT_EQ(run({"--frames", "3"}), 0);
+  EXPECT_FALSE(std::filesystem::exists(inFlight)) << "the holder of the folder clears what a killed run left";
+  DataFolderLock after;
+  EXPECT_EQ(after.take(data_), DataFolderLock::Result::Held) << "a finished game lets the folder go";
 }
 
 TEST(EngineHostTest, HeadlessHostDrawsAScene) {

@@ -162,6 +162,44 @@ TEST_F(DataTest, BadDataNamesTheFileTheObjectAndTheField) {
   EXPECT_EQ(world.objectCount(), 0u) << "a failed copy leaves nothing behind";
 }
 
+// Numbers at the edges of what JSON can say: each refused with the field named, none wrapped
+// into a different value or passed on to the physics.
+TEST_F(DataTest, ExtremeNumbersInTemplatesAreRefusedNamingTheField) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"name": "W", "position": [1e38, 0]})", "field 'position': 1e+38 lies outside"},
+      {R"({"name": "W", "position": [0, -1e300, 0]})", "field 'position'"},
+      {R"({"name": "W", "scale": [1e300, 1]})", "field 'scale'"},
+      {R"({"name": "W", "rotation": 1e300})", "field 'rotation'"},
+      {R"({"name": "W", "rotation": [0, 0, 1e20]})", "field 'rotation'"},
+      {R"({"name": "W", "components": [{"type": "Walker", "speed": 1e39}]})", "field 'speed': 1e+39 lies outside"},
+      {R"({"name": "W", "components": [{"type": "Walker", "hits": 4294967297}]})", "field 'hits': 4.29497e+09 lies outside"},
+      {R"({"name": "W", "components": [{"type": "Walker", "hits": -2147483649}]})", "field 'hits'"},
+      {R"({"name": "W", "components": [{"type": "Walker", "hits": 18446744073709551615}]})", "field 'hits'"},
+      {R"({"name": "W", "components": [{"type": "Walker", "hits": 1e300}]})", "field 'hits'"},
+      {R"({"name": "W", "components": [{"type": "Walker", "offset": [0, 1e39, 0]}]})", "field 'offset': element 1"},
+      {R"({"name": "W", "components": [{"type": "Walker", "tint": [1, 1, 1e300]}]})", "field 'tint'"},
+      {R"({"name": "W", "components": [{"type": "Walker", "ground": 1099511627776}]})", "field 'ground'"},
+      {R"({"name": "W", "components": [{"type": "Walker", "ground": [4294967296]}]})", "field 'ground'"},
+      {R"({"name": "W", "components": [{"type": "Walker", "weights": [1, 4294967296]}]})", "field 'weights': element 1"},
+  };
+  for (const auto& [text, expect] : cases) {
+    write("extreme.json", text);
+    Template::clearCache();
+    const std::string err = loadError("extreme.json");
+    EXPECT_NE(err.find("extreme.json: object 'W'"), std::string::npos) << text << "\n -> " << err;
+    EXPECT_NE(err.find(expect), std::string::npos) << text << "\n -> " << err;
+  }
+}
+
+// A copy of a template with no name of its own is named in messages by the template's root.
+TEST_F(DataTest, TemplateCopiesAppearInMessagesByTheirTemplatesName) {
+  write("walker.json", R"({"name": "Walker", "components": [{"type": "Walker"}]})");
+  write("room.json", R"({"name": "Room", "children": [{"template": "walker.json", "set": {"Walker.speed": "fast"}}]})");
+  const std::string err = loadError("room.json");
+  EXPECT_NE(err.find("room.json: object 'Room/Walker'"), std::string::npos) << err;
+  EXPECT_EQ(err.find("'?'"), std::string::npos) << err;
+}
+
 TEST_F(DataTest, SceneLoadKeepsSurvivorsReplacesInstancesAndWaitsForTheFrameEnd) {
   write("scenes/a.json", R"({"objects": [
       {"name": "Keeper", "keepOnLoad": true, "components": [{"type": "Walker", "label": "keeper"}]},

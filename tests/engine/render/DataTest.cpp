@@ -102,6 +102,9 @@ TEST_F(Templates, BadFieldValuesAreDataErrorsNamingTheField) {
       {R"({"name": "A", "components": [{"type": "Light2D", "lightType": "spot"}]})", "lightType"},
       {R"({"name": "A", "components": [{"type": "SpriteRenderer", "material": {"_Fade": "half"}}]})", "material"},
       {R"({"name": "A", "components": [{"type": "WorldText", "align": "middle"}]})", "align"},
+      {R"({"name": "A", "components": [{"type": "TileLayer", "width": 1000000000}]})", "width"},
+      {R"({"name": "A", "components": [{"type": "ParticleEmitter", "maxParticles": 2000000000}]})", "maxParticles"},
+      {R"({"name": "A", "components": [{"type": "ParticleEmitter", "emissionRate": 1e30}]})", "emissionRate"},
   };
   for (const Case& c : cases) {
     try {
@@ -214,6 +217,52 @@ TEST_F(AtlasFiles, BrokenAtlasesAreReportedWithTheFileAndTheProblem) {
   }
   EXPECT_THROW(AtlasLibrary::loadFile("gone", "atlases/gone.json"), DataError);
   EXPECT_EQ(SpriteRef("gone/x").resolve(), nullptr) << "a missing atlas resolves to nothing, no crash";
+}
+
+// The image is 8x4. Frame numbers that would overflow the bounds check or wrap as ints.
+TEST_F(AtlasFiles, ExtremeFrameNumbersAreRefusedBeforeAnyPixelIsRead) {
+  auto frame = [](const std::string& f) {
+    return R"({"image": "atlases/disk.png", "sprites": {"a": {"frames": [)" + f + "]}}}";
+  };
+  const std::pair<std::string, const char*> cases[] = {
+      {frame(R"({"x": 2147483647, "y": 0, "w": 8, "h": 4})"), "\"x\" 2.14748e+09 lies outside"},
+      {frame(R"({"x": 0, "y": 2147483647, "w": 8, "h": 4})"), "\"y\""},
+      {frame(R"({"x": 4, "y": 0, "w": -8, "h": 4})"), "\"w\" -8 lies outside"},
+      {frame(R"({"x": 0, "y": 0, "w": 8, "h": -2147483648})"), "\"h\""},
+      {frame(R"({"x": 0, "y": 0, "w": 4294967304, "h": 4})"), "\"w\""},
+      {frame(R"({"x": -1, "y": 0, "w": 8, "h": 4})"), "\"x\" -1 lies outside"},
+      {frame(R"({"x": 18446744073709551615, "y": 0, "w": 1, "h": 1})"), "\"x\""},
+      {frame(R"({"x": 8, "y": 0, "w": 1, "h": 1})"), "lies outside the 8x4 image"},
+      {R"({"image": "atlases/disk.png", "sprites": {"a": {"frames": [{"x": 0, "y": 0, "w": 8, "h": 4}], "pivot": [1e39, 0]}}})",
+       "\"pivot\""},
+      {R"({"image": "atlases/disk.png", "sprites": {"a": {"frames": [{"x": 0, "y": 0, "w": 8, "h": 4}], "slice": [2147483648, 0, 0, 0]}}})",
+       "\"slice\""},
+      {R"({"image": "atlases/disk.png", "sprites": {"a": {"frames": [{"x": 0, "y": 0, "w": 8, "h": 4}], "slice": [5, 0, 4, 0]}}})",
+       "insets are wider or taller"},
+      {R"({"image": "atlases/disk.png", "pixelsPerUnit": 1e300, "sprites": {}})", "\"pixelsPerUnit\""},
+      {R"({"image": "atlases/disk.png", "pixelsPerUnit": 1e-300, "sprites": {}})", "\"pixelsPerUnit\""},
+  };
+  for (const auto& [json, mention] : cases) {
+    write("extreme", json);
+    try {
+      AtlasLibrary::loadFile("extreme", "atlases/extreme.json");
+      ADD_FAILURE() << "accepted " << json;
+    } catch (const DataError& e) {
+      EXPECT_NE(std::string(e.what()).find("extreme.json"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(mention), std::string::npos) << json << "\n -> " << e.what();
+    }
+  }
+  // A picture whose header claims a size no atlas has is refused before it is decoded.
+  std::string png = "\x89PNG\r\n\x1a\n";
+  png += std::string("\0\0\0\x0dIHDR\x7f\xff\xff\xff\x7f\xff\xff\xff", 16);
+  std::ofstream(dir + "/atlases/huge.png", std::ios::binary) << png;
+  write("huge", R"({"image": "atlases/huge.png", "sprites": {}})");
+  try {
+    AtlasLibrary::loadFile("huge", "atlases/huge.json");
+    ADD_FAILURE() << "accepted a picture of 2147483647 pixels a side";
+  } catch (const DataError& e) {
+    EXPECT_NE(std::string(e.what()).find("larger than an atlas may be"), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace

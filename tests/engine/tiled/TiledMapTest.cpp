@@ -295,6 +295,45 @@ TEST_F(TiledMapTest, BadMapsGetOneMessageNamingTheFileAndTheProblem) {
   EXPECT_NE(msg.find("\"bouncy\" is not"), std::string::npos) << msg;
 }
 
+// Sizes and positions past what a stage can hold: refused before they size a grid or overflow
+// a product of sizes.
+TEST_F(TiledMapTest, ExtremeNumbersAreRefusedNamingTheFieldAndTheLimit) {
+  const Json good = tileLayer("Ground", 2, 1, {1, 1});
+  auto mapWith = [&](const char* key, Json value) {
+    Json m = map(2, 1, {good});
+    m[key] = value;
+    return m.dump();
+  };
+  auto layerWith = [&](const char* key, Json value) {
+    Json l = good;
+    l[key] = value;
+    return map(2, 1, {l}).dump();
+  };
+  auto objectWith = [&](const char* key, Json value) {
+    Json o = {{"id", 1}, {"name", "X"}, {"type", "Thing"}, {"x", 0}, {"y", 0}};
+    o[key] = value;
+    return map(2, 1, {objectLayer("Things", {o})}).dump();
+  };
+  const std::pair<std::string, const char*> cases[] = {
+      {mapWith("width", 1e9), "\"width\" 1e+09 lies outside"},
+      {mapWith("height", 2147483648.0), "\"height\""},
+      {mapWith("tilewidth", 1e6), "\"tilewidth\""},
+      {mapWith("tileheight", -5), "tile size must be positive"},
+      {layerWith("x", 1e9), "\"x\""},
+      {layerWith("width", 100000), "\"width\""},
+      {layerWith("offsetx", 1e300), "\"offsetx\""},
+      {objectWith("x", 1e300), "\"x\""},
+      {objectWith("rotation", 1e300), "\"rotation\""},
+      {objectWith("width", -1e300), "\"width\""},
+  };
+  for (const auto& [text, says] : cases) {
+    write("rooms/extreme.tmj", text);
+    const std::string msg = loadError("rooms/extreme.tmj");
+    EXPECT_NE(msg.find("rooms/extreme.tmj"), std::string::npos) << says << ": " << msg;
+    EXPECT_NE(msg.find(says), std::string::npos) << says << ": " << msg;
+  }
+}
+
 TEST_F(TiledMapTest, TemplatesNameTheirMapsProblemsAndAMapCannotPlaceItself) {
   write("rooms/bad.tmj", map(2, 1, {tileLayer("Ground", 2, 1, {1})}).dump());
   write("templates/badroom.json", R"({"name": "Room", "components": [{"type": "TiledMap", "map": "rooms/bad.tmj"}]})");

@@ -2,6 +2,7 @@
 // a slot tap, skeletons from the room's spawners killed with a melee weapon, a bow and a
 // shotgun, a weapon swapped for one in an occupied slot, and a reload watched; photographed at
 // every moment, at a 16:9 and a 20:9 phone.
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,6 +48,7 @@ struct Shape {
   const char* name;
   int width, height;
 };
+void PrintTo(const Shape& s, std::ostream* os) { *os << s.width << "x" << s.height; }
 
 class TrainingFight : public ::testing::TestWithParam<Shape> {
  protected:

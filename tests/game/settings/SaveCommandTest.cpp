@@ -1,11 +1,13 @@
 // "save show" and "save reset" on the folder they are given.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/DataFolderLock.h"
 #include "game/settings/SaveCommand.h"
 #include "game/settings/SaveData.h"
 #include "tests/support/TestSupport.h"
@@ -64,13 +66,54 @@ TEST(SaveCommandTest, ShowPrintsTheStoredRecordAndResetWritesTheDefaults) {
   EXPECT_NE(run({"save", "show"}, dir).out.find("NumberOfDream: 0\n"), std::string::npos);
 }
 
-TEST(SaveCommandTest, ShowReportsADamagedFileAndResetReportsAFolderThatCannotBeWritten) {
-  const std::string dir = qb::test::makeTempDir("savecmd-bad");
-  std::ofstream(dir + "/quillbarrow.quillbarrow") << "not a save";
-  const Outcome shown = run({"save", "show"}, dir);
-  EXPECT_EQ(shown.code, 0);
-  EXPECT_NE(shown.out.find("damaged"), std::string::npos) << shown.out;
-  EXPECT_EQ(slurp(dir + "/quillbarrow.quillbarrow.bad"), "not a save");
+// "save show" may run beside a game on the same folder: whatever it finds, it changes nothing.
+TEST(SaveCommandTest, ShowTellsWhatItFoundAndLeavesTheFolderAsItWas) {
+  struct Case {
+    const char* what;
+    bool folderAsSave;
+    bool backup;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"damaged, no backup", false, false, "damaged (it is 10 bytes long, not 314) and there is no good backup"},
+      {"damaged, with a backup", false, true, "this is the backup"},
+      {"a folder as the save", true, true, "damaged (the save path is a folder)"},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = qb::test::makeTempDir("savecmd-show");
+    const std::string file = dir + "/quillbarrow.quillbarrow";
+    if (c.folderAsSave) fs::create_directory(file);
+    else std::ofstream(file) << "not a save";
+    if (c.backup) std::ofstream(file + ".backup", std::ios::binary) << SaveData::encode(MyPlayerData());
+    std::ofstream(dir + "/.quillbarrow.quillbarrow.tmp-abc123") << "a game's save in flight";
+    std::vector<std::string> before;
+    for (auto& e : fs::directory_iterator(dir)) before.push_back(e.path().filename().string());
+    std::sort(before.begin(), before.end());
+
+    const Outcome shown = run({"save", "show"}, dir);
+    EXPECT_EQ(shown.code, 0) << c.what;
+    EXPECT_NE(shown.out.find(c.said), std::string::npos) << c.what << ":\n" << shown.out;
+    std::vector<std::string> after;
+    for (auto& e : fs::directory_iterator(dir)) after.push_back(e.path().filename().string());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before) << c.what << ": nothing set aside, restored, written or removed";
+    if (!c.folderAsSave) {
+      EXPECT_EQ(slurp(file), "not a save") << c.what;
+    }
+  }
+}
+
+TEST(SaveCommandTest, ResetRefusesAFolderAGameHoldsAndReportsOneThatCannotBeWritten) {
+  const std::string dir = qb::test::makeTempDir("savecmd-busy");
+  std::ofstream(dir + "/quillbarrow.quillbarrow") << "the game's own";
+  qb::DataFolderLock game;
+  ASSERT_EQ(game.take(dir), qb::DataFolderLock::Result::Held);
+  const Outcome busy = run({"save", "reset"}, dir);
+  EXPECT_EQ(busy.code, 2);
+  EXPECT_NE(busy.err.find("another copy of the game is using the data folder " + dir), std::string::npos) << busy.err;
+  EXPECT_EQ(slurp(dir + "/quillbarrow.quillbarrow"), "the game's own");
+  game.release();
+  EXPECT_EQ(run({"save", "reset"}, dir).code, 0);
 
   const Outcome reset = run({"save", "reset"}, dir + "/no/such/folder");
   EXPECT_EQ(reset.code, 1);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <fcntl.h>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
@@ -305,6 +306,21 @@ TEST_F(SaveFileTest, DamagedFileFallsBackOnTheLaunchBackup) {
   EXPECT_EQ(SaveData::lastLoadSource(), SaveSource::File);
 }
 
+TEST_F(SaveFileTest, AFolderWhereTheSaveBelongsIsSetAsideAndTheBackupRestored) {
+  save(unusual());
+  ASSERT_TRUE(SaveData::KeepBackup());
+  spit(bad(), "an older damaged file");
+  fs::remove(main());
+  fs::create_directories(main() + "/inside");
+  EXPECT_EQ(SaveData::LoadState(), unusual());
+  EXPECT_EQ(SaveData::lastLoadSource(), SaveSource::Backup);
+  EXPECT_TRUE(fs::is_directory(bad() + "/inside")) << "the folder is kept whole, set aside";
+  EXPECT_EQ(slurp(main()), slurp(backup()));
+  EXPECT_NE(qb::log::takeCaptured().find("the save path is a folder"), std::string::npos);
+  save(recordFor(5));
+  EXPECT_EQ(SaveData::LoadState(), recordFor(5)) << "saving works again";
+}
+
 TEST_F(SaveFileTest, BackupIsNeverTakenFromADamagedFileAndADamagedBackupGivesTheDefaults) {
   EXPECT_FALSE(SaveData::KeepBackup()) << "no save file yet";
   EXPECT_FALSE(fs::exists(backup()));
@@ -361,8 +377,37 @@ TEST_F(SaveFileTest, NonFiniteVolumesAreSavedAsTheirDefaultsSoTheRecordSurvives)
   EXPECT_EQ(back.numberOfdream(), unusual().numberOfdream());
 }
 
-TEST_F(SaveFileTest, KilledWhileSavingAlwaysLeavesAWholeRecord) {
+// Runs the program's "save show" on `dir` over and over until killed, the way a player might
+// look at the save while the game plays.
+pid_t startSaveShowLoop(const std::string& dir) {
+  const pid_t watcher = fork();
+  if (watcher != 0) return watcher;
+  for (;;) {
+    const pid_t show = fork();
+    if (show == 0) {
+      const int devnull = ::open("/dev/null", O_WRONLY);
+      ::dup2(devnull, 1);
+      ::dup2(devnull, 2);
+      ::execl(QB_APP_EXE, QB_APP_EXE, "--data-dir", dir.c_str(), "save", "show", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    ::waitpid(show, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) _exit(1);
+  }
+}
+
+TEST_F(SaveFileTest, KilledWhileSavingAlwaysLeavesAWholeRecordWithSaveShowRunningBeside) {
   save(recordFor(0));
+  const pid_t watcher = startSaveShowLoop(dir);
+  ASSERT_GT(watcher, 0);
+  struct Stop {  // the watcher goes whichever way the test ends
+    pid_t pid;
+    ~Stop() {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  } stop{watcher};
   qb::Random delays(2024);
   for (int round = 0; round < 1000; ++round) {
     int ready[2];
@@ -375,7 +420,12 @@ TEST_F(SaveFileTest, KilledWhileSavingAlwaysLeavesAWholeRecord) {
       save(recordFor(first));
       const char go = 1;
       if (::write(ready[1], &go, 1) != 1) _exit(1);
-      for (int k = first + 1;; ++k) SaveData::SaveState(recordFor(k));
+      // A save that fails (its temporary removed under it, say) ends the child before the kill.
+      if (SaveData::saveFailed()) _exit(3);
+      for (int k = first + 1;; ++k) {
+        SaveData::SaveState(recordFor(k));
+        if (SaveData::saveFailed()) _exit(3);
+      }
     }
     ::close(ready[1]);
     char go = 0;
@@ -391,6 +441,7 @@ TEST_F(SaveFileTest, KilledWhileSavingAlwaysLeavesAWholeRecord) {
     ASSERT_EQ(d, recordFor(d.numberOfdream())) << "round " << round << ": a torn record";
     ASSERT_GE(d.numberOfdream(), first) << "round " << round << ": a record of this round";
   }
+  EXPECT_EQ(::waitpid(watcher, nullptr, WNOHANG), 0) << "every save show ran and ended well";
   EXPECT_FALSE(fs::exists(bad()));
 }
 
