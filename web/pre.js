@@ -11,7 +11,7 @@
 
   // Options from the address (?scene=1&seed=4): the same ones as on a desktop, for links to a
   // scene and for the tests; the data folder stays the browser's storage.
-  var allowed = { scene: 1, seed: 1, frames: 1, seconds: 1, input: 1, 'record-input': 1, screenshot: 1, log: 0 };
+  var allowed = { scene: 1, seed: 1, frames: 1, seconds: 1, input: 1, 'record-input': 1, screenshot: 1, log: 0, stats: 0 };
   var args = [];
   new URLSearchParams(location.search).forEach(function (value, key) {
     if (!(key in allowed)) return;

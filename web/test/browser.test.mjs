@@ -58,17 +58,21 @@ describe('the page', () => {
     const dir = tempDir('qb-web-native-');
     fs.writeFileSync(path.join(dir, 'run.txt'), script);
     const nativeShot = path.join(dir, 'native.png');
-    execFileSync(nativeGame, ['--headless', '--scene', String(START_SCENE), '--input', path.join(dir, 'run.txt'),
-      '--screenshot', nativeShot, '--data-dir', path.join(dir, 'data')], { stdio: 'pipe', timeout: 60000 });
+    const nativeStats = execFileSync(nativeGame, ['--headless', '--scene', String(START_SCENE), '--input',
+      path.join(dir, 'run.txt'), '--screenshot', nativeShot, '--stats', '--data-dir', path.join(dir, 'data')],
+    { encoding: 'utf8', timeout: 60000 });
+    const checksum = (text) => (/checksum\s+([0-9a-f]{16})/.exec(text) || [])[1];
 
-    const { page, problems } = await openGame(session, {
-      query: { scene: String(START_SCENE), input: '/tmp/run.txt', screenshot: '/tmp/shot.png' },
+    const { page, problems, logs } = await openGame(session, {
+      query: { scene: String(START_SCENE), input: '/tmp/run.txt', screenshot: '/tmp/shot.png', stats: '' },
       files: { '/tmp/run.txt': script },
     });
     await waitStopped(page);
     const state = await gameState(page);
     assert.equal(state.stopped, 0);
     assert.equal(state.frame, frames);
+    assert.ok(checksum(nativeStats), 'the native run reports its state checksum');
+    assert.equal(checksum(logs.join('\n')), checksum(nativeStats), 'the world ends in the same state');
     const own = await readGameFile(page, '/tmp/shot.png');
     const onScreen = await page.screenshot();
     keepShot('scripted-run-browser.png', onScreen);

@@ -37,7 +37,9 @@ export async function openBrowser() {
 export async function openGame(session, { query = {}, files = {}, viewport = { width: 1280, height: 720 }, context } = {}) {
   const page = await (context || session.browser).newPage();
   const problems = [];
+  const logs = [];
   page.on('console', (m) => {
+    logs.push(m.text());
     if (m.type() === 'error' && !IGNORED.some((re) => re.test(m.text()))) problems.push('console error: ' + m.text());
   });
   page.on('pageerror', (e) => problems.push('page error: ' + e.message));
@@ -60,7 +62,7 @@ export async function openGame(session, { query = {}, files = {}, viewport = { w
   await page.waitForFunction(() => window.qbPage && window.qbPage.state && window.qbPage.state.firstFrameAt !== null, {
     timeout: 90000,
   });
-  return { page, problems, loadMs: Date.now() - started };
+  return { page, problems, logs, loadMs: Date.now() - started };
 }
 
 export function gameState(page) {
