@@ -145,6 +145,35 @@ describe('the page', () => {
     await page.close();
   });
 
+  test('sound waits for the first key, or the first touch', async () => {
+    // A phone's browser starts every audio context suspended until a gesture; this one is made
+    // to do the same, whatever its own policy.
+    const suspendAtFirst = () => {
+      const Real = window.AudioContext;
+      window.AudioContext = class extends Real {
+        constructor(options) {
+          super(options);
+          this.suspend();
+        }
+      };
+    };
+    for (const gesture of ['key', 'touch']) {
+      const { page, problems } = await openGame(session, {
+        query: { seed: '1' },
+        beforeLoad: suspendAtFirst,
+        viewport: gesture === 'touch' ? { width: 844, height: 390, hasTouch: true, isMobile: true } : undefined,
+      });
+      await waitFrames(page, 10);
+      const before = await page.evaluate(() => window.qbPage.audioState());
+      assert.ok(before.length > 0 && before.every((s) => s === 'suspended'), `${gesture}: silent before: ${before}`);
+      if (gesture === 'key') await page.keyboard.press('KeyD');
+      else await page.touchscreen.tap(420, 200);
+      await page.waitForFunction(() => window.qbPage.audioState().every((s) => s === 'running'), { timeout: 5000 });
+      assert.deepEqual(problems, []);
+      await page.close();
+    }
+  });
+
   test('a save written in one page load is read in the next, and the page starts offline', async () => {
     const context = await session.browser.createBrowserContext();
     // The hub lays its starter weapon and saves the emptied slots at once.

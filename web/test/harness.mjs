@@ -14,12 +14,14 @@ export const chromiumPath = process.env.QB_CHROMIUM || '/usr/bin/chromium';
 // Chromium's own notes about its software GL are not the page's errors.
 const IGNORED = [/GL Driver Message/, /software WebGL/i, /GPU stall/];
 
-export async function openBrowser() {
+// `gestureForSound`: sound waits for a touch or key, as on a phone (else it may start at once).
+export async function openBrowser({ gestureForSound = false } = {}) {
   const server = await startServer(pageDir, 0);
   const browser = await puppeteer.launch({
     executablePath: chromiumPath,
     headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--autoplay-policy=no-user-gesture-required', '--mute-audio'],
+    args: ['--no-sandbox', '--disable-gpu', '--mute-audio',
+      gestureForSound ? '--autoplay-policy=user-gesture-required' : '--autoplay-policy=no-user-gesture-required'],
   });
   const base = `http://127.0.0.1:${server.address().port}/`;
   return {
@@ -34,7 +36,7 @@ export async function openBrowser() {
 
 // A page of the game: `query` holds the game's options (scene, seed, input...), `files` are
 // written into the page's file system before the game starts, `viewport` as puppeteer takes it.
-export async function openGame(session, { query = {}, files = {}, viewport = { width: 1280, height: 720 }, context } = {}) {
+export async function openGame(session, { query = {}, files = {}, viewport = { width: 1280, height: 720 }, context, beforeLoad } = {}) {
   const page = await (context || session.browser).newPage();
   const problems = [];
   const logs = [];
@@ -45,6 +47,7 @@ export async function openGame(session, { query = {}, files = {}, viewport = { w
   page.on('pageerror', (e) => problems.push('page error: ' + e.message));
   page.on('requestfailed', (r) => problems.push('request failed: ' + r.url() + ' ' + (r.failure() || {}).errorText));
   await page.setViewport(viewport);
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
   if (Object.keys(files).length) {
     await page.evaluateOnNewDocument((fileList) => {
       window.Module = {
