@@ -2,7 +2,13 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#else
+// A browser's OpenAL plays to the page only: no loopback device there (headless runs are native).
+using LPALCRENDERSAMPLESSOFT = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
+#define QB_NO_AL_LOOPBACK
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -183,6 +189,9 @@ AudioSystem::AudioSystem(World& world, Config config)
       mode_ = Mode::Device;
     }
   } else if (config_.mode == Mode::Loopback) {
+#ifdef QB_NO_AL_LOOPBACK
+    goSilent("the OpenAL library has no loopback device");
+#else
     const LoopbackOnlyStart quiet;
     auto openLoopback =
         reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
@@ -207,6 +216,7 @@ AudioSystem::AudioSystem(World& world, Config config)
         be_->rate = config_.loopbackRate;
       }
     }
+#endif
   } else {
     mode_ = Mode::Silent;
   }
