@@ -14,7 +14,6 @@
 #include "game/hud/SaveProblemNotice.h"
 #include "game/items/RegisterItems.h"
 #include "game/player/RegisterPlayer.h"
-#include "game/scenes/RegisterSceneFlow.h"
 #include "game/scenes/RegisterScenes.h"
 #include "game/settings/Advertise.h"
 #include "game/settings/AudioManager.h"
@@ -38,7 +37,6 @@ void registerGameComponents(qb::ComponentRegistry& registry) {
   registerDungeonComponents(registry);
   registerGateComponents(registry);
   registerAdvertiseClass(registry);
-  registerSceneFlowComponents(registry);
 }
 
 std::vector<std::string> requiredAssets() {
