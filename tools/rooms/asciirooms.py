@@ -19,6 +19,10 @@ by (entry rooms: all four; close, joint and fill rooms: none).
 Cells: # stone, . air, = wooden ledge (one-way, dropped through with the stick down),
 - stone ledge (one-way, drop-through by its effector), t torch, c chain hanging from the
 ceiling, * crystals, m monster spawn point standing on the first floor below it.
+Fixed dangers: p a piranha plant and w a witch, each standing on the first floor or ledge below
+its cell; b a light bulb floating in its cell; L lava: a run of exactly four L cells in a row
+whose cells below are stone is a lava pool 1.6 units wide, its surface a little under the top of
+the L row (the pit is one tile deep).
 Openings sit at fixed places so neighbours line up: left and right in rows 6 to 8 of the edge
 column, top and bottom in columns 2 to 7. A bottom opening holds a one-way ledge of two in the
 middle of the gap (columns 4 and 5), which the character jumps up onto from the room below and
@@ -94,7 +98,7 @@ def read_layouts(path):
         for k, r in enumerate(rows):
             if len(r) != W:
                 raise LayoutError(f'{path}:{i + k + 1}: room {name}: row {k} has {len(r)} cells, not {W}')
-            bad = set(r) - set('#.=-tc*m')
+            bad = set(r) - set('#.=-tc*mpwbL')
             if bad:
                 raise LayoutError(f'{path}:{i + k + 1}: room {name}: unknown cells {"".join(sorted(bad))}')
         i += H
@@ -289,6 +293,23 @@ def build_map(name, fields, rows):
         objects.append(o)
     for y in range(H):
         for x in range(W):
+            if rows[y][x] in 'pw':
+                # Rooted kinds stand like a monster spawn point: centre 0.225 units over their floor.
+                fy = y
+                while fy + 1 < H and rows[fy + 1][x] not in '#=-':
+                    fy += 1
+                if fy + 1 >= H:
+                    raise LayoutError(f'room {name}: {rows[y][x]} at ({x},{y}) has no floor under it')
+                kind_of = {'p': 'piranha_plant', 'w': 'witch'}[rows[y][x]]
+                o = {'height': 18, 'id': oid[0], 'name': kind_of, 'rotation': 0, 'type': kind_of, 'visible': True,
+                     'width': 16, 'x': x * TILE, 'y': (fy + 1) * TILE - 18}
+                oid[0] += 1
+                objects.append(o)
+            elif rows[y][x] == 'b':
+                o = {'height': TILE, 'id': oid[0], 'name': 'light_bulb', 'rotation': 0, 'type': 'light_bulb',
+                     'visible': True, 'width': TILE, 'x': x * TILE, 'y': y * TILE}
+                oid[0] += 1
+                objects.append(o)
             if rows[y][x] == 'm':
                 # It stands on the first floor below its cell: 16 x 18 px, its bottom on the
                 # floor, so its centre is 0.225 units up, where a walker's body centre rests.
@@ -298,6 +319,26 @@ def build_map(name, fields, rows):
                 if fy + 1 >= H:
                     raise LayoutError(f'room {name}: monster spawn point ({x},{y}) has no floor under it')
                 obj('../objects/monster_spawn.tj', x * TILE, (fy + 1) * TILE - 18, 16, 18)
+
+    for y in range(H):
+        row = rows[y]
+        x = 0
+        while x < W:
+            if row[x] != 'L':
+                x += 1
+                continue
+            s = x
+            while x < W and row[x] == 'L':
+                x += 1
+            if x - s != 4:
+                raise LayoutError(f'room {name}: lava runs are four cells wide (row {y} has {x - s})')
+            if y + 1 >= H or any(rows[y + 1][c] != '#' for c in range(s, x)):
+                raise LayoutError(f'room {name}: the lava pool in row {y} needs stone under it')
+            # Its origin is the middle of the surface, 2 px under the top of the row.
+            o = {'height': 4, 'id': oid[0], 'name': 'lava', 'rotation': 0, 'type': 'lava', 'visible': True,
+                 'width': 4 * TILE, 'x': s * TILE, 'y': y * TILE}
+            oid[0] += 1
+            objects.append(o)
 
     props = [prop('about', fields.get('about', '')), prop('anchorX', PITCH_PX // 2), prop('anchorY', PITCH_PX // 2),
              prop('kind', kind), prop('openings', openings)]
