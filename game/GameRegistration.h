@@ -1,6 +1,7 @@
 #pragma once
 // What the game hands to the engine: its component classes and its sub-commands.
 #include <string>
+#include <vector>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
@@ -16,6 +17,10 @@ void registerGameComponents(qb::ComponentRegistry& registry);
 
 /// Once the world is up, before the first scene: save-file housekeeping.
 void gameStarted(qb::World& world);
+
+/// The built assets the game needs: every atlas and its picture, the sound index and each sound
+/// it lists.
+std::vector<std::string> requiredAssets();
 
 /// Runs a sub-command ("save show", "save reset"); -1 when the words are not one.
 int runSubcommand(const qb::AppConfig& config, const std::string& dataDir);

@@ -1,12 +1,13 @@
 #include "engine/app/App.h"
 
 #include "engine/app/EngineHost.h"
+#include "engine/app/FramePacer.h"
+#include "engine/app/RunStats.h"
 
 #include <SDL.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
@@ -27,13 +28,16 @@ int fail(const std::string& line) {
   return 1;
 }
 
-// Frame pacing for the window: sleep most of the wait, spin the last millisecond.
-void paceFrame(std::chrono::steady_clock::time_point start, int fps) {
-  using namespace std::chrono;
-  const auto target = start + duration_cast<steady_clock::duration>(duration<double>(1.0 / fps));
-  auto now = steady_clock::now();
-  if (target - now > milliseconds(2)) std::this_thread::sleep_for(target - now - milliseconds(1));
-  while (steady_clock::now() < target) std::this_thread::yield();
+double secondsBetween(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+// Refresh rate of the window's display, frames per second (60 when the display does not say).
+double refreshHz(SDL_Window* w) {
+  SDL_DisplayMode mode{};
+  const int d = w ? SDL_GetWindowDisplayIndex(w) : 0;
+  if (SDL_GetCurrentDisplayMode(d < 0 ? 0 : d, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+  return 60.0;
 }
 
 }  // namespace
@@ -72,6 +76,19 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
     return 2;
   }
 
+  if (hooks.requiredAssets) {
+    std::vector<std::string> missing;
+    for (const std::string& a : hooks.requiredAssets())
+      if (assets::resolve(a).empty()) missing.push_back(a);
+    if (!missing.empty()) {
+      std::string searched;
+      for (const auto& r : roots) searched += (searched.empty() ? "" : ", ") + r;
+      return fail("the required asset " + missing.front() + " is missing" +
+                  (missing.size() > 1 ? " (and " + std::to_string(missing.size() - 1) + " more)" : "") +
+                  "; searched " + (searched.empty() ? "no asset folders" : searched) +
+                  " (build the 'assets' target, or give --assets DIR)");
+    }
+  }
   if (!makeFolders(dataDir)) return fail("cannot create the data folder " + dataDir);
   // Held until this function returns, after the last flush of saved files.
   DataFolderLock folderLock;
@@ -107,6 +124,7 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
     eo.headless = cfg.headless;
     eo.dataDir = dataDir;
     eo.devices = !cfg.headless;
+    eo.ads = cfg.ads;
     EngineHost host(eo);
     if (!host.ok()) return fail(host.error());
     World& world = host.world();
@@ -137,10 +155,17 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
     log::info("seed ", seed);
     if (!cfg.recordInput.empty()) input.startRecording(cfg.recordInput, seed);
     render->setScreenshots(cfg.screenshot, cfg.screenshotEvery);
+    // Headless, only the frames whose screenshot is kept are drawn: the rest run at simulation speed.
+    render->setDrawOnDemand(cfg.headless);
 
+    RunStats stats;
     if (hooks.started) hooks.started(world);
+    const auto loadStart = std::chrono::steady_clock::now();
     world.loadSceneNow(cfg.scene ? *cfg.scene : hooks.defaultScene);
+    stats.setSceneLoad(secondsBetween(loadStart, std::chrono::steady_clock::now()));
+    stats.setCpuStart(RunStats::processCpuSeconds());
 
+    FramePacer pacer;
     long long frames = 0;
     auto last = std::chrono::steady_clock::now();
     for (;;) {
@@ -153,16 +178,27 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
         dt = std::min(0.1f, std::chrono::duration<float>(start - last).count());
         if (frames == 0) dt = 1.0f / static_cast<float>(fps);
       }
+      if (frames > 0) stats.addInterval(secondsBetween(last, start));
       last = start;
+      // The last frame's picture is kept as the screenshot: draw it even when drawing on demand.
+      const bool lastFrame = (cfg.frames && frames + 1 >= *cfg.frames) ||
+                             (cfg.seconds && world.time().frameTime + dt >= *cfg.seconds - 1e-9) ||
+                             (input.playingScript() && input.scriptEndFrame() &&
+                              world.time().frameCount + 1 >= *input.scriptEndFrame());
+      if (lastFrame && !cfg.screenshot.empty()) render->drawNextFrame();
       world.tick(dt);
       ++frames;
+      if (cfg.stats)
+        stats.addFrame(secondsBetween(start, std::chrono::steady_clock::now()), world.lastStepSeconds(),
+                       render->lastDrawSeconds(), render->lastPresentSeconds());
       if (world.quitRequested()) break;
       if (cfg.frames && frames >= *cfg.frames) break;
       if (cfg.seconds && world.time().frameTime >= *cfg.seconds - 1e-9) break;
       if (input.playingScript() && input.scriptEndFrame() && world.time().frameCount >= *input.scriptEndFrame()) break;
-      if (!cfg.headless && !AppSettings::get().vSync) paceFrame(start, fps);
+      if (!cfg.headless) pacer.frameDone(fps, render->vsyncActive() ? refreshHz(nullptr) : 0.0);
     }
     log::info("quillbarrow stopping after ", frames, " frames");
+    if (cfg.stats) std::fputs(stats.report(world.stateChecksum(), world.time().frameTime).c_str(), stdout);
     if (input.recording()) input.stopRecording();
     std::string shotError;
     if (!render->finishScreenshots(&shotError)) log::error(shotError);

@@ -169,6 +169,10 @@ bool Bindings::parse(std::string_view text, const std::string& fileName, Binding
   Json root;
   try {
     root = Json::parse(text.begin(), text.end());
+  } catch (const Json::out_of_range& e) {
+    // A number too large for any type: the parser says so without a position.
+    error = fileName + ": not valid JSON (" + e.what() + ")";
+    return false;
   } catch (const Json::parse_error& e) {
     const size_t at = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
     const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));

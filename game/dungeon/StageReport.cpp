@@ -118,6 +118,9 @@ std::string StageReport::json() const {
 
 StageReport assembleStage(qb::EngineHost& host, int stage, std::uint64_t seed, bool mend) {
   qb::World& world = host.world();
+  // Nothing is drawn while the stage grows: the report and its map read the world itself.
+  qb::RenderSystem* render = world.subsystem<qb::RenderSystem>();
+  if (render) world.removeSubsystem(render);
   host.prefs().setInt(prefkeys::kStage, stage);
   world.seed(seed);
   world.loadSceneNow(5);
@@ -127,6 +130,7 @@ StageReport assembleStage(qb::EngineHost& host, int stage, std::uint64_t seed, b
   const double until = world.now() + 5.3;
   for (int i = 0; i < 60 * 12 && world.now() < until; ++i) world.tick(1.0f / 60.0f);
   StageReport r = StageReport::of(world);
+  if (render) world.addSubsystem(render);
   r.stage = stage;
   r.seed = seed;
   return r;

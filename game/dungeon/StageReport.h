@@ -42,7 +42,8 @@ struct StageReport {
 
 /// Assembles stage `stage` (1 to 7) with `seed` in a headless host exactly as the game does (the
 /// dungeon scene, "stage" in the host's preference store), running until the door check is
-/// over. `mend` false switches the door check's closing of open openings off.
+/// over, without drawing (the host's render module sits out the run and comes back last in
+/// frame order). `mend` false switches the door check's closing of open openings off.
 StageReport assembleStage(qb::EngineHost& host, int stage, std::uint64_t seed, bool mend = true);
 
 /// Draws the stage map: rooms on their grid with their openings, the entry room, mended rooms,

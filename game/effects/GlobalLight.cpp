@@ -23,8 +23,8 @@ qb::Routine GlobalLight::reduceLight() {
     if (!l) co_return;
     const float i = l->intensity;
     // Out of range (or not a number): back to rest at once, and this decay is over.
-    if (!(i <= kCeiling && i >= kRest)) {
-      l->intensity = kRest;
+    if (!(i <= kCeiling && i >= rest)) {
+      l->intensity = rest;
       co_return;
     }
     l->intensity = i - kDecayStep;

@@ -5,6 +5,7 @@
 #include "engine/render/Light2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/ParticleEmitter.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/OnScreenJoystick.h"
 #include "game/effects/AdjustLight.h"
 #include "game/effects/CamShaker.h"
@@ -14,6 +15,7 @@
 #include "game/effects/MoveBackground.h"
 #include "game/effects/MoveWithChild.h"
 #include "game/effects/PlatFromUpDown.h"
+#include "game/effects/ShockRing.h"
 #include "game/effects/SpawnParticle.h"
 #include "game/effects/shining.h"
 #include "game/effects/destroyAfterTime.h"
@@ -36,8 +38,15 @@ void registerEffectsComponents(qb::ComponentRegistry& registry) {
       .field("camRange", &SpawnParticle::camRange);
   registry.add<destroySelfAffter05s>("destroySelfAffter05s").op("killme", &destroySelfAffter05s::killme);
   registry.add<destroySelfAffter1s>("destroySelfAffter1s").op("killme", &destroySelfAffter1s::killme);
+  registry.add<ShockRing>("ShockRing")
+      .field("left", &ShockRing::left)
+      .field("right", &ShockRing::right)
+      .field("reach", &ShockRing::reach)
+      .field("duration", &ShockRing::duration)
+      .field("startWidth", &ShockRing::startWidth)
+      .field("endWidth", &ShockRing::endWidth);
   registry.add<destroyAfterTime>("destroyAfterTime").field("time", &destroyAfterTime::time);
-  registry.add<GlobalLight>("GlobalLight").field("light", &GlobalLight::light).op("setLight", &GlobalLight::setLight);
+  registry.add<GlobalLight>("GlobalLight").field("light", &GlobalLight::light).field("rest", &GlobalLight::rest).op("setLight", &GlobalLight::setLight);
   registry.add<AdjustLight>("AdjustLight").field("myLight", &AdjustLight::myLight);
   registry.add<Dissovle>("Dissovle")
       .field("heghtLimit", &Dissovle::heghtLimit)

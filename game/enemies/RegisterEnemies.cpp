@@ -14,6 +14,7 @@
 #include "game/enemies/piranhaplant_AI.h"
 #include "game/enemies/SkeletonSpawner.h"
 #include "game/enemies/Skeleton_cloth_AI.h"
+#include "game/enemies/boss.h"
 #include "game/enemies/skeleton_AI.h"
 
 namespace game {
@@ -34,6 +35,7 @@ void registerEnemiesComponents(qb::ComponentRegistry& registry) {
   registerlavaClass(registry);
   registerTriggerRelayClass(registry);
   registerBestiarySignClass(registry);
+  registerbossClass(registry);
 }
 
 }  // namespace game

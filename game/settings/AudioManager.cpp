@@ -76,6 +76,8 @@ void AudioManager::StopAllSound() {
     if (qb::AudioSource* src = s.source.get()) src->stop();
 }
 
+void followEffectsVolume(qb::AudioSource& source) { source.setVolume(SaveData::LoadState().EffVol); }
+
 void registerAudioManager(qb::ComponentRegistry& registry) {
   registry.add<AudioManager>("AudioManager")
       .field("sounds", &AudioManager::sounds)

@@ -59,6 +59,10 @@ class AudioManager : public qb::Component {
   void setGroupVolume(SoundGroup group, float vol);
 };
 
+/// Gives a scene's own source (a cutscene's sound, outside the table) the stored effects volume,
+/// as the table's effects get at every play.
+void followEffectsVolume(qb::AudioSource& source);
+
 /// Registers AudioManager: the field "sounds" and the operations PlayID (whole number),
 /// SetVolAm, SetVolMus, SetVolEff (float, for the settings sliders) and StopAllSound.
 void registerAudioManager(qb::ComponentRegistry& registry);

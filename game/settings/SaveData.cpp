@@ -482,6 +482,11 @@ int get(const char* key) {
   return p ? p->getInt(key) : 0;
 }
 
+int getOr(const char* key, int fallback) {
+  qb::Prefs* p = store();
+  return p && p->hasKey(key) ? p->getInt(key) : fallback;
+}
+
 bool set(const char* key, int value) {
   qb::Prefs* p = store();
   if (!p) {

@@ -29,7 +29,10 @@ column, top and bottom in columns 3 to 6 (a bottom opening is a wooden ledge in 
 import argparse
 import json
 import os
+import shutil
+import subprocess
 import sys
+import tempfile
 import zlib
 
 W = H = 10
@@ -386,6 +389,23 @@ def dump(doc):
     return '\n'.join(out) + '\n'
 
 
+def normalise_with_tiled(path):
+    """Re-saves a map with the Tiled editor (headless) when it is installed, so the committed
+    file is byte for byte what Tiled writes and a save in Tiled changes nothing."""
+    tiled = shutil.which('tiled')
+    if not tiled:
+        return True
+    tmp = path + '.tiled.tmj'
+    env = dict(os.environ, QT_QPA_PLATFORM='offscreen')
+    env.setdefault('XDG_RUNTIME_DIR', tempfile.gettempdir())
+    r = subprocess.run([tiled, '--export-map', 'json', path, tmp], env=env, capture_output=True, text=True)
+    if r.returncode != 0 or not os.path.exists(tmp):
+        print(f'asciirooms: tiled could not save {path}: {r.stderr.strip()}', file=sys.stderr)
+        return False
+    os.replace(tmp, path)
+    return True
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     root = os.path.normpath(os.path.join(here, '..', '..'))
@@ -418,8 +438,11 @@ def main():
             print(f'asciirooms: {e}', file=sys.stderr)
             failed += 1
             continue
-        with open(os.path.join(a.out, name + '.tmj'), 'w') as f:
+        path = os.path.join(a.out, name + '.tmj')
+        with open(path, 'w') as f:
             f.write(dump(doc))
+        if not normalise_with_tiled(path):
+            failed += 1
     print(f'{len(rooms) - failed} rooms written to {a.out}')
     return 1 if failed else 0
 

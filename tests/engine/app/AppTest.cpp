@@ -39,12 +39,12 @@ class AppTest : public ::testing::Test {
   }
   void TearDown() override { assets::setRoots(assets::defaultRoots("")); }
   void write(const std::string& rel, const std::string& text) { std::ofstream(assets_ + "/" + rel) << text; }
-  int run(std::vector<std::string> extra) {
+  int run(std::vector<std::string> extra, const GameHooks& hooks = GameHooks{}) {
     std::vector<std::string> args = {"quillbarrow", "--headless", "--assets", assets_, "--data-dir", data_};
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<const char*> argv;
     for (auto& a : args) argv.push_back(a.c_str());
-    return runApp(static_cast<int>(argv.size()), argv.data(), GameHooks{});
+    return runApp(static_cast<int>(argv.size()), argv.data(), hooks);
   }
   std::string assets_, data_;
 };
@@ -65,6 +65,20 @@ TEST_F(AppTest, BadSceneDataStopsTheRunWithOneLineNamingFileObjectAndField) {
   const std::string log = slurp(data_ + "/quillbarrow.log");
   EXPECT_NE(log.find("scenes/s0.json: object 'Hero': component 'SpriteRenderer': field 'flipX'"), std::string::npos)
       << log;
+}
+
+TEST_F(AppTest, AMissingRequiredAssetStopsTheStartNamingTheFile) {
+  write("scenes/needed.json", "{}");
+  GameHooks hooks;
+  hooks.requiredAssets = [] { return std::vector<std::string>{"scenes/needed.json", "atlases/gone.png", "sounds/gone.wav"}; };
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run({"--frames", "3"}, hooks), 1);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("quillbarrow: the required asset atlases/gone.png is missing (and 1 more); searched " + assets_),
+            std::string::npos)
+      << said;
+  hooks.requiredAssets = [] { return std::vector<std::string>{"scenes/needed.json"}; };
+  EXPECT_EQ(run({"--frames", "3"}, hooks), 0);
 }
 
 TEST_F(AppTest, BadOptionsAreRefused) {

@@ -70,6 +70,11 @@ TEST(Bindings, BadFilesNameTheLine) {
     EXPECT_EQ(err.rfind("my.json:" + std::to_string(c.line) + ": ", 0), 0u) << err;
     EXPECT_NE(err.find(c.says), std::string::npos) << err;
   }
+  // Found by fuzzing: a number too large for any type escaped as an exception.
+  Bindings b;
+  std::string err;
+  EXPECT_FALSE(Bindings::parse("{\"version\": 1, \"keys\": {}, \"x\": 4E4099}", "my.json", b, err));
+  EXPECT_NE(err.find("my.json: not valid JSON (") , std::string::npos) << err;
 }
 
 TEST(Bindings, PlayerCopyIsMadeOnceThenRead) {

@@ -266,3 +266,30 @@ TEST_F(Inventory, FirstRefreshOfASceneFillsCarriedWeaponsFromTheSaveRecord) {
 
 }  // namespace
 }  // namespace game::test
+
+namespace game::test {
+namespace {
+
+TEST_F(Inventory, AReloadCutShortByDeactivationLetsTheSlotReloadAgain) {
+  auto bow = weapon(1);
+  lay(bow);
+  ASSERT_TRUE(pick(0));
+  steps(5);
+  inv_->slotGoball(0);
+  inv_->AmmoIsGone1();
+  ASSERT_TRUE(inv_->reloading(0));
+  // The HUD goes inactive mid-reload (its routines end), then comes back.
+  inv_->gameObject().setActive(false);
+  steps(2);
+  inv_->gameObject().setActive(true);
+  EXPECT_FALSE(inv_->reloading(0)) << "the guard clears with the routine";
+  const int left = bow->Ammo;
+  inv_->AmmoIsGone1();
+  EXPECT_TRUE(inv_->reloading(0)) << "the next shot starts a reload again";
+  ASSERT_TRUE(stepUntil([&] { return bow->Ammo == bow->maxAmmo(); }, 2000));
+  EXPECT_GT(bow->Ammo, left - 1);
+  EXPECT_FALSE(bow->isReload);
+}
+
+}  // namespace
+}  // namespace game::test
