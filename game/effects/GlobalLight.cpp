@@ -1,5 +1,7 @@
 #include "game/effects/GlobalLight.h"
 
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
 #include "engine/render/Light2D.h"
 
@@ -27,7 +29,7 @@ qb::Routine GlobalLight::reduceLight() {
       l->intensity = rest;
       co_return;
     }
-    l->intensity = i - kDecayStep;
+    l->intensity = std::max(0.0f, i - kDecayStep);  // a light below 0 would darken the scene
     co_await qb::wait(kDecayWait);
   }
 }
