@@ -6,6 +6,10 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -323,6 +327,93 @@ TEST_F(AudioPlayback, FieldsFromDataAndPlayOnAwake) {
   EXPECT_EQ(s->clip()->name(), "sounds/tone.wav");
   EXPECT_TRUE(s->callOperation("stopSound"));
   EXPECT_FALSE(s->isPlaying());
+}
+
+}  // namespace
+}  // namespace qb
+
+namespace qb {
+namespace {
+
+// A looping track streamed from its file sounds exactly like the same track held in memory,
+// across several loop seams, and falls silent at once when a scene change removes its source.
+TEST_F(AudioPlayback, AStreamedTrackLoopsLikeTheWholeClipAndStopsOnASceneChange) {
+  writeClip("sounds/track.wav", sine(441.0, 0.9));  // 19,845 frames: seams fall inside buffers
+  std::ofstream(dir + "/empty.json") << R"({"name": "empty", "objects": []})";
+  world.sceneList().set({"empty.json"});
+  start();
+  const std::uint64_t saved = AudioClip::streamAbove();
+  auto render = [&](std::uint64_t streamAbove, bool* streamed) {
+    AudioClip::setStreamAbove(streamAbove);
+    AudioClip::clearCache();
+    AudioSource& s = source("sounds/track.wav");
+    *streamed = s.clip() && s.clip()->streamed();
+    s.setLoop(true);
+    audio->takeCaptured();
+    s.play();
+    test::runSeconds(world, 3.0, kFrame);
+    EXPECT_TRUE(s.isPlaying());
+    EXPECT_NEAR(s.time(), std::fmod(3.0, 0.9), 0.03);
+    return audio->takeCaptured();
+  };
+  bool wholeStreamed = true, streamStreamed = false;
+  const std::vector<float> whole = render(1u << 30, &wholeStreamed);
+  world.loadScene(0);
+  test::runFrames(world, 1, kFrame);
+  EXPECT_EQ(audio->voicesInUse(), 0);
+  const std::vector<float> streamed = render(1000, &streamStreamed);
+  EXPECT_FALSE(wholeStreamed);
+  EXPECT_TRUE(streamStreamed);
+  ASSERT_EQ(whole.size(), streamed.size());
+  size_t differ = 0;
+  for (size_t i = 0; i < whole.size(); ++i) differ += std::fabs(whole[i] - streamed[i]) > 1e-6f;
+  EXPECT_EQ(differ, 0u) << "the streamed loop differs from the clip in memory";
+  EXPECT_GT(listen(streamed).rms, 0.1);
+
+  world.loadScene(0);  // the source goes with the scene
+  test::runFrames(world, 1, kFrame);
+  EXPECT_EQ(audio->voicesInUse(), 0);
+  EXPECT_EQ(audio->playingCount(), 0);
+  audio->takeCaptured();
+  test::runFrames(world, 3, kFrame);
+  EXPECT_LT(listen(audio->takeCaptured()).first, 0) << "nothing sounds after the scene change";
+  AudioClip::setStreamAbove(saved);
+}
+
+// A headless start touches nothing of the user's audio setup. The user's configuration files are
+// FIFOs here (opening one to read would block, and an alarm ends the run) and the sound server
+// is a socket that records a connection. Run in a fresh copy of this program, so the library
+// starts inside the test.
+TEST(AudioHeadlessStart, TheLoopbackDeviceReadsNoUserConfigurationAndCallsNoSoundServer) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string home = test::makeTempDir("audio-home");
+  std::filesystem::create_directories(home + "/.config");
+  ASSERT_EQ(::mkfifo((home + "/.alsoftrc").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((home + "/.config/alsoft.conf").c_str(), 0600), 0);
+  const std::string sock = home + "/pulse-native";
+  const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  ASSERT_GE(server, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", sock.c_str());
+  ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(server, 4), 0);
+  EXPECT_EXIT(
+      {
+        ::setenv("HOME", home.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+        ::setenv("PULSE_SERVER", ("unix:" + sock).c_str(), 1);
+        ::unsetenv("ALSOFT_DRIVERS");
+        ::alarm(10);
+        World world;
+        AudioConfig cfg;
+        cfg.mode = AudioMode::Loopback;
+        AudioSystem audio(world, cfg);
+        std::_Exit(audio.mode() == AudioMode::Loopback && std::string(std::getenv("HOME")) == home ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_LT(::accept(server, nullptr, nullptr), 0) << "nothing connected to the sound server";
+  ::close(server);
 }
 
 }  // namespace
