@@ -91,14 +91,25 @@ void ScreenFrame::upscale(const Canvas& canvas, int offX, int offY, float k) {
       const std::uint32_t* s = src + static_cast<size_t>(sy) * static_cast<size_t>(cw);
       int x = x0;
       int sx = (x - offX) / ki;
-      int rep = ki - (x - offX) % ki;  // a first column may be cut by the screen's edge
-      while (x < x1) {
+      const int lead = (x - offX) % ki;  // a first column may be cut by the screen's edge
+      if (lead) {
         const std::uint32_t v = s[sx++];
-        const int n = std::min(rep, x1 - x);
-        for (int i = 0; i < n; ++i) d[x + i] = v;
-        x += n;
-        rep = ki;
+        for (int i = lead; i < ki && x < x1; ++i) d[x++] = v;
       }
+      const int whole = (x1 - x) / ki;  // columns that fit entirely
+      std::uint32_t* out = d + x;
+      if (ki == 2) {  // the common case: two pixels per canvas pixel, one 64-bit store
+        for (int i = 0; i < whole; ++i) {
+          const std::uint64_t v = s[sx + i];
+          const std::uint64_t pair = v | (v << 32);
+          std::memcpy(out + 2 * i, &pair, 8);
+        }
+      } else {
+        for (int i = 0; i < whole; ++i) std::fill_n(out + static_cast<size_t>(i) * static_cast<size_t>(ki), ki, s[sx + i]);
+      }
+      sx += whole;
+      x += whole * ki;
+      if (x < x1) std::fill(d + x, d + x1, s[sx]);
     }
     return;
   }
