@@ -7,6 +7,7 @@ int main(int argc, char** argv) {
   hooks.registerComponents = game::registerGameComponents;
   hooks.subcommand = game::runSubcommand;
   hooks.started = game::gameStarted;
+  hooks.requiredAssets = game::requiredAssets;
   hooks.defaultScene = game::kStartScene;
   return qb::runApp(argc, argv, hooks);
 }

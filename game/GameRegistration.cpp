@@ -2,16 +2,23 @@
 
 #include <iostream>
 
+#include "engine/core/Assets.h"
 #include "engine/platform/AtomicFile.h"
 #include "game/dungeon/DungeonCommand.h"
 #include "game/dungeon/RegisterDungeon.h"
+#include "game/dungeon/RegisterGates.h"
+#include "game/dungeon/Skytemp.h"
 #include "game/effects/RegisterEffects.h"
 #include "game/enemies/RegisterEnemies.h"
 #include "game/hud/RegisterHud.h"
 #include "game/hud/SaveProblemNotice.h"
 #include "game/items/RegisterItems.h"
 #include "game/player/RegisterPlayer.h"
+#include "game/scenes/RegisterScenes.h"
+#include "game/settings/Advertise.h"
+#include "game/scenes/RegisterScenes.h"
 #include "game/settings/AudioManager.h"
+#include "game/settings/RegisterSettings.h"
 #include "game/settings/SaveCommand.h"
 #include "game/settings/SaveData.h"
 
@@ -23,9 +30,30 @@ void registerGameComponents(qb::ComponentRegistry& registry) {
   registerHudComponents(registry);
   registerEffectsComponents(registry);
   registerAudioManager(registry);
+  registerSettingsComponents(registry);
+  registerSkytemp(registry);
+  registerScenesComponents(registry);
   registerEnemiesComponents(registry);
   registerSaveProblemNotice(registry);
   registerDungeonComponents(registry);
+  registerGateComponents(registry);
+  registerAdvertiseClass(registry);
+}
+
+std::vector<std::string> requiredAssets() {
+  std::vector<std::string> out;
+  for (const char* atlas : {"enemies", "font", "fx", "hud", "player", "projectiles", "tiles", "weapons"}) {
+    out.push_back(std::string("atlases/") + atlas + ".json");
+    out.push_back(std::string("atlases/") + atlas + ".png");
+  }
+  out.push_back("sounds/index.json");
+  if (auto text = qb::assets::readText("sounds/index.json")) {
+    const auto index = nlohmann::json::parse(*text, nullptr, false);
+    if (index.is_object())
+      for (const auto& entry : index)
+        if (entry.is_object() && entry.contains("file") && entry["file"].is_string()) out.push_back(entry["file"].get<std::string>());
+  }
+  return out;
 }
 
 int runSubcommand(const qb::AppConfig& config, const std::string& dataDir) {

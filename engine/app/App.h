@@ -3,6 +3,7 @@
 // engine modules, loads the start scene and runs the frame loop (windowed or headless).
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/platform/AppConfig.h"
@@ -19,6 +20,9 @@ struct GameHooks {
   std::function<int(const AppConfig&, const std::string& dataDir)> subcommand;
   /// Called once the world and its modules are up, before the first scene loads.
   std::function<void(World&)> started;
+  /// Asset files the game cannot run without (built pictures and sounds); a missing one stops
+  /// the start with a message naming it.
+  std::function<std::vector<std::string>()> requiredAssets;
   /// Scene to start at when --scene is not given.
   int defaultScene = 0;
 };

@@ -84,7 +84,9 @@ std::optional<WavLayout> parse(std::string_view file, std::uint64_t fileSize, st
     return fail(error, std::to_string(channels) + " channels (only mono and stereo are read)");
   if (bits != 8 && bits != 16)
     return fail(error, std::to_string(bits) + "-bit samples (only 8 and 16 bits are read)");
-  if (rate == 0) return fail(error, "a sample rate of 0");
+  // OpenAL Soft resamples anything, but a rate outside this is no sound file anyone made.
+  if (rate < 1000 || rate > 384000)
+    return fail(error, "a sample rate of " + std::to_string(rate) + " Hz (1000 to 384000 Hz are read)");
   if (blockAlign != channels * bits / 8)
     return fail(error, "block size " + std::to_string(blockAlign) + " does not match " + std::to_string(channels) +
                            " channels of " + std::to_string(bits) + " bits");

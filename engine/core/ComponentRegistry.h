@@ -18,6 +18,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/DataError.h"
+#include "engine/core/DataRange.h"
 #include "engine/core/FieldTraits.h"
 #include "engine/core/OpArg.h"
 
@@ -65,6 +66,21 @@ class ClassBuilder {
                                      }});
     return *this;
   }
+  /// A number field that data may set only from `lo` to `hi` (sizes that allocate, rates that
+  /// loop): anything else is refused with the range.
+  template <class F>
+  ClassBuilder& field(const std::string& name, F T::*member, double lo, double hi) {
+    static_assert(std::is_arithmetic_v<F>, "a ranged field holds a number");
+    info_.fields.push_back(FieldInfo{name, FieldTraits<F>::name(),
+                                     [member, lo, hi](Component& c, const Json& j, RefResolver& r) {
+                                       F v{};
+                                       FieldTraits<F>::read(j, v, r);
+                                       const std::string p = limits::rangeProblem(static_cast<double>(v), lo, hi);
+                                       if (!p.empty()) throw FieldError(p);
+                                       static_cast<T&>(c).*member = v;
+                                     }});
+    return *this;
+  }
   /// An operation without arguments callable by name.
   ClassBuilder& op(const std::string& name, void (T::*fn)()) {
     info_.ops[name] = OpInfo{name, [fn](Component& c, const OpArg&) { (static_cast<T&>(c).*fn)(); }};
@@ -76,6 +92,16 @@ class ClassBuilder {
                                int v = 0;
                                if (auto* i = std::get_if<int>(&a)) v = *i;
                                else if (auto* f = std::get_if<float>(&a)) v = static_cast<int>(*f);
+                               (static_cast<T&>(c).*fn)(v);
+                             }};
+    return *this;
+  }
+  /// An operation taking an on/off value (a toggle passes 1 or 0; any number other than 0 is on).
+  ClassBuilder& op(const std::string& name, void (T::*fn)(bool)) {
+    info_.ops[name] = OpInfo{name, [fn](Component& c, const OpArg& a) {
+                               bool v = false;
+                               if (auto* i = std::get_if<int>(&a)) v = *i != 0;
+                               else if (auto* f = std::get_if<float>(&a)) v = *f != 0.0f;
                                (static_cast<T&>(c).*fn)(v);
                              }};
     return *this;

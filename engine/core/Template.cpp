@@ -109,7 +109,7 @@ Json loadJsonAsset(const std::string& path, const char* what) {
   if (!text) throw DataError(path + ": " + what + " not found in the asset folders");
   try {
     return Json::parse(*text);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
     throw DataError(path + ": not valid JSON: " + e.what());
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -169,6 +170,10 @@ bool Bindings::parse(std::string_view text, const std::string& fileName, Binding
   Json root;
   try {
     root = Json::parse(text.begin(), text.end());
+  } catch (const Json::out_of_range& e) {
+    // A number too large for any type: the parser says so without a position.
+    error = fileName + ": not valid JSON (" + e.what() + ")";
+    return false;
   } catch (const Json::parse_error& e) {
     const size_t at = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
     const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
@@ -209,6 +214,19 @@ bool Bindings::parse(std::string_view text, const std::string& fileName, Binding
       }
     }
     if (!sawVersion) throw Problem{{}, "\"version\": 1 is missing"};
+    // A section the file leaves out keeps the built-in one: a file with only "actions" must not
+    // leave the game without keys.
+    if (text.data() != kDefaults) {
+      static const Bindings builtIn = defaults();
+      auto fill = [&](const char* section, auto& mine, const auto& theirs) {
+        if (root.contains(section)) return;
+        mine = theirs;
+        b.builtInSections.push_back(section);
+      };
+      fill("keys", b.keys, builtIn.keys);
+      fill("actions", b.actions, builtIn.actions);
+      fill("sticks", b.sticks, builtIn.sticks);
+    }
     out = std::move(b);
     return true;
   } catch (const Problem& p) {
@@ -218,6 +236,11 @@ bool Bindings::parse(std::string_view text, const std::string& fileName, Binding
 }
 
 Bindings Bindings::loadFile(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    log::error(path, " is a folder, not a bindings file; using the built-in bindings");
+    return defaults();
+  }
   auto text = readWhole(path);
   if (!text) {
     log::error(path, ":1: cannot read the bindings file; using the built-in bindings");
@@ -229,6 +252,8 @@ Bindings Bindings::loadFile(const std::string& path) {
     log::error(err, "; using the built-in bindings");
     return defaults();
   }
+  for (const std::string& section : b.builtInSections)
+    log::warn(path, ": no \"", section, "\" section; the built-in ", section, " are used");
   return b;
 }
 

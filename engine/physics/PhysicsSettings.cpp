@@ -119,7 +119,7 @@ PhysicsSettings PhysicsSettings::load(const std::string& path) {
   nlohmann::json doc;
   try {
     doc = nlohmann::json::parse(*text);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {
     throw DataError(path + ": not valid JSON: " + e.what());
   }
   return fromJson(doc, path);

@@ -21,6 +21,7 @@ struct AppConfig {
   std::string inputScript;             ///< scripted input to play
   std::string recordInput;             ///< where to record the input played
   std::vector<std::string> assetRoots; ///< extra asset folders searched first
+  std::string ads = "house";           ///< ad backend behaviour: "house", "never" or "fail"
   std::vector<std::string> positional; ///< sub-commands ("save show")
   bool help = false;
 };

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/platform/AdService.h"
 #include "engine/platform/AppConfig.h"
 
 namespace qb {
@@ -55,6 +56,7 @@ std::string usageText() {
          "  --input FILE           play scripted input from FILE\n"
          "  --record-input FILE    record the input played (and the seed) to FILE\n"
          "  --assets DIR           search DIR for data files first\n"
+         "  --ads MODE             house video ads: house (play), never (never ready), fail (every video fails)\n"
          "  --help                 this text\n";
 }
 
@@ -111,6 +113,11 @@ std::string parseCommandLine(int argc, const char* const* argv, AppConfig& c) {
     } else if (a == "--assets") {
       if (!value(v) || v.empty()) return "--assets needs a folder";
       c.assetRoots.push_back(v);
+    } else if (a == "--ads") {
+      AdMode mode;
+      if (!value(v)) return "--ads needs house, never or fail";
+      if (!parseAdMode(v, mode)) return "--ads: '" + v + "' is not house, never or fail";
+      c.ads = v;
     } else if (a.size() > 1 && a[0] == '-' && c.positional.empty()) {
       return "unknown option '" + a + "'";
     } else {

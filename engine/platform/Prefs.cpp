@@ -22,12 +22,14 @@ Prefs::Prefs(std::string folder) : path_(folder + "/prefs.json") {
       for (auto it = j.begin(); it != j.end() && problem.empty(); ++it) {
         if (!it.value().is_number_integer()) problem = "key '" + it.key() + "' is not a whole number";
         else {
+          // As a double first: an unsigned value above the int64 range would wrap.
+          const double d = it.value().get<double>();
           const auto v = it.value().get<int64_t>();
-          if (v < INT32_MIN || v > INT32_MAX) problem = "key '" + it.key() + "' is out of range";
+          if (d < INT32_MIN || d > INT32_MAX) problem = "key '" + it.key() + "' is out of range";
           else values_[it.key()] = static_cast<int>(v);
         }
       }
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {
     problem = std::string("not valid JSON (") + e.what() + ")";
   }
   if (!problem.empty()) {

@@ -101,7 +101,7 @@ void ParticleEmitter::onDestroy() { DrawList<ParticleEmitter>::remove(this); }
 void ParticleEmitter::registerClass(ComponentRegistry& r) {
   r.add<ParticleEmitter>("ParticleEmitter")
       .field("playOnAwake", &ParticleEmitter::playOnAwake)
-      .field("emissionRate", &ParticleEmitter::emissionRate)
+      .field("emissionRate", &ParticleEmitter::emissionRate, 0.0, static_cast<double>(kMaxCapacity))
       .field("lifetimeMin", &ParticleEmitter::lifetimeMin)
       .field("lifetimeMax", &ParticleEmitter::lifetimeMax)
       .field("speedMin", &ParticleEmitter::speedMin)
@@ -114,7 +114,7 @@ void ParticleEmitter::registerClass(ComponentRegistry& r) {
       .field("startSize", &ParticleEmitter::startSize)
       .field("endSize", &ParticleEmitter::endSize)
       .field("gravity", &ParticleEmitter::gravity)
-      .field("maxParticles", &ParticleEmitter::maxParticles)
+      .field("maxParticles", &ParticleEmitter::maxParticles, 0, kMaxCapacity)
       .field("worldSpace", &ParticleEmitter::worldSpace)
       .field("followCamera", &ParticleEmitter::followCamera)
       .field("cameraOffset", &ParticleEmitter::cameraOffset)

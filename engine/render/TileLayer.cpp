@@ -41,8 +41,8 @@ void TileLayer::onDestroy() { DrawList<TileLayer>::remove(this); }
 
 void TileLayer::registerClass(ComponentRegistry& r) {
   r.add<TileLayer>("TileLayer")
-      .field("width", &TileLayer::width)
-      .field("height", &TileLayer::height)
+      .field("width", &TileLayer::width, 0, limits::kMapSide)
+      .field("height", &TileLayer::height, 0, limits::kMapSide)
       .field("tileSize", &TileLayer::tileSize)
       .field("tiles", &TileLayer::tiles)
       .field("flips", &TileLayer::flips)

@@ -43,7 +43,7 @@ Json readJsonFile(const std::string& path, const char* what) {
   if (!text) throw DataError(path + ": " + what + " not found in the asset folders");
   try {
     return Json::parse(*text);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
     throw DataError(path + ": not valid JSON: " + e.what());
   }
 }
@@ -407,7 +407,7 @@ class MapReader {
       if (first != std::string::npos && (s[first] == '[' || s[first] == '{')) {
         try {
           return Json::parse(s);
-        } catch (const Json::parse_error&) {
+        } catch (const Json::exception&) {
           fail(where + ": property '" + name + "': " + p.value.dump() + " is not valid JSON");
         }
       }

@@ -39,12 +39,12 @@ class AppTest : public ::testing::Test {
   }
   void TearDown() override { assets::setRoots(assets::defaultRoots("")); }
   void write(const std::string& rel, const std::string& text) { std::ofstream(assets_ + "/" + rel) << text; }
-  int run(std::vector<std::string> extra) {
+  int run(std::vector<std::string> extra, const GameHooks& hooks = GameHooks{}) {
     std::vector<std::string> args = {"quillbarrow", "--headless", "--assets", assets_, "--data-dir", data_};
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<const char*> argv;
     for (auto& a : args) argv.push_back(a.c_str());
-    return runApp(static_cast<int>(argv.size()), argv.data(), GameHooks{});
+    return runApp(static_cast<int>(argv.size()), argv.data(), hooks);
   }
   std::string assets_, data_;
 };
@@ -65,6 +65,41 @@ TEST_F(AppTest, BadSceneDataStopsTheRunWithOneLineNamingFileObjectAndField) {
   const std::string log = slurp(data_ + "/quillbarrow.log");
   EXPECT_NE(log.find("scenes/s0.json: object 'Hero': component 'SpriteRenderer': field 'flipX'"), std::string::npos)
       << log;
+}
+
+TEST_F(AppTest, AMissingRequiredAssetStopsTheStartNamingTheFile) {
+  write("scenes/needed.json", "{}");
+  GameHooks hooks;
+  hooks.requiredAssets = [] { return std::vector<std::string>{"scenes/needed.json", "atlases/gone.png", "sounds/gone.wav"}; };
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run({"--frames", "3"}, hooks), 1);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("quillbarrow: the required asset atlases/gone.png is missing (and 1 more); searched " + assets_),
+            std::string::npos)
+      << said;
+  hooks.requiredAssets = [] { return std::vector<std::string>{"scenes/needed.json"}; };
+  EXPECT_EQ(run({"--frames", "3"}, hooks), 0);
+}
+
+// Output the run cannot write is refused before the first frame, with one line saying why.
+TEST_F(AppTest, OutputFilesThatCannotBeWrittenAreRefusedAtTheStart) {
+  std::filesystem::create_directories(data_ + "/a-folder");
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--record-input", data_ + "/no/such/folder/run.input"}, "--record-input " + data_ + "/no/such/folder/run.input: "},
+      {{"--record-input", data_ + "/a-folder"}, "--record-input " + data_ + "/a-folder: "},
+      {{"--screenshot", data_ + "/no/such/folder/shot.png"}, "does not exist or cannot be written"},
+      {{"--screenshot", data_ + "/a-folder"}, "that is a folder"},
+  };
+  for (const auto& [options, says] : cases) {
+    std::vector<std::string> args = {"--frames", "100000"};
+    args.insert(args.end(), options.begin(), options.end());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run(args), 1) << says;
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(says), std::string::npos) << said;
+    const std::string log = slurp(data_ + "/quillbarrow.log");
+    EXPECT_EQ(log.find("stopping after"), std::string::npos) << "refused before any frame ran: " << says;
+  }
 }
 
 TEST_F(AppTest, BadOptionsAreRefused) {

@@ -135,6 +135,8 @@ TEST(WavReader, NamesWhatIsWrongWithAFile) {
   surround.channels = 6;
   WavBuilder noRate;
   noRate.rate = 0;
+  WavBuilder hugeRate;  // found by fuzzing: read as a negative int
+  hugeRate.rate = 4294945314u;
   WavBuilder badAlign;
   badAlign.blockAlign = 4;
   WavBuilder noFormat;
@@ -151,6 +153,7 @@ TEST(WavReader, NamesWhatIsWrongWithAFile) {
       {"compressed", adpcm, "not plain PCM"},
       {"six channels", surround, "6 channels"},
       {"rate 0", noRate, "sample rate of 0"},
+      {"rate past any", hugeRate, "sample rate of 4294945314 Hz"},
       {"block size", badAlign, "block size 4"},
       {"no format", noFormat, "no format chunk"},
       {"no data", noData, "no data chunk"},

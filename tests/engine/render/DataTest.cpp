@@ -102,6 +102,9 @@ TEST_F(Templates, BadFieldValuesAreDataErrorsNamingTheField) {
       {R"({"name": "A", "components": [{"type": "Light2D", "lightType": "spot"}]})", "lightType"},
       {R"({"name": "A", "components": [{"type": "SpriteRenderer", "material": {"_Fade": "half"}}]})", "material"},
       {R"({"name": "A", "components": [{"type": "WorldText", "align": "middle"}]})", "align"},
+      {R"({"name": "A", "components": [{"type": "TileLayer", "width": 1000000000}]})", "width"},
+      {R"({"name": "A", "components": [{"type": "ParticleEmitter", "maxParticles": 2000000000}]})", "maxParticles"},
+      {R"({"name": "A", "components": [{"type": "ParticleEmitter", "emissionRate": 1e30}]})", "emissionRate"},
   };
   for (const Case& c : cases) {
     try {

@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 
+#include "engine/core/Assets.h"
 #include "engine/physics/PlatformEffector.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/OnScreenButton.h"
@@ -65,6 +66,13 @@ class TrainingRoom : public PlayerFixture {
   }
   std::string shots_;
 };
+
+// The game refuses to start without these: every one must be what the build makes.
+TEST(RequiredAssets, EveryAssetTheGameRequiresIsBuilt) {
+  const std::vector<std::string> required = requiredAssets();
+  EXPECT_GT(required.size(), 17u) << "the atlases, the sound index and its sounds";
+  for (const std::string& a : required) EXPECT_FALSE(qb::assets::resolve(a).empty()) << a;
+}
 
 TEST_F(TrainingRoom, RunJumpDodgeBoostAndDropThroughBothLedges) {
   ASSERT_TRUE(play([&] { return onGround(); }, 1.0)) << "the character stands on the floor";
