@@ -124,6 +124,7 @@
   };
   page.stopped = function (code) {
     page.state.stopped = code;
+    if (page.onStopped) page.onStopped(code, args.length > 0);
   };
   Module.onAbort = function (what) {
     if (page.onError) page.onError('The game stopped: ' + what);
