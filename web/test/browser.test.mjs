@@ -174,10 +174,29 @@ describe('the page', () => {
     }
   });
 
-  test('a save written in one page load is read in the next, and the page starts offline', async () => {
+  test('a save and the preferences written in one page load are read in the next, and the page starts offline', async () => {
     const context = await session.browser.createBrowserContext();
     // The hub lays its starter weapon and saves the emptied slots at once.
-    const first = await openGame(session, { context, query: { scene: '4', seed: '9' } });
+    // What the data folder holds once the storage is read, before the game starts and writes.
+    const captureAtStart = () => {
+      window.Module = {
+        onRuntimeInitialized() {
+          const read = (p) => {
+            try {
+              return Array.from(Module.FS.readFile(p));
+            } catch (e) {
+              return null;
+            }
+          };
+          window.qbAtStart = {
+            save: read('/persist/quillbarrow/quillbarrow.quillbarrow'),
+            prefs: read('/persist/quillbarrow/prefs.json'),
+          };
+        },
+      };
+    };
+    const first = await openGame(session, { context, query: { scene: '4', seed: '9' }, beforeLoad: captureAtStart });
+    assert.deepEqual(await first.page.evaluate(() => window.qbAtStart), { save: null, prefs: null }, 'a fresh browser');
     const save = '/persist/quillbarrow/quillbarrow.quillbarrow';
     await first.page.waitForFunction((p) => {
       try {
@@ -187,6 +206,16 @@ describe('the page', () => {
       }
     }, { timeout: 20000 }, save);
     const written = await readGameFile(first.page, save);
+    // The hub also stores its sky among the preferences.
+    const prefs = '/persist/quillbarrow/prefs.json';
+    await first.page.waitForFunction((p) => {
+      try {
+        return Module.FS.stat(p).size > 0 && window.qbPage.storageIdle();
+      } catch (e) {
+        return false;
+      }
+    }, { timeout: 20000 }, prefs);
+    const prefsWritten = await readGameFile(first.page, prefs);
     // The service worker has cached this build once it controls the page.
     await first.page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 60000 });
     assert.deepEqual(first.problems, []);
@@ -195,8 +224,10 @@ describe('the page', () => {
     await first.page.reload({ waitUntil: 'load' });
     await first.page.waitForFunction(
       () => window.qbPage && window.qbPage.state && window.qbPage.state.firstFrameAt !== null, { timeout: 60000 });
-    const readBack = await readGameFile(first.page, save);
-    assert.deepEqual(readBack, written, 'the record came back from the browser storage, offline');
+    const atStart = await first.page.evaluate(() => window.qbAtStart);
+    assert.deepEqual(Buffer.from(atStart.save), written, 'the record came back from the browser storage, offline');
+    assert.deepEqual(Buffer.from(atStart.prefs), prefsWritten, 'and so did the preferences');
+    assert.match(String(prefsWritten), /"sky"/);
     const source = await first.page.evaluate(() => String(Module.FS.readFile('/tmp/quillbarrow.log', { encoding: 'utf8' })));
     assert.doesNotMatch(source, /save file .* (is damaged|cannot be read)/, 'the game read the record without complaint');
     await first.page.close();
