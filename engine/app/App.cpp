@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <thread>
+#include <unistd.h>
 #include <limits>
 #include <memory>
 #ifdef __EMSCRIPTEN__
@@ -186,7 +189,19 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
     if (!cfg.seed && input.scriptSeed()) seed = *input.scriptSeed();  // a replay runs its own seed
     world.seed(seed);
     log::info("seed ", seed);
-    if (!cfg.recordInput.empty()) input.startRecording(cfg.recordInput, seed);
+    // Files the run will write are tried now: a run is not played only to lose its output.
+    std::string recordError;
+    if (!cfg.recordInput.empty() && !input.startRecording(cfg.recordInput, seed, &recordError))
+      return fail("--record-input " + cfg.recordInput + ": " + recordError);
+    if (!cfg.screenshot.empty()) {
+      const std::filesystem::path shot(cfg.screenshot);
+      const std::string folder = shot.has_parent_path() ? shot.parent_path().string() : ".";
+      std::error_code ec;
+      if (std::filesystem::is_directory(shot, ec))
+        return fail("--screenshot " + cfg.screenshot + ": that is a folder, not a file name");
+      if (!std::filesystem::is_directory(folder, ec) || ::access(folder.c_str(), W_OK) != 0)
+        return fail("--screenshot " + cfg.screenshot + ": the folder " + folder + " does not exist or cannot be written");
+    }
     render->setScreenshots(cfg.screenshot, cfg.screenshotEvery);
     // Headless, only the frames whose screenshot is kept are drawn: the rest run at simulation speed.
     render->setDrawOnDemand(cfg.headless);
@@ -225,7 +240,7 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
         if (auto scripted = input.scriptedFrameSeconds()) dt = *scripted;
         else if (!cfg.headless) {
           // Real time in a window, but a stall (a dragged window, a debugger) is not replayed.
-          dt = std::min(0.1f, std::chrono::duration<float>(start - st->last).count());
+          dt = std::clamp(std::chrono::duration<float>(start - st->last).count(), 0.001f, 0.1f);
           if (st->frames == 0) dt = 1.0f / static_cast<float>(fps);
         }
         if (st->frames > 0) st->stats.addInterval(secondsBetween(st->last, start));

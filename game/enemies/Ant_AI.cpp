@@ -47,6 +47,7 @@ void Ant_AI::fixedUpdate() {
   const qb::Vec3 here = transform().position();
   if (std::fabs(here.x - pos.x) < kReach && std::fabs(here.y - pos.y) < kReach && !locker) {
     if (PlayerInterac* vitals = PlayerInterac::Instance.get()) vitals->Damage(kBite);
+    enemy::playSound(enemy::kSoundAntBite);
     const int h = world().random().range(100, 199);
     enemy::pushPlayer(*this, here.x, static_cast<float>(h), 100.0f);
     locker = true;

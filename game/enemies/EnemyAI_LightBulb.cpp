@@ -47,8 +47,11 @@ void EnemyAI_LightBulb::fixedUpdate() {
     case kCharge:
       timer = static_cast<float>(now) + kChargeWait;
       setIntensity(intensity() + kChargeStep);
+      // The buzz climbs with the glow: pitch 0.9 at rest up to 1.5 at the burst.
+      if (intensity() < kBurstAt) enemy::playSound(enemy::kSoundBulbCharge, 0.6f + 0.3f * intensity());
       if (intensity() >= kBurstAt) {
         if (GlobalLight* g = GlobalLight::instance.get()) g->setLight(kFlash);
+        enemy::playSound(enemy::kSoundBulbBurst);
         ImDead();
       }
       break;

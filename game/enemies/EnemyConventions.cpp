@@ -1,5 +1,6 @@
 #include "game/enemies/EnemyConventions.h"
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -71,6 +72,13 @@ void showHitNumber(const qb::Transform& t, float dame) { NumDame::SetNum(planePo
 
 void playSound(int id) {
   if (AudioManager* a = AudioManager::instance.get()) a->PlayID(id);
+}
+
+void playSound(int id, float pitch) {
+  AudioManager* a = AudioManager::instance.get();
+  if (!a) return;
+  if (qb::AudioSource* src = a->GetSource(id)) src->setPitch(pitch);
+  a->PlayID(id);
 }
 
 int spawnBurst(qb::World& world, qb::Vec2 pos, int a, int b, const qb::Color& colour) {

@@ -78,6 +78,13 @@ void showHitNumber(const qb::Transform& t, float dame);
 
 /// Plays a sound of the scene's sound table (nothing when the scene has none).
 void playSound(int id);
+/// Plays a sound at a pitch (1 as recorded).
+void playSound(int id, float pitch);
+
+/// The bestiary's own voices in the sound table.
+inline constexpr int kSoundWitchCast = 34, kSoundFireballBurst = 35, kSoundPlantSnap = 36, kSoundAntBite = 37,
+                     kSoundBulbCharge = 38, kSoundBulbBurst = 39, kSoundGreenGuyLeap = 40, kSoundGhostSummon = 41,
+                     kSoundLava = 42, kSoundFuse = 43;
 
 /// A burst a..b of death pixels of one colour at `pos`: pixels are spawned while the count so
 /// far is below a fresh whole number from a to b (drawn from the cosmetic stream before every

@@ -55,6 +55,7 @@ class GhostBody : public qb::Component, public IDamageable {
     summon();
     summon();
     if (auto* anim = gameObject().template getComponent<qb::Animator>()) anim->setTrigger("summon");  // arms up
+    enemy::playSound(enemy::kSoundGhostSummon);
   }
 
   /// Registers a ghost class under `name`.

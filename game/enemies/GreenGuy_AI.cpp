@@ -91,6 +91,7 @@ void GreenGuy_AI::doActtack() {
     force = qb::Vec2(r.x * static_cast<float>(along), r.y + static_cast<float>(up));
     if (rb) rb->addForce(force);
     if (animator) animator->setBool("jump", true);
+    enemy::playSound(enemy::kSoundGreenGuyLeap);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "game/enemies/RegisterEnemies.h"
 
 #include "game/enemies/Ant_AI.h"
+#include "game/enemies/BestiarySign.h"
 #include "game/enemies/Enemy.h"
 #include "game/enemies/EnemyAI_LightBulb.h"
 #include "game/enemies/GreenGuy_AI.h"
@@ -34,6 +35,7 @@ void registerEnemiesComponents(qb::ComponentRegistry& registry) {
   registerlavaClass(registry);
   registerTriggerRelayClass(registry);
   registerbossClass(registry);
+  registerBestiarySignClass(registry);
 }
 
 }  // namespace game

@@ -27,6 +27,7 @@ void Witch_AI::onTriggerStay(qb::Collider& other) {
     atkAllow = false;
     invoke("EnAtk", world().random().range(0.5f, 2.0f));
     if (animator) animator->setTrigger("fire");
+    enemy::playSound(enemy::kSoundWitchCast);
     invoke("doATK", kCast);
   }
   const qb::Transform* p = enemy::playerTransform();

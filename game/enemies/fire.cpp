@@ -42,6 +42,7 @@ void fire::Damage(float amount) {
   const qb::Vec2 at = enemy::planePosition(transform());
   enemy::spawnBurst(world(), at, 5, 10, kEmber);
   enemy::spawnBurst(world(), at, 5, 10, kFlame);
+  enemy::playSound(enemy::kSoundFireballBurst);
   KillMe();
 }
 

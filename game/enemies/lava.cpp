@@ -11,6 +11,8 @@
 namespace game {
 
 namespace {
+constexpr int kPixelLayer = 4;  // death pixels and debris
+
 // A trigger area on an object with a solid body is that object's senses (an ant's wake area,
 // the character's reach), not the object: a wide sensing area brushing the pool must not kill
 // an enemy standing well away from it. Objects made only of trigger areas (a ghost's sheet)
@@ -28,12 +30,17 @@ void lava::onTriggerEnter(qb::Collider& other) {
   qb::GameObject& go = other.gameObject();
   IDamageable* receiver = damageableOn(go);
   if (go.compareTag("Player") || go.compareTag("Enemy")) {
-    if (receiver) receiver->Damage(kBurn);
+    if (receiver) {
+      enemy::playSound(enemy::kSoundLava);
+      receiver->Damage(kBurn);
+    }
     return;
   }
   // The character's own objects (its weapon pivot wears "BigRoom" while swinging, "Untagged"
   // after) must never be removed from under it.
   if (go.compareTag("otherPartOfPlayer") || enemy::partOfCharacter(go)) return;
+  // Pixels and the like sink without a sound; a weapon, a dream or a projectile hisses.
+  if (go.layer() != kPixelLayer) enemy::playSound(enemy::kSoundLava);
   world().destroy(&go);
 }
 

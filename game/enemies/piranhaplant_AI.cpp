@@ -26,7 +26,9 @@ void piranhaplant_AI::start() {
 
 void piranhaplant_AI::onTriggerStay(qb::Collider& other) {
   if (!enemy::isPlayerBody(other)) return;
-  if (enemy::startWindup(*this, atkAllow, kCooldown, kWindup) && animator) animator->setTrigger("atk");
+  if (!enemy::startWindup(*this, atkAllow, kCooldown, kWindup)) return;
+  if (animator) animator->setTrigger("atk");
+  enemy::playSound(enemy::kSoundPlantSnap);
 }
 
 void piranhaplant_AI::doATK() {

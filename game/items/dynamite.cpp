@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/physics/CircleCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/effects/DeathEffect.h"
@@ -25,8 +26,11 @@ constexpr float kRadToDeg = 57.29578f;
 void dynamite::start() {
   rb = qb::Handle<qb::Rigidbody>(gameObject().getComponent<qb::Rigidbody>());
   if (!rb) qb::log::error("dynamite on '", gameObject().name(), "': no Rigidbody on the object, it cannot fly");
+  for (auto* c : gameObject().getComponents<qb::CircleCollider>())
+    if (c->isTrigger) blast_ = qb::Handle<qb::CircleCollider>(c);
   startRoutine(Booom());
   AddForceAtAngle();
+  enemy::playSound(enemy::kSoundFuse);
 }
 
 void dynamite::AddForceAtAngle() {
@@ -49,8 +53,22 @@ void dynamite::onTriggerEnter(qb::Collider& other) {
   if (std::none_of(listmonster.begin(), listmonster.end(), same)) listmonster.emplace_back(&other);
 }
 
+bool dynamite::stillInBlast(const qb::Collider& other) const {
+  const qb::CircleCollider* blast = blast_.get();
+  if (!blast) return false;
+  // The stick's own body reports its pairs to this object too: a collider that left the body
+  // but is still inside the blast circle has not left the blast area.
+  const auto [lo, hi] = other.bounds();
+  const qb::Vec3 p = transform().position();
+  const qb::Vec2 c(p.x + blast->offset.x, p.y + blast->offset.y);
+  const float dx = std::max({lo.x - c.x, 0.0f, c.x - hi.x});
+  const float dy = std::max({lo.y - c.y, 0.0f, c.y - hi.y});
+  return dx * dx + dy * dy < blast->radius * blast->radius;
+}
+
 void dynamite::onTriggerExit(qb::Collider& other) {
   if (!other.gameObject().compareTag("Enemy")) return;
+  if (stillInBlast(other)) return;
   std::erase_if(listmonster, [&](const qb::Handle<qb::Collider>& h) { return h.get() == &other; });
 }
 

@@ -12,6 +12,7 @@
 #include "engine/core/Routine.h"
 
 namespace qb {
+class CircleCollider;
 class Collider;
 class ComponentRegistry;
 class Rigidbody;
@@ -51,6 +52,11 @@ class dynamite : public qb::Component {
   void fixedUpdate() override;
   void onTriggerEnter(qb::Collider& other) override;
   void onTriggerExit(qb::Collider& other) override;
+
+ private:
+  /// Whether a collider still overlaps the blast circle.
+  bool stillInBlast(const qb::Collider& other) const;
+  qb::Handle<qb::CircleCollider> blast_;  // the blast area: the stick's trigger circle
 };
 
 void registerDynamiteClass(qb::ComponentRegistry& registry);

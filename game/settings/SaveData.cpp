@@ -6,7 +6,9 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -127,7 +129,25 @@ SaveSource g_lastSource = SaveSource::NoFile;  // main thread only
 std::atomic<bool> g_saveFailed{false};
 std::atomic<bool> g_saveFailedNotice{false};
 
-void reportSaveFailure(const std::string& why) {
+std::mutex g_problemMu;
+std::string g_saveProblem;  // guarded by g_problemMu: written on the writer thread
+
+// Why a save failed, in a player's words, from the writer's error and the state of the path.
+std::string playerWords(const std::string& why, const std::string& path) {
+  std::error_code ec;
+  if (!path.empty() && std::filesystem::is_directory(path, ec)) return "a folder stands where the save file belongs";
+  for (int full : {ENOSPC, EDQUOT})
+    if (why.find(std::strerror(full)) != std::string::npos) return "the disk is full";
+  if (qb::persistentDataPath().empty()) return "there is no data folder";
+  if (!std::filesystem::is_directory(qb::persistentDataPath(), ec)) return "the data folder is missing";
+  return "the data folder is not writable";
+}
+
+void reportSaveFailure(const std::string& why, const std::string& path = "") {
+  {
+    std::lock_guard lock(g_problemMu);
+    g_saveProblem = playerWords(why, path);
+  }
   if (!g_saveFailed.exchange(true)) {
     qb::log::error("the save record could not be written (", why, "); play goes on with the last saved record");
     g_saveFailedNotice = true;
@@ -194,7 +214,7 @@ class SaveWriter {
 
   static void write(const std::string& path, const std::string& bytes) {
     std::string err;
-    if (!qb::writeFileAtomic(path, bytes, &err, false)) reportSaveFailure(err);
+    if (!qb::writeFileAtomic(path, bytes, &err, false)) reportSaveFailure(err, path);
     else if (g_saveFailed.exchange(false)) qb::log::info("the save record is written again");
   }
 
@@ -474,6 +494,11 @@ bool SaveData::KeepBackup() {
 
 SaveSource SaveData::lastLoadSource() { return g_lastSource; }
 bool SaveData::saveFailed() { return g_saveFailed; }
+std::string SaveData::saveProblem() {
+  if (!g_saveFailed) return "";
+  std::lock_guard lock(g_problemMu);
+  return g_saveProblem;
+}
 bool SaveData::takeSaveFailedNotice() {
   return g_saveFailedNotice.exchange(false);
 }

@@ -455,7 +455,34 @@ def draw_fx():
            ('fx_lava', [lava_surface(t) for t in range(4)], (0, 0))])
 
 
+# ---------------------------------------------------------------- the training room's sign (16x20)
+def sign(lit):
+    f = Frame(16, 20)
+    f.rect(7, 9, 8, 19, 'n')        # post
+    f.put(8, 10, 'b')
+    f.rect(1, 1, 14, 9, 'o')        # board
+    f.rect(1, 1, 14, 1, 't')        # lit top edge
+    f.rect(14, 2, 14, 9, 'n')       # shaded right edge
+    f.rect(2, 9, 14, 9, 'n')
+    for y in (4, 6):                # carved lines: the kind's name is written over it in game
+        f.line(3, y, 12, y, 'n')
+    f.put(3, 2, 'W' if lit else 't')  # a nail catching the light
+    f.put(12, 2, 'W' if lit else 't')
+    if lit:                          # the summoning glow while a kind is out
+        for x, y in ((0, 0), (15, 0), (0, 10), (15, 10)):
+            f.put(x, y, 'm')
+    return f.outline()
+
+
+def draw_sign():
+    write('assets/art/enemies/bestiary_sign.px',
+          '# The training room\'s bestiary sign: a wooden board on a post (16x20, pivot at the post\'s\n'
+          '# foot). Frame 0 at rest; frame 1 with its nails lit and a violet glow while its kind is out.',
+          [('bestiary_sign', [sign(False), sign(True)], (8, 20))])
+
+
 if __name__ == '__main__':
+    draw_sign()
     draw_green_guy()
     draw_ghosts()
     draw_bulb()

@@ -78,7 +78,7 @@ nlohmann::ordered_json buildIndex(const std::vector<SoundDef>& defs) {
     if (!byId.count(id)) missing += (missing.empty() ? "" : ", ") + std::to_string(id);
   if (!missing.empty())
     throw std::runtime_error("sound index: no table gives the id(s) " + missing +
-                             "; every id from -1 to 33 needs one");
+                             "; every id from -1 to " + std::to_string(kLastId) + " needs one");
   nlohmann::ordered_json index = nlohmann::ordered_json::object();
   for (const auto& [id, d] : byId) {
     index[std::to_string(id)] = {
