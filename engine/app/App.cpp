@@ -99,6 +99,7 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
     case DataFolderLock::Result::Failed: return fail(lockError);
   }
   setPersistentDataPath(dataDir);
+  log::setFileDebug(cfg.log);
   log::openFile(dataDir + "/quillbarrow.log");
   log::info("quillbarrow starting; data folder ", dataDir);
   // Only the holder of the folder may do this: another copy's temporaries may be in flight.
