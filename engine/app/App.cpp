@@ -126,6 +126,7 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
     case DataFolderLock::Result::Failed: return fail(lockError);
   }
   setPersistentDataPath(dataDir);
+  log::setFileDebug(cfg.log);
   // A page's data folder is the browser's storage, kept small: its log stays in memory.
   log::openFile(kInBrowser ? std::string("/tmp/quillbarrow.log") : dataDir + "/quillbarrow.log");
   log::info("quillbarrow starting; data folder ", dataDir);
