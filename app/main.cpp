@@ -7,6 +7,8 @@ int main(int argc, char** argv) {
   hooks.registerComponents = game::registerGameComponents;
   hooks.subcommand = game::runSubcommand;
   hooks.started = game::gameStarted;
+  hooks.configured = game::gameConfigured;
+  hooks.stopping = game::gameStopping;
   hooks.requiredAssets = game::requiredAssets;
   hooks.defaultScene = game::kStartScene;
   return qb::runApp(argc, argv, hooks);

@@ -1,8 +1,11 @@
 #include "game/GameRegistration.h"
 
+#include <cstdio>
 #include <iostream>
 
 #include "engine/core/Assets.h"
+#include "engine/core/Log.h"
+#include "game/autoplay/AutoplayBot.h"
 #include "engine/platform/AtomicFile.h"
 #include "game/dungeon/DungeonCommand.h"
 #include "game/dungeon/RegisterDungeon.h"
@@ -37,6 +40,7 @@ void registerGameComponents(qb::ComponentRegistry& registry) {
   registerDungeonComponents(registry);
   registerGateComponents(registry);
   registerAdvertiseClass(registry);
+  registerAutoplayBot(registry);
 }
 
 std::vector<std::string> requiredAssets() {
@@ -71,6 +75,23 @@ void gameStarted(qb::World& world) {
   qb::GameObject& notice = world.createObject("SaveProblemNotice");
   notice.addComponent<SaveProblemNotice>();
   notice.dontDestroyOnLoad();
+}
+
+void gameConfigured(qb::World& world, const qb::AppConfig& config, std::uint64_t seed) {
+  if (!config.autoplay) return;
+  qb::GameObject& bot = world.createObject("Autoplay");
+  bot.addComponent<AutoplayBot>().setSeed(seed);
+  bot.dontDestroyOnLoad();
+}
+
+int gameStopping(qb::World& /*world*/) {
+  AutoplayBot* bot = AutoplayBot::Instance;
+  if (!bot) return -1;
+  const AutoplaySummary s = bot->summary();
+  std::printf("%s\n", s.format().c_str());
+  std::fflush(stdout);
+  if (bot->stuck()) return 3;
+  return s.errors > 0 ? 1 : 0;
 }
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #pragma once
 // What the game hands to the engine: its component classes and its sub-commands.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,13 @@ void registerGameComponents(qb::ComponentRegistry& registry);
 
 /// Once the world is up, before the first scene: save-file housekeeping.
 void gameStarted(qb::World& world);
+
+/// With the command line and the run's seed: --autoplay puts the bot in the world.
+void gameConfigured(qb::World& world, const qb::AppConfig& config, std::uint64_t seed);
+
+/// At the loop's end: the autoplay summary line on standard output; the exit code it asks for
+/// (3 for a stuck state, 1 when an error was logged, 0), or -1 without the bot.
+int gameStopping(qb::World& world);
 
 /// The built assets the game needs: every atlas and its picture, the sound index and each sound
 /// it lists.

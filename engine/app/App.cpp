@@ -6,7 +6,9 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -53,6 +55,11 @@ double refreshHz(SDL_Window* w) {
 #ifdef __EMSCRIPTEN__
 World* g_pageWorld = nullptr;
 #endif
+
+// SIGINT or SIGTERM asked the loop to stop: it ends after the frame, saving and reporting as at
+// the end of time.
+std::atomic<bool> g_stopSignal{false};
+extern "C" void onStopSignal(int) { g_stopSignal.store(true); }
 
 }  // namespace
 
@@ -224,6 +231,10 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
     auto st = std::make_shared<LoopState>();
     RunStats& stats = st->stats;
     if (hooks.started) hooks.started(world);
+    if (hooks.configured) hooks.configured(world, cfg, seed);
+    g_stopSignal.store(false);
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
     const auto loadStart = std::chrono::steady_clock::now();
     world.loadSceneNow(cfg.scene ? *cfg.scene : hooks.defaultScene);
     stats.setSceneLoad(secondsBetween(loadStart, std::chrono::steady_clock::now()));
@@ -257,7 +268,7 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
         const double work = secondsBetween(start, std::chrono::steady_clock::now());
         if (cfg.stats) st->stats.addFrame(work, world.lastStepSeconds(), render->lastDrawSeconds(), render->lastPresentSeconds());
         pageFrameDrawn(world.time().frameCount, world.time().frameTime, world.paused(), work * 1000.0, world.currentScene());
-        if (world.quitRequested()) return false;
+        if (world.quitRequested() || g_stopSignal.load()) return false;
         if (cfg.frames && st->frames >= *cfg.frames) return false;
         if (cfg.seconds && world.time().frameTime >= *cfg.seconds - 1e-9) return false;
         if (input.playingScript() && input.scriptEndFrame() && world.time().frameCount >= *input.scriptEndFrame())
@@ -270,8 +281,12 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
         return false;
       }
     };
-    auto finish = [cfg, st, render, &world = world, &input = input]() -> int {
+    auto finish = [cfg, st, render, stopping = hooks.stopping, &world = world, &input = input]() -> int {
       log::info("quillbarrow stopping after ", st->frames, " frames");
+      if (stopping) {
+        const int asked = stopping(world);
+        if (asked >= 0 && st->exitCode == 0) st->exitCode = asked;
+      }
       if (cfg.stats) std::fputs(st->stats.report(world.stateChecksum(), world.time().frameTime).c_str(), stdout);
       if (input.recording()) input.stopRecording();
       std::string shotError;

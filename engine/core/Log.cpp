@@ -14,6 +14,7 @@ struct State {
   bool console = false;
   LogLevel min = LogLevel::Debug;
   int problems = 0;
+  int errors = 0;
   std::string last;
   bool capture = false;
   std::string captured;
@@ -77,6 +78,7 @@ void write(LogLevel level, std::string_view text) {
   std::lock_guard lock(s.mu);
   if (level < s.min) return;
   if (level >= LogLevel::Warning) ++s.problems;
+  if (level >= LogLevel::Error) ++s.errors;
   std::string line = std::string("[") + tagOf(level) + "] " + std::string(text);
   if (s.file && (level > LogLevel::Debug || s.fileDebug)) {
     std::fputs(line.c_str(), s.file);
@@ -97,6 +99,7 @@ void write(LogLevel level, std::string_view text) {
 }
 
 int problemCount() { return state().problems; }
+int errorCount() { return state().errors; }
 std::string lastLine() {
   std::lock_guard lock(state().mu);
   return state().last;

@@ -28,6 +28,8 @@ void setMinLevel(LogLevel level);
 void write(LogLevel level, std::string_view text);
 /// Number of lines written at Warning or above since start (tests read it).
 int problemCount();
+/// Number of lines written at Error since start (the autoplay summary reports it).
+int errorCount();
 /// The last line written at any level (tests read it).
 std::string lastLine();
 /// Starts keeping every line in memory for tests; returns what was kept since the last call.

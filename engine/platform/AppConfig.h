@@ -23,6 +23,7 @@ struct AppConfig {
   std::vector<std::string> assetRoots; ///< extra asset folders searched first
   std::string ads = "house";           ///< ad backend behaviour: "house", "never" or "fail"
   std::vector<std::string> positional; ///< sub-commands ("save show")
+  bool autoplay = false;               ///< the game plays itself through its controls (the game reads it)
   bool help = false;
 };
 

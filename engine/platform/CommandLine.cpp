@@ -57,6 +57,7 @@ std::string usageText() {
          "  --record-input FILE    record the input played (and the seed) to FILE\n"
          "  --assets DIR           search DIR for data files first\n"
          "  --ads MODE             house video ads: house (play), never (never ready), fail (every video fails)\n"
+         "  --autoplay             the game plays itself through its controls and prints a summary line\n"
          "  --help                 this text\n";
 }
 
@@ -72,6 +73,7 @@ std::string parseCommandLine(int argc, const char* const* argv, AppConfig& c) {
     if (a == "--headless") c.headless = true;
     else if (a == "--log") c.log = true;
     else if (a == "--stats") c.stats = true;
+    else if (a == "--autoplay") c.autoplay = true;
     else if (a == "--help" || a == "-h") c.help = true;
     else if (a == "--frames") {
       long long n;

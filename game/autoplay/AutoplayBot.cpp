@@ -1,0 +1,549 @@
+#include "game/autoplay/AutoplayBot.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <map>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/input/InputSystem.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/platform/Prefs.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/UiWidget.h"
+#include "game/dungeon/Dungeon1_Template.h"
+#include "game/dungeon/StageLayout.h"
+#include "game/dungeon/gateDung.h"
+#include "game/dungeon/gatePeaLand.h"
+#include "game/hud/UI_Inventory.h"
+#include "game/hud/chest.h"
+#include "game/hud/clow.h"
+#include "game/items/Item.h"
+#include "game/items/ItemWorld.h"
+#include "game/player/Player.h"
+#include "game/player/PlayerInterac.h"
+#include "game/settings/SaveData.h"
+
+namespace game {
+namespace {
+
+constexpr std::int64_t kTapFinger = 7;
+// Scene build indices the bot knows its way through.
+constexpr int kMenu = 0, kFirstVisit = 2, kGuide = 3, kHub = 4, kDungeon = 5, kBoss = 6;
+// The guide climb's wide gap: standing at this height, the jump needs the air boost.
+constexpr float kGapFloorY = 8.625f;
+
+// "skeleton_cloth(Clone) 3" -> "skeleton_cloth": an enemy's kind from its object's name.
+std::string kindOf(const std::string& name) {
+  std::string k;
+  for (char c : name) {
+    if (c == '(' || c == ' ') break;
+    k += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  while (!k.empty() && std::isdigit(static_cast<unsigned char>(k.back()))) k.pop_back();
+  return k.empty() ? "enemy" : k;
+}
+
+bool carriesWeapon() {
+  if (!UI_Inventory::instance) return false;
+  for (const auto& it : UI_Inventory::instance->item)
+    if (it && it->ItemID != 0) return true;
+  return false;
+}
+
+}  // namespace
+
+void AutoplayBot::setSeed(std::uint64_t seed) {
+  s_.seed = seed;
+  rng_.seed(static_cast<std::uint32_t>(seed ^ (seed >> 32)));
+}
+
+void AutoplayBot::awake() { Instance.set(this); }
+
+void AutoplayBot::onDestroy() {
+  if (auto* in = input()) {
+    in->setStick("move", qb::Vec2(0.0f));
+    in->setStick("aim", qb::Vec2(0.0f));
+  }
+}
+
+qb::InputSystem* AutoplayBot::input() { return world().subsystem<qb::InputSystem>(); }
+
+AutoplaySummary AutoplayBot::summary() const {
+  AutoplaySummary out = s_;
+  out.seconds = world().time().frameTime;
+  out.errors = qb::log::errorCount();
+  out.stuck = stuckAt_.empty() ? "none" : stuckAt_;
+  const double stall = world().time().frameTime - lastProgress_;
+  out.longestStall = std::max(out.longestStall, static_cast<int>(stall));
+  return out;
+}
+
+// ---- the controls --------------------------------------------------------------------------
+
+void AutoplayBot::stick(float x, float y) {
+  // Up is a jump: the jump key (the stick's own up may be switched off in the settings).
+  if (y > 0.0f) key("W");
+  if (auto* in = input()) in->setStick("move", qb::Vec2(x, std::min(y, 0.0f)));
+}
+
+void AutoplayBot::aim(qb::Vec2 dir) {
+  if (auto* in = input()) in->setStick("aim", dir);
+}
+
+void AutoplayBot::key(const char* name) {
+  if (keyDown_) return;
+  if (auto* in = input()) {
+    in->pressKey(name);
+    keyName_ = name;
+    keyDown_ = true;
+  }
+}
+
+bool AutoplayBot::tapWidget(const std::string& path) {
+  qb::GameObject* go = world().find(path);
+  qb::UiWidget* w = go && go->activeInHierarchy() ? go->getComponent<qb::UiWidget>() : nullptr;
+  if (!w || tapDown_) return false;
+  const qb::ScreenRect r = w->rect();
+  input()->fingerDown(kTapFinger, qb::Vec2(r.x + r.w / 2.0f, r.y + r.h / 2.0f));
+  tapDown_ = true;
+  lastTap_ = world().time().frameTime;
+  return true;
+}
+
+void AutoplayBot::tapWorld(const qb::Vec3& at) {
+  auto* render = world().subsystem<qb::RenderSystem>();
+  if (!render || tapDown_) return;
+  input()->fingerDown(kTapFinger, render->worldToScreen(at));
+  tapDown_ = true;
+  lastTap_ = world().time().frameTime;
+}
+
+// ---- the frame -----------------------------------------------------------------------------
+
+void AutoplayBot::update() {
+  qb::InputSystem* in = input();
+  if (!in) return;
+  // A tap or key press lasts one frame.
+  if (tapDown_) {
+    in->fingerUp(kTapFinger);
+    tapDown_ = false;
+    return;
+  }
+  if (keyDown_) {
+    in->releaseKey(keyName_);
+    keyDown_ = false;
+  }
+  const double now = world().time().frameTime;
+  if (world().currentScene() != scene_) {
+    scene_ = world().currentScene();
+    sceneTime_ = now;
+    ++s_.sceneLoads;
+    enemies_.clear();
+    visited_.clear();
+    bestDist_ = 1e9f;
+    guideBest_ = -1.0f;
+    stick(0.0f, 0.0f);
+    aim(qb::Vec2(0.0f));
+    aiming_ = false;
+    progressed();
+    return;
+  }
+  if (world().sceneLoadPending() || now - sceneTime_ < 0.8) return;
+  Player* player = Player::Instance;
+  const qb::Vec3 p = player ? player->transform().position() : qb::Vec3(0.0f);
+  watch(p);
+  if (!stuckAt_.empty()) return;
+  if (world().find("HUD/GameOver/Panel")) {
+    gameOver();
+    return;
+  }
+  switch (scene_) {
+    case kMenu: menu(); break;
+    case kFirstVisit: if (player) firstVisit(p); break;
+    case kGuide: if (player) guide(p); break;
+    case kHub: if (player) hub(p); break;
+    case kDungeon:
+    case kBoss: if (player) dungeon(p); break;
+    default: menu(); break;
+  }
+}
+
+// ---- the figures ---------------------------------------------------------------------------
+
+void AutoplayBot::progressed() {
+  const double now = world().time().frameTime;
+  s_.longestStall = std::max(s_.longestStall, static_cast<int>(now - lastProgress_));
+  lastProgress_ = now;
+}
+
+std::string AutoplayBot::place(const qb::Vec3& p) const {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "scene%d/stage%d/room%d,%d/at%.1f,%.1f", scene_, std::max(stage_, 0), cell_.first,
+                cell_.second, p.x, p.y);
+  return buf;
+}
+
+void AutoplayBot::watch(const qb::Vec3& p) {
+  const double now = world().time().frameTime;
+  // Stage: the stored stage counts only once the dungeon is entered.
+  const int stored = world().prefs() ? world().prefs()->getInt("stage") : 0;
+  const int stage = scene_ == kBoss ? 8 : (scene_ == kDungeon ? std::max(1, stored) : 0);
+  if (stage != stage_) {
+    if (stage_ >= 1 && stage == stage_ + 1) ++s_.stagesCleared;
+    stage_ = stage;
+    if (stage > s_.furthestStage) {
+      s_.furthestStage = stage;
+      progressed();
+    }
+  }
+  // Rooms entered for the first time.
+  if (auto* gen = Dungeon1_Template::instance.get(); gen && scene_ == kDungeon) {
+    const float pitch = gen->pitch > 0.0f ? gen->pitch : 4.0f;
+    cell_ = {static_cast<int>(std::lround(p.x / pitch)), static_cast<int>(std::lround(p.y / pitch))};
+    if (visited_.insert(cell_).second) progressed();
+  }
+  // Enemies: one that was seen and is gone while the scene stands was killed.
+  for (auto it = enemies_.begin(); it != enemies_.end();) {
+    if (!it->first || it->first->destroyPending()) {
+      ++s_.kills[it->second];
+      progressed();
+      it = enemies_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (qb::GameObject* e : world().findAllWithTag("Enemy")) {
+    if (!e->activeInHierarchy()) continue;
+    const bool known = std::any_of(enemies_.begin(), enemies_.end(), [&](auto& k) { return k.first.get() == e; });
+    if (!known) enemies_.emplace_back(qb::Handle<qb::GameObject>(e), kindOf(e->name()));
+  }
+  // Deaths and continues.
+  PlayerInterac* body = PlayerInterac::Instance;
+  const bool dead = body && body->heath <= 0.0f;
+  if (dead && !dead_) {
+    ++s_.deaths;
+    progressed();
+  }
+  dead_ = dead;
+  // Dreams and weapons, read from the HUD's own sources.
+  if (static_cast<long long>(now * 60.0) % 15 == 0) {
+    const MyPlayerData d = SaveData::LoadState();
+    const int run = d.tempNumberOfDream();
+    if (run > dreams_) {
+      s_.dreamsCollected += run - dreams_;
+      progressed();
+    }
+    dreams_ = run;
+    const int bank = d.numberOfdream();
+    if (bank_ >= 0 && bank > bank_) s_.dreamsBanked += bank - bank_;
+    bank_ = bank;
+  }
+  if (UI_Inventory::instance) {
+    int w = 0;
+    for (const auto& it : UI_Inventory::instance->item) w += it ? it->ItemID : 0;
+    weapons_ = w;
+  }
+  if (now - lastProgress_ >= kStallLimit && stuckAt_.empty()) {
+    stuckAt_ = place(p);
+    s_.longestStall = std::max(s_.longestStall, static_cast<int>(now - lastProgress_));
+    std::fprintf(stderr, "quillbarrow: autoplay stuck: no progress for %.0f game seconds at %s\n", kStallLimit,
+                 stuckAt_.c_str());
+    qb::log::warn("autoplay stuck: no progress for ", kStallLimit, " game seconds at ", stuckAt_);
+    stick(0.0f, 0.0f);
+    if (quitWhenStuck) world().quit();
+  }
+}
+
+// ---- the scenes ----------------------------------------------------------------------------
+
+void AutoplayBot::menu() {
+  if (world().time().frameTime - lastTap_ > 1.5) tapWidget("MenuUi/Buttons/Play");
+}
+
+void AutoplayBot::gameOver() {
+  stick(0.0f, 0.0f);
+  if (world().time().frameTime - lastTap_ < 1.0) return;
+  // A continue when the run's dreams pay for it, else home.
+  if (dreams_ >= 50 && tapWidget("HUD/GameOver/Panel/Dreams")) {
+    ++s_.continues;
+    progressed();
+    return;
+  }
+  tapWidget("HUD/GameOver/Panel/Home");
+}
+
+void AutoplayBot::firstVisit(const qb::Vec3& p) {
+  // Up to the signpost, then a tap on it.
+  if (p.x < 3.2f) {
+    stick(1.0f, 0.0f);
+    return;
+  }
+  stick(0.0f, 0.0f);
+  if (world().time().frameTime - lastTap_ > 1.0) tapWorld(qb::Vec3(4.0f, 0.3f, 0.0f));
+}
+
+void AutoplayBot::guide(const qb::Vec3& p) {
+  const double now = world().time().frameTime;
+  auto* body = Player::Instance->gameObject().getComponent<qb::Rigidbody>();
+  const bool standing = body && std::fabs(body->velocity().y) < 1e-3f;
+  if (p.y < -0.3f) {
+    // The floor: a run to the right with a jump over the pit and one onto the step.
+    const bool blocked = body && std::fabs(body->velocity().x) < 0.05f && now - sceneTime_ > 1.5;
+    const bool jumpHere = (p.x >= -1.85f && p.x < -1.0f) || p.x > 1.2f || blocked;
+    stick(1.0f, jumpHere && standing ? 1.0f : 0.0f);
+    return;
+  }
+  if (p.y > guideBest_ + 0.5f) {
+    guideBest_ = p.y;
+    progressed();
+  }
+  // The climb: straight up, platform by platform, with the air boost over the wide gap.
+  // Under the middle of the wood, where every board reaches.
+  const float toward = std::fabs(p.x - 3.0f) > 0.4f ? (p.x < 3.0f ? 1.0f : -1.0f) : 0.0f;
+  if (standing && now - lastJump_ > 0.25) {
+    stick(toward, 1.0f);
+    lastJump_ = now;
+    jumpFromY_ = p.y;
+    return;
+  }
+  stick(toward, 0.0f);
+  if (std::fabs(jumpFromY_ - kGapFloorY) < 0.05f && now - lastJump_ >= 0.28 && now - lastJump_ < 0.32) key("space");
+}
+
+bool AutoplayBot::takeWeaponInReach() {
+  if (world().find("HUD/Pickup") && world().find("HUD/Pickup")->activeInHierarchy()) {
+    auto* inv = UI_Inventory::instance.get();
+    if (inv && inv->isPicking) {
+      // Into an empty slot, else over the weakest (lowest identifier) one.
+      int slot = 0;
+      for (int i = 0; i < 3; ++i) {
+        const int id = inv->item[i] ? inv->item[i]->ItemID : 0;
+        const int best = inv->item[slot] ? inv->item[slot]->ItemID : 0;
+        if (id == 0) {
+          slot = i;
+          break;
+        }
+        if (id < best) slot = i;
+      }
+      if (tapWidget("HUD/Slots/Slot" + std::to_string(slot + 1) + "/Tap")) {
+        ++s_.weaponsTaken;
+        progressed();
+      }
+      return true;
+    }
+    tapWidget("HUD/Pickup");
+    return true;
+  }
+  return false;
+}
+
+void AutoplayBot::hub(const qb::Vec3& p) {
+  const double now = world().time().frameTime;
+  if (now - lastTap_ < 0.3) return;
+  if (!carriesWeapon()) {
+    if (ItemWorld* starter = world().findObjectOfType<ItemWorld>()) {
+      const qb::Vec3 at = starter->transform().position();
+      if (std::fabs(at.x - p.x) > 0.25f || !takeWeaponInReach()) walkToward(p, at, false);
+      else stick(0.0f, 0.0f);
+    }
+    return;
+  }
+  // The crow's upgrade, once a visit, when the bank pays for slot 1's.
+  if (world().find("UpgradePanel/Panel")) {
+    stick(0.0f, 0.0f);
+    auto* inv = UI_Inventory::instance.get();
+    const int price = inv && inv->item[0] ? inv->item[0]->getPriceUpate() : 0;
+    const int before = inv && inv->item[0] ? inv->item[0]->ItemID : 0;
+    if (price > 0 && bank_ >= price && upgradeTried_ < sceneTime_ + 0.5) {
+      if (tapWidget("UpgradePanel/Panel/Card/Slot1/Buy")) {
+        upgradeTried_ = now;
+        if (before != 0) {
+          ++s_.upgrades;
+          progressed();
+        }
+      }
+      return;
+    }
+    upgradeTried_ = now;
+    tapWidget("UpgradePanel/Panel/Card/Close");
+    return;
+  }
+  auto* inv = UI_Inventory::instance.get();
+  const int price = inv && inv->item[0] ? inv->item[0]->getPriceUpate() : 0;
+  clow* crow = world().findObjectOfType<clow>();
+  if (crow && price > 0 && bank_ >= price && upgradeTried_ < sceneTime_) {
+    const qb::Vec3 at = crow->transform().position();
+    if (std::fabs(at.x - p.x) > 0.3f) walkToward(p, at, false);
+    else {
+      stick(0.0f, 0.0f);
+      tapWidget("HUD/Pickup");
+    }
+    return;
+  }
+  if (gatePeaLand* gate = world().findObjectOfType<gatePeaLand>()) {
+    qb::Vec3 at = gate->transform().position();
+    at.x += 1.0f;  // through the doorway
+    walkToward(p, at, false);
+  }
+}
+
+void AutoplayBot::walkToward(const qb::Vec3& p, const qb::Vec3& target, bool jumpIfHigher) {
+  const double now = world().time().frameTime;
+  auto* body = Player::Instance ? Player::Instance->gameObject().getComponent<qb::Rigidbody>() : nullptr;
+  const qb::Vec2 v = body ? body->velocity() : qb::Vec2(0.0f);
+  const bool standing = std::fabs(v.y) < 1e-3f;
+  const float dx = target.x - p.x, dy = target.y - p.y;
+  // Progress toward the target; a long stall turns into a short wander with jumps.
+  const float dist = std::hypot(dx, dy);
+  if (dist < bestDist_ - 0.3f) {
+    bestDist_ = dist;
+    bestAt_ = now;
+  } else if (now - bestAt_ > 2.5 && now > wanderUntil_) {
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    wanderDir_ = u(rng_) < 0.5f ? -1.0f : 1.0f;
+    wanderUntil_ = now + 1.0 + u(rng_) * 1.5;
+    bestAt_ = wanderUntil_;
+    bestDist_ = 1e9f;
+  }
+  float sx = std::fabs(dx) > 0.2f ? (dx > 0.0f ? 1.0f : -1.0f) : 0.0f;
+  float sy = 0.0f;
+  if (now < wanderUntil_) {
+    sx = wanderDir_;
+    if (standing && now - lastJump_ > 0.6) sy = 1.0f;
+  } else if (jumpIfHigher && dy > 0.5f && standing && now - lastJump_ > 0.35) {
+    sy = 1.0f;
+  } else if (jumpIfHigher && dy < -0.6f) {
+    sy = -1.0f;  // down through the wooden platforms
+  } else if (standing && sx != 0.0f && std::fabs(v.x) < 0.05f && now - lastJump_ > 0.8) {
+    sy = 1.0f;  // blocked: a jump over it
+  }
+  if (sy > 0.0f) {
+    lastJump_ = now;
+    jumpFromY_ = p.y;
+  }
+  stick(sx, sy);
+  // The air boost at the top of a jump toward something higher.
+  if (jumpIfHigher && !standing && dy > 1.2f && v.y < 0.5f && v.y > -0.5f && now - lastPower_ > 1.0) {
+    key("space");
+    lastPower_ = now;
+  }
+}
+
+bool AutoplayBot::fight(const qb::Vec3& p) {
+  auto* inv = UI_Inventory::instance.get();
+  if (!inv) return false;
+  const double now = world().time().frameTime;
+  qb::GameObject* nearest = nullptr;
+  float best = 1e9f;
+  for (auto& [h, kind] : enemies_) {
+    if (!h || !h->activeInHierarchy()) continue;
+    const qb::Vec3 e = h->transform().position();
+    const float d = std::hypot(e.x - p.x, (e.y - p.y) * 1.5f);
+    if (d < best) {
+      best = d;
+      nearest = h.get();
+    }
+  }
+  const std::shared_ptr<Item>& held = inv->tempItem;
+  const int kind = held ? held->GetTypeWeapon() : 0;
+  const bool ranged = kind == kWeaponRanged || kind == kWeaponThrown || kind == 4;
+  if (aiming_ && (!nearest || now - aimSince_ > 0.35)) {
+    aim(qb::Vec2(0.0f));  // let go: the shot leaves
+    aiming_ = false;
+    return nearest != nullptr;
+  }
+  if (!nearest) return false;
+  const qb::Vec3 e = nearest->transform().position();
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  // Close enemies get a dodge roll now and then (a blow is coming); not always: the bot errs.
+  if (best < 0.8f && now - lastPower_ > 1.5 && u(rng_) < 0.04f) {
+    stick(e.x > p.x ? -1.0f : 1.0f, 0.0f);
+    key("space");
+    lastPower_ = now;
+    return true;
+  }
+  if (ranged && best < 6.0f && best > 0.6f) {
+    if (!aiming_) {
+      aiming_ = true;
+      aimSince_ = now;
+    }
+    const qb::Vec2 d = glm::normalize(qb::Vec2(e.x - p.x, e.y - p.y + 0.1f));
+    aim(d);
+    return false;  // keeps walking while aiming
+  }
+  if (best < 1.1f) {
+    stick(e.x > p.x ? 0.3f : -0.3f, 0.0f);  // face it, hardly moving
+    if (now - lastAttack_ > 0.3) {
+      tapWidget("HUD/Melee");
+      lastAttack_ = now;
+    }
+    return true;
+  }
+  return false;
+}
+
+qb::Vec3 AutoplayBot::dungeonTarget(const qb::Vec3& p) {
+  // Things in reach first: lying weapons, unopened chests, then the gate.
+  const float pitch = Dungeon1_Template::instance ? Dungeon1_Template::instance->pitch : 4.0f;
+  auto near = [&](const qb::Vec3& at, float within) { return std::fabs(at.x - p.x) < within && std::fabs(at.y - p.y) < pitch * 0.5f; };
+  for (ItemWorld* w : world().findObjectsOfType<ItemWorld>())
+    if (near(w->transform().position(), pitch)) return w->transform().position();
+  for (chest* c : world().findObjectsOfType<chest>())
+    if (!c->opened() && near(c->transform().position(), pitch * 1.5f)) return c->transform().position();
+  gateDung* gate = world().findObjectOfType<gateDung>();
+  if (!gate) {
+    if (qb::GameObject* boss = world().findWithTag("Enemy")) return boss->transform().position();
+    return p;
+  }
+  const qb::Vec3 goal = gate->transform().position();
+  auto* gen = Dungeon1_Template::instance.get();
+  if (!gen) return goal;
+  // Room by room over the grid: breadth first through matching openings.
+  const StageLayout L = StageLayout::of(*gen);
+  std::map<std::pair<int, int>, unsigned> open;
+  for (const auto& r : L.rooms) open[{r.cell.x, r.cell.y}] |= r.openings;
+  const std::pair<int, int> from = cell_;
+  const std::pair<int, int> to{static_cast<int>(std::lround(goal.x / pitch)), static_cast<int>(std::lround(goal.y / pitch))};
+  if (from == to || !open.count(from)) return goal;
+  std::map<std::pair<int, int>, std::pair<int, int>> came;
+  std::deque<std::pair<int, int>> q{from};
+  came[from] = from;
+  while (!q.empty()) {
+    const auto c = q.front();
+    q.pop_front();
+    if (c == to) break;
+    for (unsigned side : {SideB, SideT, SideL, SideR}) {
+      if (!(open[c] & side)) continue;
+      const auto [dx, dy] = sideStep(side);
+      const std::pair<int, int> n{c.first + dx, c.second + dy};
+      auto it = open.find(n);
+      if (it == open.end() || !(it->second & oppositeSide(side)) || came.count(n)) continue;
+      came[n] = c;
+      q.push_back(n);
+    }
+  }
+  if (!came.count(to)) return goal;
+  std::pair<int, int> step = to;
+  while (came[step] != from) step = came[step];
+  return qb::Vec3(step.first * pitch, step.second * pitch, 0.0f);
+}
+
+void AutoplayBot::dungeon(const qb::Vec3& p) {
+  if (!carriesWeapon() || (UI_Inventory::instance && UI_Inventory::instance->isPicking)) {
+    if (takeWeaponInReach()) return;
+  } else if (takeWeaponInReach()) {
+    return;
+  }
+  if (fight(p)) return;
+  const qb::Vec3 target = dungeonTarget(p);
+  walkToward(p, target, true);
+}
+
+void registerAutoplayBot(qb::ComponentRegistry& registry) { registry.add<AutoplayBot>("AutoplayBot"); }
+
+}  // namespace game

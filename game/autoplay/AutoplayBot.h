@@ -1,0 +1,90 @@
+#pragma once
+// The autoplay bot: plays the game the way a player does, through the input module only (the
+// movement and aim sticks, keys, taps on the on-screen controls and on the world), never by
+// moving objects. It reads what a player sees: the character's and enemies' positions, the
+// dungeon's room grid, the gates, chests, lying weapons and the HUD. It keeps the run's figures
+// for the summary line and watches for a stuck state (no progress for kStallLimit game seconds).
+#include <cstdint>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
+#include "engine/core/World.h"
+#include "game/autoplay/AutoplaySummary.h"
+
+namespace qb {
+class GameObject;
+class InputSystem;
+class ComponentRegistry;
+}  // namespace qb
+
+namespace game {
+
+class AutoplayBot : public qb::Component {
+ public:
+  static inline qb::SingleInstance<AutoplayBot> Instance;
+  /// Game seconds without progress that count as a stuck state.
+  static constexpr double kStallLimit = 60.0;
+  /// Seed of the bot's own choices (its mistakes and wandering); the run's seed.
+  void setSeed(std::uint64_t seed);
+  /// Stops the game when a stuck state is found (off in the attract demo, which has no end).
+  bool quitWhenStuck = true;
+
+  /// The figures so far.
+  AutoplaySummary summary() const;
+  /// Whether a stuck state stopped the run.
+  bool stuck() const { return !stuckAt_.empty(); }
+
+  void awake() override;
+  void update() override;
+  void onDestroy() override;
+
+ private:
+  qb::InputSystem* input();
+  // ---- the controls
+  void stick(float x, float y);
+  void aim(qb::Vec2 dir);
+  void key(const char* name);
+  bool tapWidget(const std::string& path);
+  void tapWorld(const qb::Vec3& at);
+  // ---- the scenes
+  void menu();
+  void firstVisit(const qb::Vec3& p);
+  void guide(const qb::Vec3& p);
+  void hub(const qb::Vec3& p);
+  void dungeon(const qb::Vec3& p);
+  void gameOver();
+  // ---- movement and fighting
+  void walkToward(const qb::Vec3& p, const qb::Vec3& target, bool jumpIfHigher = true);
+  bool fight(const qb::Vec3& p);
+  bool takeWeaponInReach();
+  qb::Vec3 dungeonTarget(const qb::Vec3& p);
+  // ---- the figures
+  void watch(const qb::Vec3& p);
+  void progressed();
+  std::string place(const qb::Vec3& p) const;
+
+  std::mt19937 rng_{1};
+  AutoplaySummary s_;
+  int scene_ = -2;
+  double sceneTime_ = 0.0, lastTap_ = -10.0, lastProgress_ = 0.0, lastJump_ = -10.0, lastPower_ = -10.0;
+  double wanderUntil_ = -1.0, bestAt_ = 0.0, lastAttack_ = -10.0, aimSince_ = -1.0, upgradeTried_ = -1.0;
+  float guideBest_ = -1.0f, wanderDir_ = 1.0f, bestDist_ = 1e9f, jumpFromY_ = 0.0f;
+  std::pair<int, int> cell_{0, 0};
+  std::set<std::pair<int, int>> visited_;
+  int stage_ = -1, dreams_ = 0, bank_ = -1, weapons_ = 0;
+  bool dead_ = false, tapDown_ = false, keyDown_ = false, aiming_ = false;
+  std::string keyName_;
+  std::vector<std::pair<qb::Handle<qb::GameObject>, std::string>> enemies_;
+  std::string stuckAt_;
+};
+
+/// Registers the class.
+void registerAutoplayBot(qb::ComponentRegistry& registry);
+
+}  // namespace game
