@@ -11,6 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Prefs.h"
 #include "engine/render/RenderSystem.h"
@@ -22,6 +23,7 @@
 #include "game/hud/UI_Inventory.h"
 #include "game/hud/chest.h"
 #include "game/hud/clow.h"
+#include "game/hud/dream.h"
 #include "game/items/Item.h"
 #include "game/items/ItemWorld.h"
 #include "game/player/Player.h"
@@ -42,6 +44,7 @@ std::string kindOf(const std::string& name) {
   std::string k;
   for (char c : name) {
     if (c == '(' || c == ' ') break;
+    if (c == '_') continue;
     k += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
   while (!k.empty() && std::isdigit(static_cast<unsigned char>(k.back()))) k.pop_back();
@@ -218,7 +221,7 @@ void AutoplayBot::watch(const qb::Vec3& p) {
     }
   }
   for (qb::GameObject* e : world().findAllWithTag("Enemy")) {
-    if (!e->activeInHierarchy()) continue;
+    if (!e->activeInHierarchy() || e->getComponent<chest>()) continue;
     const bool known = std::any_of(enemies_.begin(), enemies_.end(), [&](auto& k) { return k.first.get() == e; });
     if (!known) enemies_.emplace_back(qb::Handle<qb::GameObject>(e), kindOf(e->name()));
   }
@@ -231,7 +234,7 @@ void AutoplayBot::watch(const qb::Vec3& p) {
   }
   dead_ = dead;
   // Dreams and weapons, read from the HUD's own sources.
-  if (static_cast<long long>(now * 60.0) % 15 == 0) {
+  if (world().time().frameCount % 15 == 0) {
     const MyPlayerData d = SaveData::LoadState();
     const int run = d.tempNumberOfDream();
     if (run > dreams_) {
@@ -318,6 +321,13 @@ void AutoplayBot::guide(const qb::Vec3& p) {
 bool AutoplayBot::takeWeaponInReach() {
   if (world().find("HUD/Pickup") && world().find("HUD/Pickup")->activeInHierarchy()) {
     auto* inv = UI_Inventory::instance.get();
+    // Only a better weapon than the weakest carried (a higher identifier), or any into an empty slot.
+    if (inv && inv->collider && scene_ != kHub) {
+      ItemWorld* lying = inv->collider->gameObject().getComponent<ItemWorld>();
+      int weakest = 1 << 20;
+      for (const auto& it : inv->item) weakest = std::min(weakest, it ? it->ItemID : 0);
+      if (lying && lying->item && lying->item->ItemID <= weakest) return false;
+    }
     if (inv && inv->isPicking) {
       // Into an empty slot, else over the weakest (lowest identifier) one.
       int slot = 0;
@@ -451,7 +461,7 @@ bool AutoplayBot::fight(const qb::Vec3& p) {
   }
   const std::shared_ptr<Item>& held = inv->tempItem;
   const int kind = held ? held->GetTypeWeapon() : 0;
-  const bool ranged = kind == kWeaponRanged || kind == kWeaponThrown || kind == 4;
+  const bool ranged = (kind == kWeaponRanged || kind == kWeaponThrown || kind == 4) && held->Ammo > 0;
   if (aiming_ && (!nearest || now - aimSince_ > 0.35)) {
     aim(qb::Vec2(0.0f));  // let go: the shot leaves
     aiming_ = false;
@@ -488,11 +498,25 @@ bool AutoplayBot::fight(const qb::Vec3& p) {
 }
 
 qb::Vec3 AutoplayBot::dungeonTarget(const qb::Vec3& p) {
-  // Things in reach first: lying weapons, unopened chests, then the gate.
+  const double now = world().time().frameTime;
   const float pitch = Dungeon1_Template::instance ? Dungeon1_Template::instance->pitch : 4.0f;
+  // Long without progress: a detour to a random neighbouring cell for a while, as a lost
+  // player tries another way.
+  if (now - lastProgress_ > 12.0 && now > detourUntil_ + 4.0) {
+    std::uniform_int_distribution<int> side(0, 3);
+    static constexpr int kStep[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    const int k = side(rng_);
+    detour_ = qb::Vec3((cell_.first + kStep[k][0] * 0.7f) * pitch, (cell_.second + kStep[k][1] * 0.7f) * pitch, 0.0f);
+    detourUntil_ = now + 6.0;
+  }
+  if (now < detourUntil_) return detour_;
+  // Things in reach first: lying weapons, unopened chests, then the gate.
   auto near = [&](const qb::Vec3& at, float within) { return std::fabs(at.x - p.x) < within && std::fabs(at.y - p.y) < pitch * 0.5f; };
   for (ItemWorld* w : world().findObjectsOfType<ItemWorld>())
     if (near(w->transform().position(), pitch)) return w->transform().position();
+  for (dream* d : world().findObjectsOfType<dream>())
+    if (std::fabs(d->transform().position().x - p.x) < 2.5f && std::fabs(d->transform().position().y - p.y) < 1.0f)
+      return d->transform().position();
   for (chest* c : world().findObjectsOfType<chest>())
     if (!c->opened() && near(c->transform().position(), pitch * 1.5f)) return c->transform().position();
   gateDung* gate = world().findObjectOfType<gateDung>();
@@ -530,7 +554,9 @@ qb::Vec3 AutoplayBot::dungeonTarget(const qb::Vec3& p) {
   if (!came.count(to)) return goal;
   std::pair<int, int> step = to;
   while (came[step] != from) step = came[step];
-  return qb::Vec3(step.first * pitch, step.second * pitch, 0.0f);
+  // Through the opening: a little past the middle of the shared side, into the next room.
+  const float dx = static_cast<float>(step.first - from.first), dy = static_cast<float>(step.second - from.second);
+  return qb::Vec3((from.first + dx * 0.65f) * pitch, (from.second + dy * 0.65f) * pitch, 0.0f);
 }
 
 void AutoplayBot::dungeon(const qb::Vec3& p) {
@@ -539,7 +565,17 @@ void AutoplayBot::dungeon(const qb::Vec3& p) {
   } else if (takeWeaponInReach()) {
     return;
   }
-  if (fight(p)) return;
+  // A fight that gets nowhere (an enemy out of reach, a plant in its pot) is given up a while.
+  const double now = world().time().frameTime;
+  if (now > noFightUntil_ && fight(p)) {
+    if (fightSince_ < 0.0) fightSince_ = now;
+    if (now - fightSince_ > 5.0 && now - lastProgress_ > 5.0) {
+      noFightUntil_ = now + 5.0;
+      fightSince_ = -1.0;
+    }
+    return;
+  }
+  fightSince_ = -1.0;
   const qb::Vec3 target = dungeonTarget(p);
   walkToward(p, target, true);
 }

@@ -75,6 +75,8 @@ class AutoplayBot : public qb::Component {
   double sceneTime_ = 0.0, lastTap_ = -10.0, lastProgress_ = 0.0, lastJump_ = -10.0, lastPower_ = -10.0;
   double wanderUntil_ = -1.0, bestAt_ = 0.0, lastAttack_ = -10.0, aimSince_ = -1.0, upgradeTried_ = -1.0;
   float guideBest_ = -1.0f, wanderDir_ = 1.0f, bestDist_ = 1e9f, jumpFromY_ = 0.0f;
+  double detourUntil_ = -10.0, fightSince_ = -1.0, noFightUntil_ = -1.0;
+  qb::Vec3 detour_{0.0f};
   std::pair<int, int> cell_{0, 0};
   std::set<std::pair<int, int>> visited_;
   int stage_ = -1, dreams_ = 0, bank_ = -1, weapons_ = 0;
