@@ -1,0 +1,134 @@
+// The autoplay bot through the real program: a fresh data folder reaches stage 2 on a fixed
+// seed, the same seed gives the same summary, a room with no way out is reported as a stuck
+// state (exit 3, the place named), and the summary line reads back.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Assets.h"
+
+#include "game/autoplay/AutoplaySummary.h"
+#include "tests/support/TestSupport.h"
+
+namespace game::test {
+namespace {
+
+struct Played {
+  int code = -1;
+  std::string out;  // standard output
+};
+
+Played autoplay(const std::string& args) {
+  const std::string dir = qb::test::makeTempDir("autoplay");
+  const std::string cmd = std::string(QB_APP_EXE) + " --headless --autoplay --data-dir " + dir + " " + args + " 2>/dev/null";
+  Played r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  while (std::fgets(buf, sizeof buf, p)) r.out += buf;
+  const int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+// The last line of the output: the summary.
+std::string lastLine(const std::string& out) {
+  std::string s = out;
+  while (!s.empty() && s.back() == '\n') s.pop_back();
+  const size_t nl = s.rfind('\n');
+  return nl == std::string::npos ? s : s.substr(nl + 1);
+}
+
+TEST(Autoplay, FreshFolderReachesStageTwoAndTheSameSeedPlaysTheSameRun) {
+  // Seed 4: the first visit, the guide climb, the hub's starter weapon and gate, stage 1's rooms.
+  const Played a = autoplay("--seed 4 --seconds 100");
+  ASSERT_EQ(a.code, 0) << a.out;
+  const auto s = AutoplaySummary::parse(lastLine(a.out));
+  ASSERT_TRUE(s) << a.out;
+  EXPECT_GE(s->furthestStage, 2) << a.out;
+  EXPECT_GE(s->weaponsTaken, 1) << "the starter weapon";
+  EXPECT_EQ(s->stuck, "none");
+  EXPECT_EQ(s->errors, 0);
+  EXPECT_NEAR(s->seconds, 100.0, 0.05);
+  const Played b = autoplay("--seed 4 --seconds 100");
+  EXPECT_EQ(lastLine(b.out), lastLine(a.out)) << "the same seed and the same input give the same run";
+}
+
+// An asset folder whose scene 1 is the training room emptied of its spawners, lava and signs:
+// walls all round, nothing to fight, no gate, no death that would lead home.
+std::string closedRoomAssets() {
+  qb::assets::setRoots(qb::assets::defaultRoots(""));
+  const auto text = qb::assets::readText("scenes/scene1.json");
+  EXPECT_TRUE(text);
+  nlohmann::json scene = nlohmann::json::parse(text.value_or("{}"));
+  nlohmann::json kept = nlohmann::json::array();
+  for (const auto& o : scene["objects"]) {
+    const std::string t = o.value("template", "");
+    if (t != "templates/skeleton_spawner.json" && t != "templates/lava.json" && t != "templates/bestiary_sign.json") kept.push_back(o);
+  }
+  scene["objects"] = kept;
+  const std::string dir = qb::test::makeTempDir("autoplay-closed-room");
+  std::filesystem::create_directories(dir + "/scenes");
+  std::ofstream(dir + "/scenes/scene1.json") << scene.dump();
+  return dir;
+}
+
+TEST(Autoplay, ARoomWithNoWayOutIsAStuckStateNamedByPlace) {
+  const Played r = autoplay("--assets " + closedRoomAssets() + " --scene 1 --seed 2 --seconds 200");
+  EXPECT_EQ(r.code, 3) << r.out;
+  const auto s = AutoplaySummary::parse(lastLine(r.out));
+  ASSERT_TRUE(s) << r.out;
+  EXPECT_EQ(s->stuck.rfind("scene1/", 0), 0u) << s->stuck;
+  EXPECT_GE(s->longestStall, 60);
+  EXPECT_LT(s->seconds, 70.0) << "it stops as soon as the stall is found";
+}
+
+TEST(AutoplaySummaryLine, ReadsBackWhatItWrites) {
+  AutoplaySummary s;
+  s.seed = 18446744073709551615ull;
+  s.seconds = 123.4;
+  s.furthestStage = 8;
+  s.stagesCleared = 7;
+  s.deaths = 2;
+  s.continues = 1;
+  s.kills = {{"skeleton", 5}, {"witch", 1}};
+  s.dreamsCollected = 90;
+  s.dreamsBanked = 40;
+  s.weaponsTaken = 3;
+  s.upgrades = 1;
+  s.sceneLoads = 12;
+  s.longestStall = 14;
+  s.errors = 0;
+  s.stuck = "scene5/stage3/room1,-2/at4.0,-7.5";
+  const std::string line = s.format();
+  EXPECT_NE(line.find(" kills=6 kills_skeleton=5 kills_witch=1 "), std::string::npos) << line;
+  const auto back = AutoplaySummary::parse(line + "\n");
+  ASSERT_TRUE(back) << line;
+  EXPECT_EQ(*back, s);
+}
+
+TEST(AutoplaySummaryLine, RefusesDamagedLines) {
+  const std::string good = AutoplaySummary{}.format();
+  struct Case {
+    const char* what;
+    std::string line;
+  } cases[] = {
+      {"empty", ""},
+      {"a key missing", good.substr(0, good.find(" errors="))},
+      {"a word without =", good + " stray"},
+      {"a key twice", good + " deaths=1"},
+      {"a number that is not one", "seed=x" + good.substr(good.find(' '))},
+      {"kills not the sum of its kinds", good + " kills_ant=2"},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(AutoplaySummary::parse(c.line)) << c.what << ": " << c.line;
+}
+
+}  // namespace
+}  // namespace game::test
