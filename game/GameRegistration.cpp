@@ -5,6 +5,7 @@
 
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
+#include "game/autoplay/AttractMode.h"
 #include "game/autoplay/AutoplayBot.h"
 #include "engine/platform/AtomicFile.h"
 #include "game/dungeon/DungeonCommand.h"
@@ -41,6 +42,7 @@ void registerGameComponents(qb::ComponentRegistry& registry) {
   registerGateComponents(registry);
   registerAdvertiseClass(registry);
   registerAutoplayBot(registry);
+  registerAttractMode(registry);
 }
 
 std::vector<std::string> requiredAssets() {
@@ -78,7 +80,15 @@ void gameStarted(qb::World& world) {
 }
 
 void gameConfigured(qb::World& world, const qb::AppConfig& config, std::uint64_t seed) {
-  if (!config.autoplay) return;
+  if (!config.autoplay) {
+    // The title screen's demo after idle seconds (not while a script plays the input).
+    if (config.inputScript.empty()) {
+      qb::GameObject& attract = world.createObject("AttractMode");
+      attract.addComponent<AttractMode>();
+      attract.dontDestroyOnLoad();
+    }
+    return;
+  }
   qb::GameObject& bot = world.createObject("Autoplay");
   bot.addComponent<AutoplayBot>().setSeed(seed);
   bot.dontDestroyOnLoad();
@@ -86,7 +96,7 @@ void gameConfigured(qb::World& world, const qb::AppConfig& config, std::uint64_t
 
 int gameStopping(qb::World& /*world*/) {
   AutoplayBot* bot = AutoplayBot::Instance;
-  if (!bot) return -1;
+  if (!bot || (AttractMode::Instance && AttractMode::Instance->demoRunning())) return -1;
   const AutoplaySummary s = bot->summary();
   std::printf("%s\n", s.format().c_str());
   std::fflush(stdout);
