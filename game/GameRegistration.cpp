@@ -14,6 +14,7 @@
 #include "game/hud/SaveProblemNotice.h"
 #include "game/items/RegisterItems.h"
 #include "game/player/RegisterPlayer.h"
+#include "game/scenes/RegisterScenes.h"
 #include "game/settings/Advertise.h"
 #include "game/scenes/RegisterScenes.h"
 #include "game/settings/AudioManager.h"

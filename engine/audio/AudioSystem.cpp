@@ -2,12 +2,21 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#else
+// A browser's OpenAL plays to the page only: no loopback device there (headless runs are native).
+using LPALCRENDERSAMPLESSOFT = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
+#define QB_NO_AL_LOOPBACK
+#endif
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
@@ -55,6 +64,44 @@ struct AudioSystem::Stream {
 };
 
 namespace {
+
+// OpenAL Soft reads its configuration files and starts its output backends (connecting to the
+// sound server, probing sound cards) at its first call, whichever device is asked for. A
+// headless run renders through the loopback device alone, so for that first call the backends
+// are limited to the null one, the home folder (where a user's configuration lives) is hidden
+// and the library's own log lines are silenced; the environment is put back right after.
+class LoopbackOnlyStart {
+ public:
+  LoopbackOnlyStart() {
+    if (started()) return;
+    started() = true;
+    active_ = true;
+    for (auto& [name, value] : vars_) {
+      const char* old = std::getenv(name);
+      saved_.push_back(old ? std::optional<std::string>(old) : std::nullopt);
+      if (value) ::setenv(name, value, 1);
+      else ::unsetenv(name);
+    }
+  }
+  ~LoopbackOnlyStart() {
+    if (!active_) return;
+    for (size_t i = 0; i < vars_.size(); ++i) {
+      if (saved_[i]) ::setenv(vars_[i].first, saved_[i]->c_str(), 1);
+      else ::unsetenv(vars_[i].first);
+    }
+  }
+  /// Any ALC call made: the library has read its configuration.
+  static bool& started() {
+    static bool s = false;
+    return s;
+  }
+
+ private:
+  const std::vector<std::pair<const char*, const char*>> vars_ = {
+      {"ALSOFT_DRIVERS", "null"}, {"ALSOFT_LOGLEVEL", "0"}, {"HOME", nullptr}, {"XDG_CONFIG_HOME", nullptr}};
+  std::vector<std::optional<std::string>> saved_;
+  bool active_ = false;
+};
 
 const char* modeName(AudioSystem::Mode m) {
   switch (m) {
@@ -130,6 +177,7 @@ AudioSystem::AudioSystem(World& world, Config config)
   };
 
   if (config_.mode == Mode::Device) {
+    LoopbackOnlyStart::started() = true;  // a device run takes the library's normal start
     const char* name = config_.deviceName.empty() ? nullptr : config_.deviceName.c_str();
     be_->device = alcOpenDevice(name);
     if (!be_->device) {
@@ -141,6 +189,10 @@ AudioSystem::AudioSystem(World& world, Config config)
       mode_ = Mode::Device;
     }
   } else if (config_.mode == Mode::Loopback) {
+#ifdef QB_NO_AL_LOOPBACK
+    goSilent("the OpenAL library has no loopback device");
+#else
+    const LoopbackOnlyStart quiet;
     auto openLoopback =
         reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     auto formatSupported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
@@ -164,6 +216,7 @@ AudioSystem::AudioSystem(World& world, Config config)
         be_->rate = config_.loopbackRate;
       }
     }
+#endif
   } else {
     mode_ = Mode::Silent;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -213,6 +214,19 @@ bool Bindings::parse(std::string_view text, const std::string& fileName, Binding
       }
     }
     if (!sawVersion) throw Problem{{}, "\"version\": 1 is missing"};
+    // A section the file leaves out keeps the built-in one: a file with only "actions" must not
+    // leave the game without keys.
+    if (text.data() != kDefaults) {
+      static const Bindings builtIn = defaults();
+      auto fill = [&](const char* section, auto& mine, const auto& theirs) {
+        if (root.contains(section)) return;
+        mine = theirs;
+        b.builtInSections.push_back(section);
+      };
+      fill("keys", b.keys, builtIn.keys);
+      fill("actions", b.actions, builtIn.actions);
+      fill("sticks", b.sticks, builtIn.sticks);
+    }
     out = std::move(b);
     return true;
   } catch (const Problem& p) {
@@ -222,6 +236,11 @@ bool Bindings::parse(std::string_view text, const std::string& fileName, Binding
 }
 
 Bindings Bindings::loadFile(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    log::error(path, " is a folder, not a bindings file; using the built-in bindings");
+    return defaults();
+  }
   auto text = readWhole(path);
   if (!text) {
     log::error(path, ":1: cannot read the bindings file; using the built-in bindings");
@@ -233,6 +252,8 @@ Bindings Bindings::loadFile(const std::string& path) {
     log::error(err, "; using the built-in bindings");
     return defaults();
   }
+  for (const std::string& section : b.builtInSections)
+    log::warn(path, ": no \"", section, "\" section; the built-in ", section, " are used");
   return b;
 }
 

@@ -47,6 +47,8 @@ struct Bindings {
   std::map<std::string, Stick> sticks;
 
   /// The built-in defaults (the same as the shipped settings/bindings.json).
+  /// Sections ("keys", "actions", "sticks") the file left out, filled from the built-in bindings.
+  std::vector<std::string> builtInSections;
   static Bindings defaults();
   /// The built-in defaults as JSON text.
   static const char* defaultsJson();

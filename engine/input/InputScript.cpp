@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -44,7 +46,22 @@ bool parseNumber(std::string_view s, T& out) {
   return r.ec == std::errc() && r.ptr == e;
 }
 
-bool parseFloat(std::string_view s, float& out) { return parseNumber(s, out) && std::isfinite(out); }
+bool parseFloat(std::string_view s, float& out) {
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+  // This C++ library (the browser toolchain's) reads no floats with from_chars: strtof in the
+  // C locale reads the same text the recorder writes.
+  const auto plain = [](char c) { return (c >= '0' && c <= '9') || c == '-' || c == '.'; };
+  if (s.empty() || s.size() > 64 || !plain(s.front()) || s.find_first_of("xXpP") != s.npos) return false;
+  char buf[65];
+  s.copy(buf, s.size());
+  buf[s.size()] = '\0';
+  char* end = nullptr;
+  out = std::strtof(buf, &end);
+  return end == buf + s.size() && std::isfinite(out);
+#else
+  return parseNumber(s, out) && std::isfinite(out);
+#endif
+}
 
 std::string formatFloat(float v) {
   char buf[32];
@@ -151,8 +168,10 @@ InputScript InputScript::parse(std::string_view text, const std::string& fileNam
     } else if (kind == "dt") {
       need(3, "dt <seconds>");
       e.kind = InputEvent::Kind::FrameTime;
-      if (!parseFloat(tok[2].text, e.value.x) || e.value.x <= 0.0f || e.value.x > 10.0f)
-        fail("a frame duration must be a number of seconds above 0 and at most 10");
+      // Shorter frames would make a run of given seconds last for ever; longer ones are no frame
+      // a game draws (the window's own frames stay inside this too).
+      if (!parseFloat(tok[2].text, e.value.x) || !(e.value.x >= kMinFrameSeconds && e.value.x <= kMaxFrameSeconds))
+        fail("a frame duration must be a number of seconds from 0.001 to 0.25, not \"" + std::string(tok[2].text) + "\"");
     } else if (kind == "end") {
       need(2, "end");
       out.endFrame = frame;
@@ -172,6 +191,8 @@ InputScript InputScript::parse(std::string_view text, const std::string& fileNam
 }
 
 InputScript InputScript::load(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) throw DataError(path + ": is a folder, not an input file");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw DataError(path + ": cannot open the input file");
   std::ostringstream ss;

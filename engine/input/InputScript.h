@@ -54,6 +54,9 @@ struct ScriptedInputEvent {
 struct InputScript {
   /// The format version this build reads and writes.
   static constexpr int kVersion = 1;
+  /// Shortest and longest frame an input file may give, seconds.
+  static constexpr float kMinFrameSeconds = 0.001f;
+  static constexpr float kMaxFrameSeconds = 0.25f;
   /// First word of the version line.
   static constexpr const char* kMagic = "quillbarrow-input";
 

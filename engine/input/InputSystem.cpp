@@ -75,7 +75,7 @@ std::optional<float> InputSystem::scriptedFrameSeconds() const {
   return dt;
 }
 
-bool InputSystem::startRecording(const std::string& path, std::uint64_t seed) {
+bool InputSystem::startRecording(const std::string& path, std::uint64_t seed, std::string* error) {
   recordPath_ = path;
   recordText_ = InputScript::header(seed);
   recordedSticks_.clear();
@@ -84,6 +84,7 @@ bool InputSystem::startRecording(const std::string& path, std::uint64_t seed) {
   std::string err;
   if (!writeFileAtomic(path, recordText_, &err)) {
     log::error(path, ": cannot write the input recording (", err, ")");
+    if (error) *error = err;
     recording_ = false;
     return false;
   }

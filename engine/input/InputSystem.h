@@ -92,7 +92,7 @@ class InputSystem : public Subsystem {
   std::optional<float> scriptedFrameSeconds() const;
   /// Starts writing what is played to `path` with the run's seed. The file is replaced whole
   /// every second and at stopRecording. False (and a logged error) when it cannot be written.
-  bool startRecording(const std::string& path, std::uint64_t seed);
+  bool startRecording(const std::string& path, std::uint64_t seed, std::string* error = nullptr);
   /// Writes the end line and the rest of the recording.
   bool stopRecording();
   bool recording() const { return recording_; }

@@ -17,6 +17,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/AppSettings.h"
 #include "engine/platform/AtomicFile.h"
+#include "engine/platform/WebPage.h"
 #include "engine/render/Atlas.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Canvas.h"
@@ -740,7 +741,10 @@ Vec2 RenderSystem::screenSize() const {
 
 ScreenRect RenderSystem::safeArea() const {
   const Vec2 s = screenSize();
-  const float* in = RenderSettings::get().safeInsets;
+  // The configured margins, widened by what the device itself keeps clear (a page's notch insets).
+  float in[4];
+  pageSafeInsets(in);
+  for (int k = 0; k < 4; ++k) in[k] = std::max(in[k], RenderSettings::get().safeInsets[k]);
   return ScreenRect{in[0], in[1], std::max(0.0f, s.x - in[0] - in[2]), std::max(0.0f, s.y - in[1] - in[3])};
 }
 

@@ -1,6 +1,7 @@
 #include "game/dungeon/Dungeon1_Template.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "engine/core/ComponentRegistry.h"
@@ -79,6 +80,13 @@ int Dungeon1_Template::walkBack(int j) const {
 qb::GameObject* Dungeon1_Template::placeRoom(const qb::TiledMapRef& room, const qb::Vec3& position,
                                              const qb::Vec3& eulerDeg) {
   if (!room) return nullptr;
+  const auto t0 = std::chrono::steady_clock::now();
+  struct Clock {
+    std::chrono::steady_clock::time_point t0;
+    double& total;
+    ~Clock() { total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); }
+  } clock{t0, buildSeconds_};
+  ++built_;
   std::shared_ptr<const qb::Template>& tpl = roomTemplates_[room.path];
   try {
     if (!tpl) {
@@ -177,8 +185,9 @@ void Dungeon1_Template::layWorldFloor() {
         left = std::min(left, r.position.x);
         right = std::max(right, r.position.x);
       }
-      left -= pitch * 3.0f;
-      right += pitch * 3.0f;
+      // Far wider than the rooms: a fall sideways out of an edge room still lands on it.
+      left -= pitch * 25.0f;
+      right += pitch * 25.0f;
     }
   }
   if (worldFloor_) world().destroy(worldFloor_.get());

@@ -104,6 +104,9 @@ class Dungeon1_Template : public qb::Component {
   int emptySpawns() const { return emptySpawns_; }
   /// Rooms placed by the door check's mend.
   int mendedRooms() const { return mended_; }
+  /// Seconds of compute spent creating rooms so far (the benchmark's figure), and how many.
+  double roomBuildSeconds() const { return buildSeconds_; }
+  int roomsBuilt() const { return built_; }
   /// The door check has run (5 s after the first frame).
   bool doorCheckDone() const { return doorCheckDone_; }
   /// Where a character returned to the entry room stands (the entry room's floor below its
@@ -134,6 +137,8 @@ class Dungeon1_Template : public qb::Component {
   int emptySpawns_ = 0;
   int budget_ = 0;
   int mended_ = 0;
+  double buildSeconds_ = 0.0;
+  int built_ = 0;
   bool doorCheckDone_ = false;
   qb::Handle<qb::GameObject> worldFloor_;
 };

@@ -24,6 +24,7 @@ int runDungeonCommand(const qb::AppConfig& config, std::ostream& out, std::ostre
   int stage = 0;
   std::string png;
   bool json = false, mend = true;
+  long seeds = 1;
   for (size_t i = 1; i < words.size(); ++i) {
     const std::string& a = words[i];
     if (a == "--stage") {
@@ -37,6 +38,13 @@ int runDungeonCommand(const qb::AppConfig& config, std::ostream& out, std::ostre
     } else if (a == "--png") {
       if (i + 1 >= words.size() || words[i + 1].empty()) return bad("--png needs a file name");
       png = words[++i];
+    } else if (a == "--seeds") {
+      const std::string v = i + 1 < words.size() ? words[++i] : "";
+      char* end = nullptr;
+      errno = 0;
+      seeds = std::strtol(v.c_str(), &end, 10);
+      if (v.empty() || *end || errno || seeds < 1 || seeds > 1000000)
+        return bad("--seeds: '" + v + "' is not a number of seeds 1 or more");
     } else if (a == "--json") {
       json = true;
     } else if (a == "--unmended") {
@@ -65,16 +73,25 @@ int runDungeonCommand(const qb::AppConfig& config, std::ostream& out, std::ostre
       code = 1;
     } else {
       host.world().sceneList().load();
-      const StageReport report = assembleStage(host, stage, seed, mend);
-      if (!report.doorCheckDone) {
-        err << "quillbarrow dungeon: the stage did not reach its door check\n";
-        code = 1;
+      if (seeds > 1 && !png.empty()) return bad("--png draws one stage: leave out --seeds");
+      SweepSummary sum;
+      for (long k = 0; k < seeds; ++k) {
+        const StageReport report = assembleStage(host, stage, seed + static_cast<std::uint64_t>(k), mend);
+        if (!report.doorCheckDone) {
+          err << "quillbarrow dungeon: seed " << report.seed << ": the stage did not reach its door check\n";
+          code = 1;
+        }
+        if (seeds == 1 || json) out << (json ? report.json() + "\n" : report.text());
+        sum.add(report);
       }
-      out << (json ? report.json() + "\n" : report.text());
+      if (seeds > 1 && !json) out << sum.text(stage, seed);
       std::string perr;
-      if (!png.empty() && !drawStageMap(report, host.world(), png, &perr)) {
-        err << "quillbarrow dungeon: " << perr << "\n";
-        code = 1;
+      if (!png.empty()) {
+        const StageReport report = StageReport::of(host.world());
+        if (!drawStageMap(report, host.world(), png, &perr)) {
+          err << "quillbarrow dungeon: " << perr << "\n";
+          code = 1;
+        }
       }
       host.world().clear();
     }

@@ -5,7 +5,6 @@
 #include "game/dungeon/Dungeon1_Template.h"
 #include "game/dungeon/PLATDESTROYPLAT.h"
 #include "game/dungeon/SpawnMonster.h"
-#include "game/dungeon/StageGateStandIn.h"
 #include "game/dungeon/WorldFloor.h"
 #include "game/dungeon/roomADD.h"
 #include "game/dungeon/startDung1.h"
@@ -23,7 +22,6 @@ void registerDungeonComponents(qb::ComponentRegistry& registry) {
   registerstartDung1Class(registry);
   registerstartTextStageClass(registry);
   registerWorldFloorClass(registry);
-  registerStageGateStandInClass(registry);
 }
 
 }  // namespace game

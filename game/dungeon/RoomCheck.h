@@ -1,7 +1,7 @@
 #pragma once
 // The crossing check of a room template: on the room's tile grid, with the character's moves
 // (walk, fall, a jump of two tiles up and three across, a dodge of four across, dropping
-// through one-way ledges), every opening must be reachable from every other, no spot the
+// through one-way ledges when allowed), every opening must be reachable from every other, no spot the
 // character can reach may trap it, and the furnishing spot below the room's centre must stand
 // on a floor the character can reach.
 //
@@ -19,7 +19,9 @@ struct TiledMapData;
 namespace game {
 
 struct RoomGrid {
-  enum Cell : char { Air = '.', Solid = '#', OneWay = '=' };
+  /// One-way cells are passable from below and stood on; a ledge can also be dropped through
+  /// (stick held down), a plate (the bottom opening's) cannot.
+  enum Cell : char { Air = '.', Solid = '#', OneWay = '=', Plate = '_' };
   int width = 0, height = 0;
   std::vector<char> cells;  ///< row-major, top row first
   unsigned openings = 0;    ///< RoomSide bits
@@ -31,6 +33,8 @@ struct RoomGrid {
 };
 
 /// Problems found, one line each; empty when the room can be crossed every way it opens.
-std::vector<std::string> checkRoom(const RoomGrid& grid);
+/// Without `dropThrough` the character never drops through a ledge (keyboard play, where
+/// only the stick drops through).
+std::vector<std::string> checkRoom(const RoomGrid& grid, bool dropThrough = false);
 
 }  // namespace game

@@ -116,11 +116,42 @@ std::string StageReport::json() const {
   return s.str();
 }
 
+void SweepSummary::add(const StageReport& r) {
+  ++stages;
+  budgetMin = std::min(budgetMin, r.budget);
+  budgetMax = std::max(budgetMax, r.budget);
+  rooms += r.standing;
+  withOpen += r.openOpenings > 0;
+  withUnreachable += r.unreachable > 0;
+  withOverlaps += r.overlaps > 0;
+  withUnsettled += r.unsettled > 0;
+  withMended += r.mended > 0;
+  wrongGates += r.gates.size() < 2;
+  wrongChests += r.chests.size() != 3;
+  open += r.openOpenings;
+  unreachable += r.unreachable;
+  overlaps += r.overlaps;
+  mended += r.mended;
+}
+
+std::string SweepSummary::text(int stage, std::uint64_t firstSeed) const {
+  std::ostringstream s;
+  s << "stage " << stage << ", " << stages << " seeds from " << firstSeed << "\n";
+  s << "budgets drawn: " << budgetMin << " to " << budgetMax << "; rooms standing: "
+    << (stages ? static_cast<double>(rooms) / stages : 0.0) << " on average\n";
+  s << "stages with openings that lead nowhere: " << withOpen << " (" << open << " openings)\n";
+  s << "stages with rooms placed by the door check: " << withMended << " (" << mended << " rooms)\n";
+  s << "stages with unreachable rooms: " << withUnreachable << " (" << unreachable << " rooms)\n";
+  s << "stages with overlapping rooms: " << withOverlaps << " (" << overlaps << ")\n";
+  s << "stages with furnishings off the floor: " << withUnsettled << "\n";
+  s << "stages with fewer than two gates: " << wrongGates << "; without three chests: " << wrongChests << "\n";
+  return s.str();
+}
+
 StageReport assembleStage(qb::EngineHost& host, int stage, std::uint64_t seed, bool mend) {
   qb::World& world = host.world();
   // Nothing is drawn while the stage grows: the report and its map read the world itself.
-  qb::RenderSystem* render = world.subsystem<qb::RenderSystem>();
-  if (render) world.removeSubsystem(render);
+  if (auto* render = world.subsystem<qb::RenderSystem>()) render->setDrawOnDemand(true);
   host.prefs().setInt(prefkeys::kStage, stage);
   world.seed(seed);
   world.loadSceneNow(5);
@@ -130,7 +161,6 @@ StageReport assembleStage(qb::EngineHost& host, int stage, std::uint64_t seed, b
   const double until = world.now() + 5.3;
   for (int i = 0; i < 60 * 12 && world.now() < until; ++i) world.tick(1.0f / 60.0f);
   StageReport r = StageReport::of(world);
-  if (render) world.addSubsystem(render);
   r.stage = stage;
   r.seed = seed;
   return r;

@@ -40,10 +40,20 @@ struct StageReport {
   std::string json() const;
 };
 
+/// Counts over many assembled stages, for checking rooms on thousands of seeds.
+struct SweepSummary {
+  int stages = 0, budgetMin = 1 << 30, budgetMax = -1;
+  long rooms = 0;
+  int withOpen = 0, withUnreachable = 0, withOverlaps = 0, withUnsettled = 0, wrongGates = 0, wrongChests = 0;
+  int withMended = 0;
+  long open = 0, unreachable = 0, overlaps = 0, mended = 0;
+  void add(const StageReport& r);
+  std::string text(int stage, std::uint64_t firstSeed) const;
+};
+
 /// Assembles stage `stage` (1 to 7) with `seed` in a headless host exactly as the game does (the
 /// dungeon scene, "stage" in the host's preference store), running until the door check is
-/// over, without drawing (the host's render module sits out the run and comes back last in
-/// frame order). `mend` false switches the door check's closing of open openings off.
+/// over, without drawing (the host's render module is left drawing on demand). `mend` false switches the door check's closing of open openings off.
 StageReport assembleStage(qb::EngineHost& host, int stage, std::uint64_t seed, bool mend = true);
 
 /// Draws the stage map: rooms on their grid with their openings, the entry room, mended rooms,

@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/render/Light2D.h"
+#include "game/settings/GameManager.h"
 
 namespace game {
 
@@ -15,7 +16,8 @@ void GlobalLight::start() {
 void GlobalLight::setLight(int volum) {
   if (!light) light = qb::Handle<qb::Light2D>(gameObject().getComponent<qb::Light2D>());
   if (!light) return;
-  light->intensity = static_cast<float>(volum);
+  // With "fewer flashes" on, the flash is held down to a gentle brightening (and decays sooner).
+  light->intensity = GameManager::limitFlash(static_cast<float>(volum));
   startRoutine(reduceLight());
 }
 

@@ -34,8 +34,8 @@ void registerEnemiesComponents(qb::ComponentRegistry& registry) {
   registerAnt_AIClass(registry);
   registerlavaClass(registry);
   registerTriggerRelayClass(registry);
-  registerBestiarySignClass(registry);
   registerbossClass(registry);
+  registerBestiarySignClass(registry);
 }
 
 }  // namespace game

@@ -1,7 +1,10 @@
 #pragma once
-// Tells the player, once, when their progress cannot be written (a full or read-only data
-// folder): a line across the top of the screen for a few seconds. Play goes on; the log has
+// Tells the player, once, when their progress cannot be written and why (a full disk, a data
+// folder that cannot be written, a folder where the save belongs): two lines below the HUD's
+// top row for a few seconds. Play goes on; the log has
 // the details.
+#include <string>
+
 #include "engine/core/Component.h"
 
 namespace qb {
@@ -14,17 +17,24 @@ class SaveProblemNotice : public qb::Component {
  public:
   /// How long the line stays, seconds.
   float showSeconds = 6.0f;
-  /// Screen pixels of the line's top edge from the top of the screen.
-  float top = 64.0f;
+  /// Top edge of the first line, UI pixels from the top of the screen (below the HUD's top row,
+  /// which ends about 23 UI pixels down).
+  float top = 30.0f;
+  /// Font pixels from one character to the next, and from one line to the next.
+  static constexpr float kGlyphAdvance = 6.0f;
+  static constexpr float kLineHeight = 11.0f;
 
   void update() override;
   void onGui() override;
 
-  /// Whether the line is up (tests read it).
+  /// Whether the lines are up (tests read it).
   bool showing() const { return shownUntil_ > 0.0; }
+  /// What the second line says: what went wrong ("the disk is full.").
+  const std::string& reason() const { return reason_; }
 
  private:
   bool told_ = false;
+  std::string reason_;
   double shownUntil_ = 0.0;
 };
 

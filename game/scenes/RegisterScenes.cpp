@@ -5,12 +5,22 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "game/scenes/FirstTimeOnPeaLand.h"
+#include "game/scenes/NextScence2.h"
 #include "game/scenes/PlayerComeFishStop.h"
 #include "game/scenes/PlayerComeToMouseWhale.h"
+#include "game/scenes/PopUpWhemPlayerCome.h"
+#include "game/scenes/gotoSceneRooM.h"
+#include "game/scenes/huongdanScene.h"
+#include "game/scenes/showGuide.h"
 
 namespace game {
 
 void registerScenesComponents(qb::ComponentRegistry& registry) {
+  registerNextScence2Class(registry);
+  registerGotoSceneRooMClass(registry);
+  registerHuongdanSceneClass(registry);
+  registerShowGuideClass(registry);
+  registerPopUpWhemPlayerComeClass(registry);
   registry.add<FirstTimeOnPeaLand>("FirstTimeOnPeaLand")
       .field("playableDirectors", &FirstTimeOnPeaLand::playableDirectors)
       .field("whale", &FirstTimeOnPeaLand::whale);

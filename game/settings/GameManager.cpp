@@ -40,11 +40,11 @@ void GameManager::applyStored() {
   isFPSdebug = data.isFPSdebug;
   isJumpButton = data.isJumpButton;
 
-  shakeStrength = std::clamp(prefkeys::getOr(prefkeys::kShakeStrength, 100), 0, 100) / 100.0f;
+  shakeStrength = std::clamp(prefkeys::getOr(prefkeys::kShakeStrength, prefkeys::kShakeStrengthAbsent), 0, 100) / 100.0f;
   qb::CameraShake::strength = shakeStrength;
   fewerFlashes = prefkeys::getOr(prefkeys::kFewerFlashes, 0) != 0;
   fullscreen = prefkeys::getOr(prefkeys::kFullscreen, 0) != 0;
-  wholeNumberScaling = prefkeys::getOr(prefkeys::kWholeScaling, 1) != 0;
+  wholeNumberScaling = prefkeys::getOr(prefkeys::kWholeScaling, prefkeys::kWholeScalingAbsent) != 0;
   if (qb::RenderSystem* r = world().subsystem<qb::RenderSystem>()) {
     if (r->fullscreen() != fullscreen) r->setFullscreen(fullscreen);
     r->setIntegerScaling(wholeNumberScaling);

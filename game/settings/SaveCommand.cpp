@@ -74,7 +74,9 @@ int runSaveCommand(const qb::AppConfig& config, const std::string& dataDir, std:
   SaveData::SaveState(MyPlayerData());
   SaveData::waitForSaves();
   if (SaveData::saveFailed() || !qb::flushPendingFiles()) {
-    err << "quillbarrow: the save file " << SaveData::savePath() << " could not be written\n";
+    const std::string why = SaveData::saveProblem();
+    err << "quillbarrow: the save file " << SaveData::savePath() << " could not be written"
+        << (why.empty() ? "" : " (" + why + ")") << "\n";
     return 1;
   }
   out << "save file: " << SaveData::savePath() << " reset to the defaults\n" << describeRecord(MyPlayerData());

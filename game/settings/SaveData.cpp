@@ -6,7 +6,9 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -19,6 +21,7 @@
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Prefs.h"
+#include "engine/platform/WebPage.h"
 
 namespace game {
 
@@ -67,7 +70,7 @@ class Writer {
     const auto u = static_cast<std::uint32_t>(v);
     for (int s = 0; s < 32; s += 8) u8(static_cast<std::uint8_t>(u >> s));
   }
-  void f32(float v) { i32(static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(v))); }
+  void f32(float v) { i32(static_cast<std::int32_t>(__builtin_bit_cast(std::uint32_t, v))); }
   // Length as 7 bits per byte, lowest first, high bit set when another byte follows.
   void str(std::string_view s) {
     std::size_t n = s.size();
@@ -89,7 +92,7 @@ std::uint32_t readU32(std::string_view b, std::size_t at) {
          static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at + 3])) << 24;
 }
 std::int32_t readI32(std::string_view b, std::size_t at) { return static_cast<std::int32_t>(readU32(b, at)); }
-float readF32(std::string_view b, std::size_t at) { return std::bit_cast<float>(readU32(b, at)); }
+float readF32(std::string_view b, std::size_t at) { return __builtin_bit_cast(float, readU32(b, at)); }
 
 // Which bytes hold values (the rest must match the layout exactly).
 constexpr std::array<bool, SaveData::kFileSize> valueMask() {
@@ -126,7 +129,25 @@ SaveSource g_lastSource = SaveSource::NoFile;  // main thread only
 std::atomic<bool> g_saveFailed{false};
 std::atomic<bool> g_saveFailedNotice{false};
 
-void reportSaveFailure(const std::string& why) {
+std::mutex g_problemMu;
+std::string g_saveProblem;  // guarded by g_problemMu: written on the writer thread
+
+// Why a save failed, in a player's words, from the writer's error and the state of the path.
+std::string playerWords(const std::string& why, const std::string& path) {
+  std::error_code ec;
+  if (!path.empty() && std::filesystem::is_directory(path, ec)) return "a folder stands where the save file belongs";
+  for (int full : {ENOSPC, EDQUOT})
+    if (why.find(std::strerror(full)) != std::string::npos) return "the disk is full";
+  if (qb::persistentDataPath().empty()) return "there is no data folder";
+  if (!std::filesystem::is_directory(qb::persistentDataPath(), ec)) return "the data folder is missing";
+  return "the data folder is not writable";
+}
+
+void reportSaveFailure(const std::string& why, const std::string& path = "") {
+  {
+    std::lock_guard lock(g_problemMu);
+    g_saveProblem = playerWords(why, path);
+  }
   if (!g_saveFailed.exchange(true)) {
     qb::log::error("the save record could not be written (", why, "); play goes on with the last saved record");
     g_saveFailedNotice = true;
@@ -162,6 +183,10 @@ class SaveWriter {
   static SaveWriter* existing() { return slot() && owner() == ::getpid() ? slot() : nullptr; }
 
   void submit(std::string path, std::string bytes) {
+    if constexpr (!qb::kThreads) {
+      write(path, bytes);  // a page has one thread: written (and synced to storage) right here
+      return;
+    }
     {
       std::lock_guard lock(mu_);
       pending_[std::move(path)] = std::move(bytes);
@@ -183,7 +208,15 @@ class SaveWriter {
   }
 
  private:
-  SaveWriter() : thread_([this] { run(); }) {}
+  SaveWriter() {
+    if constexpr (qb::kThreads) thread_ = std::thread([this] { run(); });
+  }
+
+  static void write(const std::string& path, const std::string& bytes) {
+    std::string err;
+    if (!qb::writeFileAtomic(path, bytes, &err, false)) reportSaveFailure(err, path);
+    else if (g_saveFailed.exchange(false)) qb::log::info("the save record is written again");
+  }
 
   void run() {
     std::unique_lock lock(mu_);
@@ -195,10 +228,7 @@ class SaveWriter {
       inFlightBytes_ = std::move(node.mapped());
       busy_ = true;
       lock.unlock();
-      std::string err;
-      const bool ok = qb::writeFileAtomic(inFlightPath_, inFlightBytes_, &err, false);
-      if (!ok) reportSaveFailure(err);
-      else if (g_saveFailed.exchange(false)) qb::log::info("the save record is written again");
+      write(inFlightPath_, inFlightBytes_);
       lock.lock();
       busy_ = false;
       if (pending_.empty()) idle_.notify_all();
@@ -225,7 +255,7 @@ class SaveWriter {
   std::string inFlightBytes_;
   bool busy_ = false;
   bool stop_ = false;
-  std::thread thread_;  // last: started once everything above exists
+  std::thread thread_;  // started once everything above exists; none in a browser page
 
   static SaveWriter*& slot() {
     static SaveWriter* w = nullptr;
@@ -464,6 +494,11 @@ bool SaveData::KeepBackup() {
 
 SaveSource SaveData::lastLoadSource() { return g_lastSource; }
 bool SaveData::saveFailed() { return g_saveFailed; }
+std::string SaveData::saveProblem() {
+  if (!g_saveFailed) return "";
+  std::lock_guard lock(g_problemMu);
+  return g_saveProblem;
+}
 bool SaveData::takeSaveFailedNotice() {
   return g_saveFailedNotice.exchange(false);
 }

@@ -65,6 +65,9 @@ class SaveData {
   static SaveSource lastLoadSource();
   /// The last save written failed (cleared by the next one that succeeds).
   static bool saveFailed();
+  /// Why the last save failed, in a player's words ("the disk is full", "the data folder is not
+  /// writable", "a folder stands where the save file belongs"); "" when it did not fail.
+  static std::string saveProblem();
   /// True once for each run of failed saves: the HUD shows its message when this says so.
   static bool takeSaveFailedNotice();
 
@@ -91,6 +94,8 @@ inline constexpr const char* kShakeStrength = "shakeStrength";  ///< screen shak
 inline constexpr const char* kFewerFlashes = "fewerFlashes";    ///< 1: full-screen flashes are capped
 inline constexpr const char* kFullscreen = "fullscreen";        ///< desktop: 1 fills the screen
 inline constexpr const char* kWholeScaling = "wholeNumberScaling";  ///< desktop: whole-number scaling; absent is on
+inline constexpr int kShakeStrengthAbsent = 100;  ///< what an absent "shakeStrength" reads as
+inline constexpr int kWholeScalingAbsent = 1;     ///< what an absent "wholeNumberScaling" reads as
 
 /// The value of a key in the current world's store; 0 when absent or when no store is attached.
 int get(const char* key);

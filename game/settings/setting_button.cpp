@@ -22,6 +22,11 @@ void click() {
   if (AudioManager* a = AudioManager::instance.get()) a->PlayID(kClick);
 }
 float valueOr(const qb::Handle<qb::UiSlider>& s, float fallback) { return s ? s->value() : fallback; }
+// Every preference write replaces the store's file at once (tens of milliseconds on a slow
+// disk), so a key that already reads as the value (an absent key reads as its default) is left.
+void storeIfChanged(const char* key, int value, int absent) {
+  if (prefkeys::getOr(key, absent) != value) prefkeys::set(key, value);
+}
 }  // namespace
 
 void setting_button::playTransition(size_t index) {
@@ -65,10 +70,11 @@ void setting_button::BackToTheGame() {
   SaveData::SaveState(data);
 
   // The comfort and display settings are kept as preference keys of their own.
-  prefkeys::set(prefkeys::kShakeStrength, static_cast<int>(std::lround(GameManager::shakeStrength * 100.0f)));
-  prefkeys::set(prefkeys::kFewerFlashes, GameManager::fewerFlashes ? 1 : 0);
-  prefkeys::set(prefkeys::kFullscreen, GameManager::fullscreen ? 1 : 0);
-  prefkeys::set(prefkeys::kWholeScaling, GameManager::wholeNumberScaling ? 1 : 0);
+  storeIfChanged(prefkeys::kShakeStrength, static_cast<int>(std::lround(GameManager::shakeStrength * 100.0f)),
+                 prefkeys::kShakeStrengthAbsent);
+  storeIfChanged(prefkeys::kFewerFlashes, GameManager::fewerFlashes ? 1 : 0, 0);
+  storeIfChanged(prefkeys::kFullscreen, GameManager::fullscreen ? 1 : 0, 0);
+  storeIfChanged(prefkeys::kWholeScaling, GameManager::wholeNumberScaling ? 1 : 0, prefkeys::kWholeScalingAbsent);
 
   click();
   invoke("Disable", 1.0f);

@@ -24,7 +24,9 @@ its cell; b a light bulb floating in its cell; L lava: a run of exactly four L c
 whose cells below are stone is a lava pool 1.6 units wide, its surface a little under the top of
 the L row (the pit is one tile deep).
 Openings sit at fixed places so neighbours line up: left and right in rows 6 to 8 of the edge
-column, top and bottom in columns 3 to 6 (a bottom opening is a wooden ledge in the floor).
+column, top and bottom in columns 2 to 7. A bottom opening holds a one-way ledge of two in the
+middle of the gap (columns 4 and 5), which the character jumps up onto from the room below and
+walks off either side to go down; it is never dropped through, so keyboard play works too.
 """
 import argparse
 import json
@@ -47,7 +49,8 @@ WOOD_L, WOOD_M, WOOD_R, STONE_L, STONE_M, STONE_R = 53, 54, 55, 56, 57, 58
 TORCH, MOSS_TOP, MOSS_HANG, CHAIN, CHAIN_END, CRYSTALS, CRYSTALS_CEIL = 0, 4, 5, 6, 7, 8, 9
 
 SIDE_OPEN_ROWS = (6, 7, 8)
-VERT_OPEN_COLS = (3, 4, 5, 6)
+VERT_OPEN_COLS = (2, 3, 4, 5, 6, 7)
+FLOOR_PLATE_COLS = (4, 5)
 
 # Spawn point at each opening: where it sits (map pixels), its marker name and direction.
 SPAWN = {
@@ -116,13 +119,14 @@ def check_openings(name, openings, rows, where):
         else:
             need(all(solid(col, y) for y in range(H)), f'closed side {side}: column {col} must be stone')
     if 'T' in openings:
-        need(all(rows[0][x] == '.' for x in VERT_OPEN_COLS) and solid(2, 0) and solid(7, 0),
-             'opening T must be air in columns 3-6 of row 0, stone beside')
+        need(all(rows[0][x] == '.' for x in VERT_OPEN_COLS) and solid(1, 0) and solid(8, 0),
+             'opening T must be air in columns 2-7 of row 0, stone beside')
     else:
         need(all(solid(x, 0) for x in range(W)), 'closed side T: row 0 must be stone')
     if 'B' in openings:
-        need(all(rows[9][x] == '=' for x in VERT_OPEN_COLS) and solid(2, 9) and solid(7, 9),
-             'opening B must be a wooden ledge in columns 3-6 of row 9, stone beside')
+        need(all(rows[9][x] == ('=' if x in FLOOR_PLATE_COLS else '.') for x in VERT_OPEN_COLS)
+             and solid(1, 9) and solid(8, 9),
+             'opening B must be air, air, a ledge of two, air, air in columns 2-7 of row 9, stone beside')
     else:
         need(all(solid(x, 9) for x in range(W)), 'closed side B: row 9 must be stone')
     for x in range(W):
@@ -222,8 +226,11 @@ def build_map(name, fields, rows):
         for x in range(1, W - 1):
             if back[y * W + x] - 1 in (BG_A, BG_B) and h(name, x, y, 4) % 23 == 0:
                 back[y * W + x] = BG_ARCH + 1
+    floor = [0] * (W * H)
     for ch, grid, (l, m, r) in (('=', wood, (WOOD_L, WOOD_M, WOOD_R)), ('-', stone, (STONE_L, STONE_M, STONE_R))):
         for (y, s, n) in ledge_runs(rows, ch):
+            if y == H - 1:
+                grid = floor  # the bottom opening's plate: one-way, but never dropped through
             for k in range(n):
                 t = m if n == 1 else l if k == 0 else r if k == n - 1 else m
                 grid[y * W + s + k] = t + 1
@@ -238,7 +245,7 @@ def build_map(name, fields, rows):
             elif c == 'c':
                 decor[i] = CHAIN_END + 1
                 yy = y - 1
-                while yy >= 0 and rows[yy][x] != '#':
+                while yy >= 0 and rows[yy][x] == '.':
                     decor[yy * W + x] = CHAIN + 1
                     yy -= 1
     for y in range(1, H - 1):
@@ -345,10 +352,11 @@ def build_map(name, fields, rows):
             layer(3, 'WoodLedges', wood, [prop('oneWayTag', 'PlatUpDown')]),
             layer(4, 'StoneLedges', stone, [prop('collision', False)]),
             layer(5, 'Decor', decor, [prop('collision', False)]),
+            layer(7, 'FloorLedge', floor),
             {'draworder': 'topdown', 'id': 6, 'name': 'Objects', 'objects': objects, 'opacity': 1,
              'type': 'objectgroup', 'visible': True, 'x': 0, 'y': 0},
         ],
-        'nextlayerid': 7,
+        'nextlayerid': 8,
         'nextobjectid': oid[0],
         'orientation': 'orthogonal',
         'properties': props,

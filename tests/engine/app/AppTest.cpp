@@ -81,6 +81,27 @@ TEST_F(AppTest, AMissingRequiredAssetStopsTheStartNamingTheFile) {
   EXPECT_EQ(run({"--frames", "3"}, hooks), 0);
 }
 
+// Output the run cannot write is refused before the first frame, with one line saying why.
+TEST_F(AppTest, OutputFilesThatCannotBeWrittenAreRefusedAtTheStart) {
+  std::filesystem::create_directories(data_ + "/a-folder");
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--record-input", data_ + "/no/such/folder/run.input"}, "--record-input " + data_ + "/no/such/folder/run.input: "},
+      {{"--record-input", data_ + "/a-folder"}, "--record-input " + data_ + "/a-folder: "},
+      {{"--screenshot", data_ + "/no/such/folder/shot.png"}, "does not exist or cannot be written"},
+      {{"--screenshot", data_ + "/a-folder"}, "that is a folder"},
+  };
+  for (const auto& [options, says] : cases) {
+    std::vector<std::string> args = {"--frames", "100000"};
+    args.insert(args.end(), options.begin(), options.end());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run(args), 1) << says;
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(says), std::string::npos) << said;
+    const std::string log = slurp(data_ + "/quillbarrow.log");
+    EXPECT_EQ(log.find("stopping after"), std::string::npos) << "refused before any frame ran: " << says;
+  }
+}
+
 TEST_F(AppTest, BadOptionsAreRefused) {
   EXPECT_EQ(run({"--frames", "0"}), 2);
   EXPECT_EQ(run({"--wat"}), 2);

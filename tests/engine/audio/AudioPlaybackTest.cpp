@@ -6,6 +6,10 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -374,6 +378,42 @@ TEST_F(AudioPlayback, AStreamedTrackLoopsLikeTheWholeClipAndStopsOnASceneChange)
   test::runFrames(world, 3, kFrame);
   EXPECT_LT(listen(audio->takeCaptured()).first, 0) << "nothing sounds after the scene change";
   AudioClip::setStreamAbove(saved);
+}
+
+// A headless start touches nothing of the user's audio setup. The user's configuration files are
+// FIFOs here (opening one to read would block, and an alarm ends the run) and the sound server
+// is a socket that records a connection. Run in a fresh copy of this program, so the library
+// starts inside the test.
+TEST(AudioHeadlessStart, TheLoopbackDeviceReadsNoUserConfigurationAndCallsNoSoundServer) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string home = test::makeTempDir("audio-home");
+  std::filesystem::create_directories(home + "/.config");
+  ASSERT_EQ(::mkfifo((home + "/.alsoftrc").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((home + "/.config/alsoft.conf").c_str(), 0600), 0);
+  const std::string sock = home + "/pulse-native";
+  const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  ASSERT_GE(server, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", sock.c_str());
+  ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(server, 4), 0);
+  EXPECT_EXIT(
+      {
+        ::setenv("HOME", home.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+        ::setenv("PULSE_SERVER", ("unix:" + sock).c_str(), 1);
+        ::unsetenv("ALSOFT_DRIVERS");
+        ::alarm(10);
+        World world;
+        AudioConfig cfg;
+        cfg.mode = AudioMode::Loopback;
+        AudioSystem audio(world, cfg);
+        std::_Exit(audio.mode() == AudioMode::Loopback && std::string(std::getenv("HOME")) == home ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_LT(::accept(server, nullptr, nullptr), 0) << "nothing connected to the sound server";
+  ::close(server);
 }
 
 }  // namespace

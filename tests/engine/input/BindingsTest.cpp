@@ -1,6 +1,7 @@
 // The bindings file: the shipped copy, the player's copy, and bad files reported by file and line.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -75,6 +76,37 @@ TEST(Bindings, BadFilesNameTheLine) {
   std::string err;
   EXPECT_FALSE(Bindings::parse("{\"version\": 1, \"keys\": {}, \"x\": 4E4099}", "my.json", b, err));
   EXPECT_NE(err.find("my.json: not valid JSON (") , std::string::npos) << err;
+}
+
+// A section left out keeps the built-in one (a file of actions alone must not leave the game
+// without keys), and the file is reported; a folder in the file's place is called a folder.
+TEST(Bindings, ALeftOutSectionIsReportedAndTheBuiltInOneUsed) {
+  const std::string dir = test::makeTempDir("bindings-sections");
+  const Bindings def = Bindings::defaults();
+  log::setCapture(true);
+  log::takeCaptured();
+  spit(dir + "/actions.json", "{\n  \"version\": 1,\n  \"actions\": { \"pickup\": { \"keyboard\": [\"G\"] } }\n}\n");
+  const Bindings b = Bindings::loadFile(dir + "/actions.json");
+  EXPECT_EQ(b.actions.at("pickup").scancodes, std::vector<int>{SDL_SCANCODE_G}) << "the file's own section is kept";
+  EXPECT_EQ(b.actions.size(), 1u);
+  ASSERT_EQ(b.keys.size(), def.keys.size());
+  for (auto& [name, src] : def.keys) EXPECT_TRUE(sameSources(b.keys.at(name), src)) << name;
+  EXPECT_EQ(b.sticks.size(), def.sticks.size());
+  EXPECT_EQ(b.builtInSections, (std::vector<std::string>{"keys", "sticks"}));
+  std::string said = log::takeCaptured();
+  EXPECT_NE(said.find(dir + "/actions.json: no \"keys\" section; the built-in keys are used"), std::string::npos) << said;
+  EXPECT_NE(said.find("no \"sticks\" section"), std::string::npos) << said;
+  EXPECT_EQ(said.find("\"actions\" section"), std::string::npos) << said;
+
+  std::filesystem::create_directories(dir + "/folder.json");
+  const Bindings f = Bindings::loadFile(dir + "/folder.json");
+  EXPECT_EQ(f.keys.size(), def.keys.size());
+  said = log::takeCaptured();
+  EXPECT_NE(said.find(dir + "/folder.json is a folder, not a bindings file"), std::string::npos) << said;
+  EXPECT_EQ(said.find("empty"), std::string::npos) << said;
+  EXPECT_EQ(said.find("not valid JSON"), std::string::npos) << said;
+  log::setCapture(false);
+  EXPECT_TRUE(Bindings::defaults().builtInSections.empty()) << "the built-in text has every section";
 }
 
 TEST(Bindings, PlayerCopyIsMadeOnceThenRead) {

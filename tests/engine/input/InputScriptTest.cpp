@@ -4,6 +4,7 @@
 
 #include "engine/core/DataError.h"
 #include "engine/input/InputScript.h"
+#include "tests/support/TestSupport.h"
 
 namespace qb {
 namespace {
@@ -63,7 +64,11 @@ TEST(InputScript, BadLinesNameFileAndLine) {
       {"quillbarrow-input 1\n0 stick move 1.5 0\n", "in.txt:2:", "-1 to 1"},
       {"quillbarrow-input 1\n0 stick move x 0\n", "in.txt:2:", "numbers"},
       {"quillbarrow-input 1\n0 toggle A/B maybe\n", "in.txt:2:", "on\" or \"off"},
-      {"quillbarrow-input 1\n0 dt 0\n", "in.txt:2:", "above 0"},
+      {"quillbarrow-input 1\n0 dt 0\n", "in.txt:2:", "from 0.001 to 0.25"},
+      {"quillbarrow-input 1\n0 dt 0.0000001\n", "in.txt:2:", "from 0.001 to 0.25, not \"0.0000001\""},
+      {"quillbarrow-input 1\n0 key down A\n1 dt 0.3\n", "in.txt:3:", "from 0.001 to 0.25"},
+      {"quillbarrow-input 1\n0 dt nan\n", "in.txt:2:", "from 0.001 to 0.25"},
+      {"quillbarrow-input 1\n0 dt -0.016\n", "in.txt:2:", "from 0.001 to 0.25"},
       {"quillbarrow-input 1\n0 jump\n", "in.txt:2:", "unknown event \"jump\""},
       {"quillbarrow-input 1\n3 end\n4 key down A\n", "in.txt:3:", "after the end line"},
       {"quillbarrow-input 1\n0 tap 1\n", "in.txt:2:", "tap <x> <y>"},
@@ -80,12 +85,19 @@ TEST(InputScript, BadLinesNameFileAndLine) {
   }
 }
 
-TEST(InputScript, MissingFileIsNamed) {
-  try {
-    InputScript::load("/nonexistent/qb-script.txt");
-    ADD_FAILURE();
-  } catch (const DataError& e) {
-    EXPECT_NE(std::string(e.what()).find("/nonexistent/qb-script.txt"), std::string::npos);
+TEST(InputScript, AMissingFileAndAFolderAreNamedForWhatTheyAre) {
+  const std::string folder = test::makeTempDir("script-folder");
+  const std::pair<std::string, std::string> cases[] = {
+      {"/nonexistent/qb-script.txt", "/nonexistent/qb-script.txt: cannot open the input file"},
+      {folder, folder + ": is a folder, not an input file"},
+  };
+  for (const auto& [path, says] : cases) {
+    try {
+      InputScript::load(path);
+      ADD_FAILURE() << path;
+    } catch (const DataError& e) {
+      EXPECT_EQ(std::string(e.what()), says);
+    }
   }
 }
 

@@ -26,7 +26,13 @@ namespace game::test {
 
 class AtmosphereFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { start(0, 0); }
+  /// Builds the world on a screen of `width` x `height` pixels (0: the render settings' size).
+  void start(int width, int height) {
+    if (host_) {
+      host_->world().clear();
+      host_.reset();
+    }
     qb::assets::setRoots(qb::assets::defaultRoots(""));
     qb::EngineHost::registerEngineComponents();
     registerGameComponents(qb::ComponentRegistry::global());
@@ -40,6 +46,8 @@ class AtmosphereFixture : public ::testing::Test {
     GameManager::wholeNumberScaling = true;
     qb::CameraShake::strength = 1.0f;
     qb::EngineOptions o;
+    o.width = width;
+    o.height = height;
     o.dataDir = qb::test::makeTempDir("atmosphere");
     qb::setPersistentDataPath(o.dataDir);
     host_ = std::make_unique<qb::EngineHost>(o);

@@ -1,10 +1,20 @@
 // The settings screen and GameManager: what a first launch applies, the counter, what Back
 // stores (and what a slider moved without Back does not), stored values reaching the game at
 // once, a second GameManager, and the comfort settings.
+#include <cstdio>
+#include <cstdlib>
+
 #include "engine/anim/SequencePlayer.h"
+#include "engine/platform/Prefs.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiPanel.h"
+#include "engine/ui/UiText.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiToggle.h"
+#include "engine/render/Light2D.h"
+#include "game/effects/GlobalLight.h"
 #include "game/settings/setting.h"
 #include "game/settings/setting_button.h"
 #include "tests/game/atmosphere/AtmosphereFixture.h"
@@ -81,6 +91,7 @@ TEST_F(SettingsScreenTest, SliderWithoutBackMovesTheSoundNotTheSaveAndBackStores
   controls().showFPSButton->setIsOn(true);
   controls().JumpButton->setIsOn(false);
   controls().fewerFlashes->setIsOn(true);
+  controls().fullscreen->setIsOn(true);
   // The playing sounds follow at once; the stored record does not.
   EXPECT_FLOAT_EQ(table_->GetSource(12)->volume(), 0.2f);
   EXPECT_FLOAT_EQ(table_->GetSource(3)->volume(), 0.6f);
@@ -105,6 +116,8 @@ TEST_F(SettingsScreenTest, SliderWithoutBackMovesTheSoundNotTheSaveAndBackStores
   EXPECT_FLOAT_EQ(qb::AppSettings::get().resolutionScale, 0.6f);
   EXPECT_EQ(prefkeys::get(prefkeys::kShakeStrength), 25);
   EXPECT_EQ(prefkeys::get(prefkeys::kFewerFlashes), 1);
+  EXPECT_EQ(prefkeys::get(prefkeys::kFullscreen), 1);
+  EXPECT_FALSE(host_->prefs().hasKey(prefkeys::kWholeScaling)) << "unchanged keys are not written";
   seconds(0.9);
   EXPECT_TRUE(panel()->activeSelf()) << "hidden only a second after Back";
   seconds(0.2);
@@ -119,7 +132,10 @@ TEST_F(SettingsScreenTest, StoredSettingsReachTheGameWhenASceneOpens) {
   d.QualSet = 0.55f;
   SaveData::SaveState(d);
   prefkeys::set(prefkeys::kShakeStrength, 40);
+  prefkeys::set(prefkeys::kWholeScaling, 0);
   openScene();
+  EXPECT_FALSE(host_->render().integerScaling()) << "the stored scaling choice reaches the screen";
+  EXPECT_FALSE(controls().wholeScaling->isOn());
   EXPECT_EQ(qb::AppSettings::get().targetFrameRate, 30);
   EXPECT_FLOAT_EQ(qb::AppSettings::get().resolutionScale, 0.55f);
   EXPECT_FALSE(GameManager::is60FPS);
@@ -141,6 +157,21 @@ TEST_F(SettingsScreenTest, ADuplicateGameManagerReappliesTheStoredRateAndRemoves
   EXPECT_EQ(world().findObjectsOfType<GameManager>().size(), 1u);
   (void)second;
   EXPECT_TRUE(manager_->showingFps()) << "the first goes on drawing the counter";
+}
+
+TEST_F(SettingsScreenTest, AfterASceneLoadTheNewScreensTogglesReachTheSurvivingGameManager) {
+  world().sceneList().load();
+  world().loadSceneNow(1);
+  frames(2);
+  GameManager* first = GameManager::instance.get();
+  ASSERT_NE(first, nullptr);
+  world().loadSceneNow(6);
+  frames(2);
+  EXPECT_EQ(GameManager::instance.get(), first);
+  EXPECT_EQ(world().findObjectsOfType<GameManager>().size(), 1u);
+  ASSERT_NE(setting::instance.get(), nullptr);
+  setting::instance->showFPSButton->setIsOn(true);
+  EXPECT_TRUE(first->showingFps());
 }
 
 TEST_F(SettingsScreenTest, ReopeningRightAfterBackKeepsTheScreenOpen) {
@@ -165,6 +196,62 @@ TEST_F(SettingsScreenTest, FewerFlashesCapsOnlyFlashesAboveTheCap) {
                        Case{true, 2.5f, 2.5f}}) {
     manager_->EnableFewerFlashes(c.fewer);
     EXPECT_FLOAT_EQ(GameManager::limitFlash(c.flash), c.shown) << c.fewer << " " << c.flash;
+  }
+  // The scene's one flash point, the global light (the light bulb's burst goes through it).
+  GlobalLight* light = spawn("templates/global_light.json")->getComponent<GlobalLight>();
+  frames(1);
+  manager_->EnableFewerFlashes(true);
+  light->setLight(20);
+  EXPECT_NEAR(light->light->intensity, 2.5f, 0.05f) << "its decay takes the first step at once";
+  seconds(1.0);
+  EXPECT_FLOAT_EQ(light->light->intensity, 1.0f) << "back at rest sooner than from 20";
+  manager_->EnableFewerFlashes(false);
+  light->setLight(20);
+  EXPECT_NEAR(light->light->intensity, 20.0f, 0.05f);
+}
+
+TEST_F(SettingsScreenTest, OpenScreenFitsInsidePhonesAt16By9And20By9) {
+  struct Shape {
+    const char* name;
+    int w, h;
+  };
+  for (const Shape shape : {Shape{"16x9", 1280, 720}, Shape{"20x9", 1600, 720}}) {
+    SCOPED_TRACE(shape.name);
+    start(shape.w, shape.h);
+    openScene();
+    button().HitButtonToTransiton();
+    seconds(0.5);  // the opening slide is over
+    const qb::ScreenRect panelRect = panel()->getComponent<qb::UiPanel>()->rect();
+    const qb::ScreenRect safe = host_->render().safeArea();
+    EXPECT_GE(panelRect.x, safe.x);
+    EXPECT_GE(panelRect.y, safe.y);
+    EXPECT_LE(panelRect.x + panelRect.w, safe.x + safe.w);
+    EXPECT_LE(panelRect.y + panelRect.h, safe.y + safe.h);
+    const auto inside = [&](const qb::UiWidget* w, const char* what) {
+      ASSERT_NE(w, nullptr) << what;
+      const qb::ScreenRect r = w->rect();
+      EXPECT_GE(r.x, panelRect.x) << what;
+      EXPECT_GE(r.y, panelRect.y) << what;
+      EXPECT_LE(r.x + r.w, panelRect.x + panelRect.w) << what;
+      EXPECT_LE(r.y + r.h, panelRect.y + panelRect.h) << what;
+    };
+    setting& c = controls();
+    inside(c.fps60Button.get(), "60 FPS");
+    inside(c.showFPSButton.get(), "Show FPS");
+    inside(c.JumpButton.get(), "Jump button");
+    inside(c.fewerFlashes.get(), "Fewer flashes");
+    inside(c.wholeScaling.get(), "Sharp pixels");
+    for (const auto* sl : {c.mus.get(), c.am.get(), c.eff.get(), c.qual.get(), c.shake.get()}) inside(sl, "slider");
+    for (const auto& t : c.valueTexts) inside(t.get(), "read-out");
+    qb::GameObject* back = world().find("SettingsScreen/Panel/Back");
+    ASSERT_NE(back, nullptr);
+    inside(back->getComponent<qb::UiButton>(), "Back");
+    if (const char* dir = std::getenv("QB_TEST_TMP")) {
+      const std::string path = std::string(dir) + "/settings-screen-" + shape.name + ".png";
+      std::string error;
+      EXPECT_TRUE(host_->render().saveScreenshot(path, &error)) << error;
+      std::printf("screenshot %s\n", path.c_str());
+    }
   }
 }
 

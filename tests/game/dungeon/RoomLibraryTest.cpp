@@ -42,7 +42,9 @@ TEST(RoomLibrary, EveryRoomCanBeCrossedEveryWayItOpens) {
     EXPECT_EQ(map->width, 10) << f;
     EXPECT_EQ(map->height, 10) << f;
     const RoomGrid grid = RoomGrid::of(*map);
-    for (const std::string& p : checkRoom(grid)) ADD_FAILURE() << f << ": " << p;
+    // With the keyboard (no drop-through) and with the stick (drop-through).
+    for (const std::string& p : checkRoom(grid, false)) ADD_FAILURE() << f << ": " << p;
+    for (const std::string& p : checkRoom(grid, true)) ADD_FAILURE() << f << " (dropping through ledges): " << p;
   }
 }
 
@@ -59,14 +61,14 @@ TEST(RoomLibrary, CheckerFindsTrapsAndUnreachableOpenings) {
        ".........." ".........." ".........." "##########", SideL | SideR, ""},
       {"a wall three tiles high", "##########" "#........#" "#........#" "#........#" "#........#" "#........#"
        "....#....." "....#....." "....#....." "##########", SideL | SideR, "cannot be reached"},
-      {"a top hole with no ledges", "###....###" "#........#" "#........#" "#........#" "#........#" "#........#"
+      {"a top hole with no ledges", "##......##" "#........#" "#........#" "#........#" "#........#" "#........#"
        ".........#" ".........#" ".........#" "##########", SideL | SideT, "opening T"},
       {"a pit three deep", "##########" "#........#" "#........#" "#........#" "#........#" "#........#"
        ".........." ".###..###." ".###..###." "##########", SideL | SideR, "cannot be reached"},
-      {"a shaft of ledges two apart", "###....###" "#..====..#" "#........#" "#..====..#" "#........#"
-       "#..====..#" "#........#" "#..====..#" "#........#" "###====###", SideB | SideT, ""},
-      {"ledges three apart", "###....###" "#..====..#" "#........#" "#........#" "#..====..#"
-       "#........#" "#........#" "#........#" "#........#" "###====###", SideB | SideT, "opening T"},
+      {"a shaft of ledges two apart", "##......##" "#..====..#" "#........#" "#..====..#" "#........#"
+       "#..====..#" "#........#" "#..====..#" "#........#" "##..__..##", SideB | SideT, ""},
+      {"ledges three apart", "##......##" "#..====..#" "#........#" "#........#" "#..====..#"
+       "#........#" "#........#" "#........#" "#........#" "##..__..##", SideB | SideT, "opening T"},
       {"a pocket under a one-way ledge (jumped out of)", "##########" "#........#" "#........#" "#........#"
        "#........#" "#........#" ".........." "..====...." "..#..#...." "##########", SideL | SideR, ""},
       {"a well three deep past a wall", "##########" "#........#" "#........#" "#........#" "#........#"
@@ -76,9 +78,10 @@ TEST(RoomLibrary, CheckerFindsTrapsAndUnreachableOpenings) {
     RoomGrid g;
     g.width = g.height = 10;
     g.openings = c.openings;
-    for (const char* p = c.rows; *p; ++p) g.cells.push_back(*p == '=' ? RoomGrid::OneWay : *p == '#' ? RoomGrid::Solid : RoomGrid::Air);
+    for (const char* p = c.rows; *p; ++p)
+      g.cells.push_back(*p == '=' ? RoomGrid::OneWay : *p == '_' ? RoomGrid::Plate : *p == '#' ? RoomGrid::Solid : RoomGrid::Air);
     ASSERT_EQ(g.cells.size(), 100u) << c.what;
-    const auto problems = checkRoom(g);
+    const auto problems = checkRoom(g, true);
     if (!*c.expect) {
       EXPECT_TRUE(problems.empty()) << c.what << ": " << (problems.empty() ? "" : problems.front());
     } else {
