@@ -176,6 +176,8 @@ TEST_F(BossFight, TheCharacterBeatsTheBossWithItsSavedWeaponAndGoesHomeWithTheRu
   UI_Inventory* inv = UI_Inventory::instance.get();
   ASSERT_NE(inv, nullptr);
   ASSERT_EQ(inv->item[0]->ItemID, kWeapon) << "the saved slot came into the HUD";
+  ASSERT_TRUE(inv->numberOfDream);
+  EXPECT_EQ(inv->numberOfDream->text, "75") << "the counter shows the run's balance";
   tap("HUD/Slots/Slot1/Tap");
   ASSERT_TRUE(inv->MeleAttack->activeSelf()) << "the melee button shows for the weapon in hand";
   const float heathAtStart = PlayerInterac::Instance->heath;
