@@ -31,7 +31,8 @@ void addBenchAtlas() {
       for (int x = 2; x < 14; ++x)
         img.pixels[static_cast<size_t>(y * img.width + s * 16 + x)] =
             (x + y + s) % 5 ? 0xFF406080u + static_cast<std::uint32_t>(s * 0x101010) : 0xFFE0C080u;
-    sprites["s" + std::to_string(s)] = {{"frames", {{{"x", s * 16}, {"y", 0}, {"w", 16}, {"h", 16}}}}, {"pivot", {8, 16}}};
+    // Appended, not `"s" + std::to_string(s)`: GCC 12 warns wrongly there (-Wrestrict, bug 105651).
+    sprites[std::string("s").append(std::to_string(s))] = {{"frames", {{{"x", s * 16}, {"y", 0}, {"w", 16}, {"h", 16}}}}, {"pivot", {8, 16}}};
   }
   nlohmann::json j = {{"image", "atlases/bench.png"}, {"pixelsPerUnit", 40}, {"sprites", sprites}};
   qb::AtlasLibrary::global().add(qb::Atlas::fromJson("bench", j, std::move(img), "bench atlas"));

@@ -1,5 +1,6 @@
 #pragma once
-// Levelled debug log: always to a file in the data folder, to the console only when asked.
+// Levelled log: to a file in the data folder (debug lines only when asked for) and to the
+// console when asked. The file is rotated at kMaxFileBytes, one older file kept beside it.
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -10,8 +11,13 @@ enum class LogLevel { Debug = 0, Info = 1, Warning = 2, Error = 3 };
 
 namespace log {
 
-/// Opens (appends to) the log file; an empty path keeps the log in memory only.
+/// Size at which the log file is set aside as "<file>.1" (replacing the older one), bytes.
+inline constexpr long kMaxFileBytes = 1024 * 1024;
+/// Opens (appends to) the log file, rotating it first when it is full; an empty path keeps the
+/// log in memory only.
 void openFile(const std::string& path);
+/// Whether debug lines go to the file too (the --log option); off by default.
+void setFileDebug(bool on);
 /// Closes the log file.
 void closeFile();
 /// Echo log lines to standard error (the --log option).

@@ -115,7 +115,12 @@ bool syncFolder(const std::string& dir) {
 bool writeFileAtomic(const std::string& path, std::string_view bytes, std::string* error, bool durable) {
   const fs::path target(path);
   const std::string dir = target.has_parent_path() ? target.parent_path().string() : ".";
-  std::string tmpl = (fs::path(dir) / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+  // Built by appending: GCC 12 takes `"." + std::string` for an overlapping copy in release
+  // builds (a false -Wrestrict, GCC bug 105651).
+  std::string name = ".";
+  name += target.filename().string();
+  name += ".tmp-XXXXXX";
+  std::string tmpl = (fs::path(dir) / name).string();
   const int fd = ::mkstemp(tmpl.data());
   if (fd < 0) {
     setError(error, sysError("cannot create a temporary file beside", path));

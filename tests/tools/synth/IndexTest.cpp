@@ -29,7 +29,8 @@ SoundDef table(int id, const std::string& name, double seconds = 30) {
 
 std::vector<SoundDef> fullSet() {
   std::vector<SoundDef> defs;
-  for (int id = kLastId; id >= kFirstId; --id) defs.push_back(table(id, "s" + std::to_string(id + 1)));
+  // Appended, not `"s" + std::to_string(...)`: GCC 12 warns wrongly there (-Wrestrict, bug 105651).
+  for (int id = kLastId; id >= kFirstId; --id) defs.push_back(table(id, std::string("s").append(std::to_string(id + 1))));
   return defs;
 }
 
