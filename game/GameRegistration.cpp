@@ -1,14 +1,24 @@
 #include "game/GameRegistration.h"
 
+#include <iostream>
+
 #include "engine/core/Assets.h"
 #include "engine/platform/AtomicFile.h"
+#include "game/dungeon/DungeonCommand.h"
+#include "game/dungeon/RegisterDungeon.h"
+#include "game/dungeon/RegisterGates.h"
+#include "game/dungeon/Skytemp.h"
 #include "game/effects/RegisterEffects.h"
 #include "game/enemies/RegisterEnemies.h"
 #include "game/hud/RegisterHud.h"
 #include "game/hud/SaveProblemNotice.h"
 #include "game/items/RegisterItems.h"
 #include "game/player/RegisterPlayer.h"
+#include "game/scenes/RegisterScenes.h"
+#include "game/settings/Advertise.h"
+#include "game/scenes/RegisterScenes.h"
 #include "game/settings/AudioManager.h"
+#include "game/settings/RegisterSettings.h"
 #include "game/settings/SaveCommand.h"
 #include "game/settings/SaveData.h"
 
@@ -20,8 +30,14 @@ void registerGameComponents(qb::ComponentRegistry& registry) {
   registerHudComponents(registry);
   registerEffectsComponents(registry);
   registerAudioManager(registry);
+  registerSettingsComponents(registry);
+  registerSkytemp(registry);
+  registerScenesComponents(registry);
   registerEnemiesComponents(registry);
   registerSaveProblemNotice(registry);
+  registerDungeonComponents(registry);
+  registerGateComponents(registry);
+  registerAdvertiseClass(registry);
 }
 
 std::vector<std::string> requiredAssets() {
@@ -40,7 +56,10 @@ std::vector<std::string> requiredAssets() {
   return out;
 }
 
-int runSubcommand(const qb::AppConfig& config, const std::string& dataDir) { return runSaveCommand(config, dataDir); }
+int runSubcommand(const qb::AppConfig& config, const std::string& dataDir) {
+  const int code = runSaveCommand(config, dataDir);
+  return code >= 0 ? code : runDungeonCommand(config, std::cout, std::cerr);
+}
 
 void gameStarted(qb::World& world) {
   // Saves are written by a background writer; a flush first lets it finish, so the flush that

@@ -10,7 +10,7 @@
 namespace game {
 
 /// Scene the game opens when no --scene is given.
-constexpr int kStartScene = 1;  // the training room, until the menu scene exists
+constexpr int kStartScene = 0;  // the title menu
 
 /// Registers every component class of the game (and the engine's own).
 void registerGameComponents(qb::ComponentRegistry& registry);

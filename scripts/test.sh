@@ -5,6 +5,19 @@ cd "$(dirname "$0")/.."
 sh scripts/setup.sh
 cmake --preset debug >/dev/null
 cmake --build --preset debug
+# The browser build and its test's tools (emscripten, Chromium, puppeteer-core). Only tools that
+# cannot be installed skip the browser test (it says why); a build that fails fails here.
+mkdir -p build
+rm -f build/web-skip.txt
+if sh scripts/web-setup.sh; then
+  sh scripts/web.sh --build-only --host-preset debug
+  if ! [ -d web/node_modules/puppeteer-core ] || [ web/package-lock.json -nt web/node_modules/.package-lock.json ]; then
+    (cd web && npm ci --no-audit --no-fund --loglevel=error) ||
+      echo "npm could not install puppeteer-core (see above)" >build/web-skip.txt
+  fi
+else
+  echo "the browser build's Debian packages could not be installed (see above)" >build/web-skip.txt
+fi
 # Tests draw and play sound without a display or a sound card.
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 jobs="$(nproc 2>/dev/null || echo 2)"

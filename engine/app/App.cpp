@@ -1,6 +1,8 @@
 #include "engine/app/App.h"
 
 #include "engine/app/EngineHost.h"
+#include "engine/app/FramePacer.h"
+#include "engine/app/RunStats.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -9,6 +11,11 @@
 #include <filesystem>
 #include <thread>
 #include <unistd.h>
+#include <limits>
+#include <memory>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
 
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
@@ -17,6 +24,8 @@
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/DataFolderLock.h"
+#include "engine/platform/FrameLoop.h"
+#include "engine/platform/WebPage.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/RenderSystem.h"
 
@@ -29,16 +38,34 @@ int fail(const std::string& line) {
   return 1;
 }
 
-// Frame pacing for the window: sleep most of the wait, spin the last millisecond.
-void paceFrame(std::chrono::steady_clock::time_point start, int fps) {
-  using namespace std::chrono;
-  const auto target = start + duration_cast<steady_clock::duration>(duration<double>(1.0 / fps));
-  auto now = steady_clock::now();
-  if (target - now > milliseconds(2)) std::this_thread::sleep_for(target - now - milliseconds(1));
-  while (steady_clock::now() < target) std::this_thread::yield();
+double secondsBetween(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
 }
 
+// Refresh rate of the window's display, frames per second (60 when the display does not say).
+double refreshHz(SDL_Window* w) {
+  SDL_DisplayMode mode{};
+  const int d = w ? SDL_GetWindowDisplayIndex(w) : 0;
+  if (SDL_GetCurrentDisplayMode(d < 0 ? 0 : d, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+  return 60.0;
+}
+
+#ifdef __EMSCRIPTEN__
+World* g_pageWorld = nullptr;
+#endif
+
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+// What the page's tests and benchmarks read of the running game: the position of the first
+// object with a tag, in world units (axis 0 x, 1 y); NaN when there is none.
+extern "C" EMSCRIPTEN_KEEPALIVE double qb_tagged_position(const char* tag, int axis) {
+  GameObject* o = g_pageWorld && tag ? g_pageWorld->findWithTag(tag) : nullptr;
+  if (!o) return std::numeric_limits<double>::quiet_NaN();
+  const Vec3 p = o->transform().position();
+  return axis == 0 ? p.x : p.y;
+}
+#endif
 
 int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
   AppConfig cfg;
@@ -88,10 +115,10 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
     }
   }
   if (!makeFolders(dataDir)) return fail("cannot create the data folder " + dataDir);
-  // Held until this function returns, after the last flush of saved files.
-  DataFolderLock folderLock;
+  // Held until the loop's end, after the last flush of saved files.
+  auto folderLock = std::make_unique<DataFolderLock>();
   std::string lockError;
-  switch (folderLock.take(dataDir, &lockError)) {
+  switch (folderLock->take(dataDir, &lockError)) {
     case DataFolderLock::Result::Held: break;
     case DataFolderLock::Result::Busy:
       std::fprintf(stderr, "quillbarrow: %s\n", lockError.c_str());
@@ -100,7 +127,8 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
   }
   setPersistentDataPath(dataDir);
   log::setFileDebug(cfg.log);
-  log::openFile(dataDir + "/quillbarrow.log");
+  // A page's data folder is the browser's storage, kept small: its log stays in memory.
+  log::openFile(kInBrowser ? std::string("/tmp/quillbarrow.log") : dataDir + "/quillbarrow.log");
   log::info("quillbarrow starting; data folder ", dataDir);
   // Only the holder of the folder may do this: another copy's temporaries may be in flight.
   if (const int n = removeStaleTempFiles(dataDir)) log::info("removed ", n, " unfinished temporary files");
@@ -123,19 +151,24 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
     eo.headless = cfg.headless;
     eo.dataDir = dataDir;
     eo.devices = !cfg.headless;
-    EngineHost host(eo);
-    if (!host.ok()) return fail(host.error());
-    World& world = host.world();
-    InputSystem& input = host.input();
-    RenderSystem* render = &host.render();
+    eo.ads = cfg.ads;
+    // On the heap: in a browser the frames run after this function has returned.
+    auto host = std::make_unique<EngineHost>(eo);
+    if (!host->ok()) return fail(host->error());
+    World& world = host->world();
+    InputSystem& input = host->input();
+    RenderSystem* render = &host->render();
     world.sceneList().load();
 
-    // Going to the background or losing focus pauses the game and leaves nothing unsaved.
-    input.addSdlListener([&](const SDL_Event& e) {
+    // Going to the background, being hidden (a browser tab) or losing focus pauses the game and
+    // leaves nothing unsaved.
+    input.addSdlListener([&world](const SDL_Event& e) {
+      const bool window = e.type == SDL_WINDOWEVENT;
+      const auto we = window ? e.window.event : 0;
       const bool away = e.type == SDL_APP_WILLENTERBACKGROUND ||
-                        (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST);
+                        (window && (we == SDL_WINDOWEVENT_FOCUS_LOST || we == SDL_WINDOWEVENT_HIDDEN));
       const bool back = e.type == SDL_APP_DIDENTERFOREGROUND ||
-                        (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+                        (window && (we == SDL_WINDOWEVENT_FOCUS_GAINED || we == SDL_WINDOWEVENT_SHOWN));
       if (away) {
         world.setPaused(true, World::PauseFocus);
         if (!flushPendingFiles()) log::error("some saved files could not be flushed to storage");
@@ -143,6 +176,12 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
         world.setPaused(false, World::PauseFocus);
       }
       if (e.type == SDL_APP_TERMINATING) flushPendingFiles();
+    });
+
+    onPageVisibility([&world](bool hidden) {
+      world.setPaused(hidden, World::PauseFocus);
+      if (hidden && !flushPendingFiles()) log::error("some saved files could not be flushed to storage");
+      if (hidden) syncPageStorage();
     });
 
     if (!cfg.inputScript.empty()) input.playScript(cfg.inputScript);
@@ -165,46 +204,100 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
         return fail("--screenshot " + cfg.screenshot + ": the folder " + folder + " does not exist or cannot be written");
     }
     render->setScreenshots(cfg.screenshot, cfg.screenshotEvery);
+    // Headless, only the frames whose screenshot is kept are drawn: the rest run at simulation speed.
+    render->setDrawOnDemand(cfg.headless);
 
+#ifdef __EMSCRIPTEN__
+    g_pageWorld = &world;
+#endif
+    // What the frames share, on the heap with the modules and the folder's lock.
+    struct LoopState {
+      RunStats stats;
+      FramePacer pacer;
+      long long frames = 0;
+      int fps = 0;
+      std::chrono::steady_clock::time_point last;
+      int exitCode = 0;
+      std::unique_ptr<EngineHost> host;
+      std::unique_ptr<DataFolderLock> lock;
+    };
+    auto st = std::make_shared<LoopState>();
+    RunStats& stats = st->stats;
     if (hooks.started) hooks.started(world);
+    const auto loadStart = std::chrono::steady_clock::now();
     world.loadSceneNow(cfg.scene ? *cfg.scene : hooks.defaultScene);
+    stats.setSceneLoad(secondsBetween(loadStart, std::chrono::steady_clock::now()));
+    stats.setCpuStart(RunStats::processCpuSeconds());
 
-    long long frames = 0;
-    auto last = std::chrono::steady_clock::now();
-    for (;;) {
-      const auto start = std::chrono::steady_clock::now();
-      const int fps = AppSettings::get().targetFrameRate == 30 ? 30 : 60;
-      float dt = 1.0f / static_cast<float>(fps);
-      if (auto scripted = input.scriptedFrameSeconds()) dt = *scripted;
-      else if (!cfg.headless) {
-        // Real time in a window, but a stall (a dragged window, a debugger) is not replayed.
-        dt = std::clamp(std::chrono::duration<float>(start - last).count(), 0.001f, 0.1f);
-        if (frames == 0) dt = 1.0f / static_cast<float>(fps);
+    st->host = std::move(host);
+    st->lock = std::move(folderLock);
+    st->last = std::chrono::steady_clock::now();
+    auto frame = [cfg, st, render, &world = world, &input = input]() -> bool {
+      try {
+        const auto start = std::chrono::steady_clock::now();
+        const int fps = AppSettings::get().targetFrameRate == 30 ? 30 : 60;
+        if (fps != st->fps) setFrameLoopRate(st->fps = fps);
+        float dt = 1.0f / static_cast<float>(fps);
+        if (auto scripted = input.scriptedFrameSeconds()) dt = *scripted;
+        else if (!cfg.headless) {
+          // Real time in a window, but a stall (a dragged window, a debugger) is not replayed.
+          dt = std::clamp(std::chrono::duration<float>(start - st->last).count(), 0.001f, 0.1f);
+          if (st->frames == 0) dt = 1.0f / static_cast<float>(fps);
+        }
+        if (st->frames > 0) st->stats.addInterval(secondsBetween(st->last, start));
+        st->last = start;
+        // The last frame's picture is kept as the screenshot: draw it even when drawing on demand.
+        const bool lastFrame = (cfg.frames && st->frames + 1 >= *cfg.frames) ||
+                               (cfg.seconds && world.time().frameTime + dt >= *cfg.seconds - 1e-9) ||
+                               (input.playingScript() && input.scriptEndFrame() &&
+                                world.time().frameCount + 1 >= *input.scriptEndFrame());
+        if (lastFrame && !cfg.screenshot.empty()) render->drawNextFrame();
+        world.tick(dt);
+        ++st->frames;
+        const double work = secondsBetween(start, std::chrono::steady_clock::now());
+        if (cfg.stats) st->stats.addFrame(work, world.lastStepSeconds(), render->lastDrawSeconds(), render->lastPresentSeconds());
+        pageFrameDrawn(world.time().frameCount, world.time().frameTime, world.paused(), work * 1000.0);
+        if (world.quitRequested()) return false;
+        if (cfg.frames && st->frames >= *cfg.frames) return false;
+        if (cfg.seconds && world.time().frameTime >= *cfg.seconds - 1e-9) return false;
+        if (input.playingScript() && input.scriptEndFrame() && world.time().frameCount >= *input.scriptEndFrame())
+          return false;
+        // A page is paced by the browser's animation frames.
+        if (!cfg.headless && !kInBrowser) st->pacer.frameDone(fps, render->vsyncActive() ? refreshHz(nullptr) : 0.0);
+        return true;
+      } catch (const DataError& e) {
+        st->exitCode = fail(e.what());
+        return false;
       }
-      last = start;
-      world.tick(dt);
-      ++frames;
-      if (world.quitRequested()) break;
-      if (cfg.frames && frames >= *cfg.frames) break;
-      if (cfg.seconds && world.time().frameTime >= *cfg.seconds - 1e-9) break;
-      if (input.playingScript() && input.scriptEndFrame() && world.time().frameCount >= *input.scriptEndFrame()) break;
-      if (!cfg.headless && !AppSettings::get().vSync) paceFrame(start, fps);
-    }
-    log::info("quillbarrow stopping after ", frames, " frames");
-    if (input.recording()) input.stopRecording();
-    std::string shotError;
-    if (!render->finishScreenshots(&shotError)) log::error(shotError);
-    if (!flushPendingFiles()) log::error("some saved files could not be flushed to storage");
-    if (!shotError.empty()) {
-      std::fprintf(stderr, "quillbarrow: %s\n", shotError.c_str());
-      return 1;
-    }
+    };
+    auto finish = [cfg, st, render, &world = world, &input = input]() -> int {
+      log::info("quillbarrow stopping after ", st->frames, " frames");
+      if (cfg.stats) std::fputs(st->stats.report(world.stateChecksum(), world.time().frameTime).c_str(), stdout);
+      if (input.recording()) input.stopRecording();
+      std::string shotError;
+      if (!render->finishScreenshots(&shotError)) log::error(shotError);
+      if (!flushPendingFiles()) log::error("some saved files could not be flushed to storage");
+      int code = st->exitCode;
+      if (!shotError.empty()) {
+        std::fprintf(stderr, "quillbarrow: %s\n", shotError.c_str());
+        code = 1;
+      }
+      // Objects and modules go before the log, the folder and SDL; a page keeps showing its
+      // last frame.
+      if (!kInBrowser) {
+        st->host.reset();
+        st->lock.reset();
+        if (code == 0) log::closeFile();
+        if (!cfg.headless) SDL_Quit();
+      }
+      std::fflush(stdout);
+      pageStopped(code);
+      return code;
+    };
+    return runFrameLoop(std::move(frame), std::move(finish));
   } catch (const DataError& e) {
     return fail(e.what());
   }
-  log::closeFile();
-  if (!cfg.headless) SDL_Quit();
-  return 0;
 }
 
 }  // namespace qb

@@ -11,6 +11,7 @@
 #include "engine/input/RegisterInput.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RegisterPhysics.h"
+#include "engine/platform/AdService.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/Prefs.h"
 #include "engine/render/RenderComponents.h"
@@ -68,12 +69,16 @@ EngineHost::EngineHost(const EngineOptions& o) {
   AudioConfig acfg = AudioSystem::loadConfig();
   if (o.headless) acfg.mode = AudioMode::Loopback;
   audio_ = std::make_unique<AudioSystem>(*world_, acfg);
+  AdMode adMode = AdMode::House;
+  if (!parseAdMode(o.ads, adMode)) log::error("unknown ad mode '", o.ads, "'; house videos play");
+  ads_ = std::make_unique<HouseAds>(*world_, adMode, HouseAds::loadSettings());
   flusher_ = std::make_unique<Flusher>();
   world_->addSubsystem(input_.get());
   world_->addSubsystem(ui_.get());
   world_->addSubsystem(physics_.get());
   world_->addSubsystem(audio_.get());
   world_->addSubsystem(render_.get());
+  world_->addSubsystem(ads_.get());
   world_->addSubsystem(flusher_.get());
   ok_ = true;
 }
@@ -82,11 +87,12 @@ EngineHost::~EngineHost() {
   // Objects go before the modules they use, and the modules before the world.
   if (world_) world_->clear();
   if (world_) {
-    for (Subsystem* s : std::initializer_list<Subsystem*>{flusher_.get(), render_.get(), audio_.get(), physics_.get(),
+    for (Subsystem* s : std::initializer_list<Subsystem*>{flusher_.get(), ads_.get(), render_.get(), audio_.get(), physics_.get(),
                                                          ui_.get(), input_.get()})
       if (s) world_->removeSubsystem(s);
   }
   flusher_.reset();
+  ads_.reset();
   audio_.reset();
   physics_.reset();
   ui_.reset();

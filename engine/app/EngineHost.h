@@ -9,6 +9,7 @@
 namespace qb {
 
 class AudioSystem;
+class HouseAds;
 class InputSystem;
 class PhysicsWorld;
 class Prefs;
@@ -22,6 +23,8 @@ struct EngineOptions {
   std::string dataDir;
   /// Read keyboard, mouse, touch and pads (windowed runs).
   bool devices = false;
+  /// How the built-in house ads behave ("house", "never", "fail"; see --ads).
+  std::string ads = "house";
   /// Screen size in pixels; 0 takes it from the render settings.
   int width = 0;
   int height = 0;
@@ -47,6 +50,7 @@ class EngineHost {
   PhysicsWorld& physics() { return *physics_; }
   AudioSystem& audio() { return *audio_; }
   RenderSystem& render() { return *render_; }
+  HouseAds& ads() { return *ads_; }
 
   /// Registers every engine component class (once per process is enough; repeated calls are
   /// harmless).
@@ -63,6 +67,7 @@ class EngineHost {
   std::unique_ptr<UiSystem> ui_;
   std::unique_ptr<PhysicsWorld> physics_;
   std::unique_ptr<AudioSystem> audio_;
+  std::unique_ptr<HouseAds> ads_;
   std::unique_ptr<Flusher> flusher_;
 };
 

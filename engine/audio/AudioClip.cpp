@@ -1,8 +1,8 @@
 #include "engine/audio/AudioClip.h"
 
+#include <algorithm>
 #include <atomic>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <mutex>
 #include <unordered_map>
 
@@ -13,6 +13,21 @@ namespace qb {
 
 namespace {
 std::atomic<std::uint64_t> gNextClipId{1};
+std::atomic<std::uint64_t> gStreamAbove{512 * 1024};
+
+// The first bytes of a file read to find its layout: the format chunk and the data chunk's
+// header come first in every file the sound tool writes and in nearly all others.
+constexpr size_t kHeadBytes = 4096;
+
+struct File {
+  std::FILE* f = nullptr;
+  explicit File(const std::string& path) : f(std::fopen(path.c_str(), "rb")) {}
+  ~File() {
+    if (f) std::fclose(f);
+  }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+};
 
 struct ClipCache {
   std::mutex mutex;  // clips may be loaded by a loader thread one day; the map is tiny
@@ -25,7 +40,10 @@ ClipCache& cache() {
 }  // namespace
 
 AudioClip::AudioClip(std::string name, PcmData pcm)
-    : name_(std::move(name)), id_(gNextClipId.fetch_add(1)), pcm_(std::move(pcm)) {}
+    : name_(std::move(name)), id_(gNextClipId.fetch_add(1)), pcm_(std::move(pcm)), frames_(pcm_.frameCount()) {}
+
+void AudioClip::setStreamAbove(std::uint64_t bytes) { gStreamAbove = bytes; }
+std::uint64_t AudioClip::streamAbove() { return gStreamAbove; }
 
 std::shared_ptr<const AudioClip> AudioClip::fromPcm(std::string name, PcmData pcm) {
   return std::shared_ptr<const AudioClip>(new AudioClip(std::move(name), std::move(pcm)));
@@ -39,11 +57,34 @@ std::shared_ptr<const AudioClip> AudioClip::load(const std::string& path, std::s
   if (path.empty()) return failWith("no file named");
   const std::string full = assets::resolve(path);
   if (full.empty()) return failWith("file not found under the asset folders");
-  std::ifstream in(full, std::ios::binary);
-  if (!in) return failWith("cannot be opened");
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return failWith("read error");
+  File in(full);
+  if (!in.f || std::fseek(in.f, 0, SEEK_END) != 0) return failWith("cannot be opened");
+  const long size = std::ftell(in.f);
+  if (size < 0 || std::fseek(in.f, 0, SEEK_SET) != 0) return failWith("cannot be read");
   std::string why;
+  if (static_cast<std::uint64_t>(size) > gStreamAbove) {
+    // Long: only the layout is read now; the samples are streamed while the clip plays.
+    std::string head(std::min(kHeadBytes, static_cast<size_t>(size)), '\0');
+    if (std::fread(head.data(), 1, head.size(), in.f) != head.size()) return failWith("read error");
+    if (auto w = readWavLayout(head, static_cast<std::uint64_t>(size), &why)) {
+      if (w->frames * static_cast<std::uint64_t>(w->channels * w->bitsPerSample / 8) > gStreamAbove) {
+        PcmData shape;
+        shape.channels = w->channels;
+        shape.sampleRate = w->sampleRate;
+        shape.bitsPerSample = w->bitsPerSample;
+        auto clip = std::shared_ptr<AudioClip>(new AudioClip(path, std::move(shape)));
+        clip->frames_ = static_cast<int>(w->frames);
+        clip->streamed_ = true;
+        clip->file_ = full;
+        clip->dataOffset_ = w->dataOffset;
+        return clip;
+      }
+    }
+    if (std::fseek(in.f, 0, SEEK_SET) != 0) return failWith("cannot be read");
+  }
+  // Short (or laid out unusually): one read of the whole file, decoded in memory.
+  std::string bytes(static_cast<size_t>(size), '\0');
+  if (size > 0 && std::fread(bytes.data(), 1, bytes.size(), in.f) != bytes.size()) return failWith("read error");
   auto pcm = decodeWav(bytes, &why);
   if (!pcm) return failWith(why);
   return fromPcm(path, std::move(*pcm));

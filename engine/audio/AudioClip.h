@@ -1,6 +1,8 @@
 #pragma once
-// A recorded sound: PCM samples loaded from a WAV file under the asset roots. Clips are shared
-// and immutable; the audio system uploads each one to the device once, when it first plays.
+// A recorded sound: PCM samples from a WAV file under the asset roots. Clips are shared and
+// immutable. Short ones (effects) are loaded whole and the audio system uploads each once, when
+// it first plays; long ones (music, ambience) keep only where their samples lie in the file and
+// are streamed from it while they play.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,6 +26,10 @@ class AudioClip {
   static std::shared_ptr<const AudioClip> get(const std::string& path);
   /// Forgets every cached clip and failure.
   static void clearCache();
+  /// Clips whose samples take more than this many bytes are streamed from their file (default
+  /// 512 KiB: about 6 s of 16-bit mono at 44.1 kHz; every effect is far shorter).
+  static void setStreamAbove(std::uint64_t bytes);
+  static std::uint64_t streamAbove();
 
   /// The path or name the clip was made from.
   const std::string& name() const { return name_; }
@@ -33,17 +39,29 @@ class AudioClip {
   /// Frames per second, Hz.
   int sampleRate() const { return pcm_.sampleRate; }
   int bitsPerSample() const { return pcm_.bitsPerSample; }
-  int frameCount() const { return pcm_.frameCount(); }
+  int frameCount() const { return frames_; }
+  /// Bytes of one frame (all channels).
+  int frameBytes() const { return pcm_.channels * pcm_.bitsPerSample / 8; }
   /// Length at pitch 1, seconds.
-  double length() const { return pcm_.seconds(); }
-  /// The samples (interleaved, 8-bit unsigned or 16-bit signed, machine byte order).
+  double length() const { return pcm_.sampleRate > 0 ? static_cast<double>(frames_) / pcm_.sampleRate : 0.0; }
+  /// The samples (interleaved, 8-bit unsigned or 16-bit signed, machine byte order); empty for
+  /// a streamed clip.
   const PcmData& pcm() const { return pcm_; }
+  /// Played from its file rather than from memory.
+  bool streamed() const { return streamed_; }
+  /// Streamed clips: the file and the byte where the samples start.
+  const std::string& file() const { return file_; }
+  std::uint64_t dataOffset() const { return dataOffset_; }
 
  private:
   AudioClip(std::string name, PcmData pcm);
   std::string name_;
   std::uint64_t id_;
   PcmData pcm_;
+  int frames_ = 0;
+  bool streamed_ = false;
+  std::string file_;
+  std::uint64_t dataOffset_ = 0;
 };
 
 /// A clip named by a field: the path from data and the clip it loaded (null when the field was

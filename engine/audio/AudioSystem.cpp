@@ -2,10 +2,18 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#else
+// A browser's OpenAL plays to the page only: no loopback device there (headless runs are native).
+using LPALCRENDERSAMPLESSOFT = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
+#define QB_NO_AL_LOOPBACK
+#endif
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <deque>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -36,6 +44,23 @@ struct AudioSystem::Backend {
   std::vector<float> captured;
   int updatesSinceSweep = 0;
   bool uploadFailureLogged = false;
+};
+
+// A streamed clip playing on a voice: its own file handle and a small queue of buffers refilled
+// as the voice plays them. Looping reads on from the start inside the same buffer: no seam.
+struct AudioSystem::Stream {
+  static constexpr int kBuffers = 4;
+  static constexpr int kFrames = 8192;  // per buffer: four make 0.74 s at 44.1 kHz
+  std::FILE* file = nullptr;
+  ALuint buffers[kBuffers] = {};
+  std::deque<std::uint64_t> starts;     // clip frame where each queued buffer begins
+  std::vector<ALuint> idle;             // buffers not queued
+  std::uint64_t next = 0;               // next clip frame to read
+  bool ended = false;                   // read to the end of a clip that does not loop
+  std::vector<std::uint8_t> scratch;
+  ~Stream() {
+    if (file) std::fclose(file);
+  }
 };
 
 namespace {
@@ -164,6 +189,9 @@ AudioSystem::AudioSystem(World& world, Config config)
       mode_ = Mode::Device;
     }
   } else if (config_.mode == Mode::Loopback) {
+#ifdef QB_NO_AL_LOOPBACK
+    goSilent("the OpenAL library has no loopback device");
+#else
     const LoopbackOnlyStart quiet;
     auto openLoopback =
         reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
@@ -188,6 +216,7 @@ AudioSystem::AudioSystem(World& world, Config config)
         be_->rate = config_.loopbackRate;
       }
     }
+#endif
   } else {
     mode_ = Mode::Silent;
   }
@@ -204,7 +233,7 @@ AudioSystem::AudioSystem(World& world, Config config)
       if (alGetError() != AL_NO_ERROR) break;  // the device has no more voices to give
       alSourcei(id, AL_SOURCE_RELATIVE, AL_TRUE);
       alSource3f(id, AL_POSITION, 0.0f, 0.0f, 0.0f);
-      voices_.push_back(Voice{id, nullptr});
+      voices_.push_back(Voice{id, nullptr, nullptr});
     }
   }
   log::info("audio: ", modeName(mode_), " output, ", voices_.size(), " voices");
@@ -220,6 +249,7 @@ AudioSystem::~AudioSystem() {
   if (be_->context) {
     makeCurrent();
     for (auto& v : voices_) {
+      endStream(v);
       alSourceStop(v.al);
       alSourcei(v.al, AL_BUFFER, 0);
       alDeleteSources(1, &v.al);
@@ -265,6 +295,7 @@ void AudioSystem::renderLoopback(int frames) {
   be_->scratch.resize(2 * kChunk);
   while (frames > 0) {
     const int n = std::min(frames, kChunk);
+    pumpStreams();  // streams refill between chunks, so even a long render never starves them
     be_->renderSamples(be_->device, be_->scratch.data(), n);
     if (config_.captureLoopback)
       be_->captured.insert(be_->captured.end(), be_->scratch.begin(), be_->scratch.begin() + 2 * n);
@@ -315,17 +346,103 @@ void AudioSystem::sweepBuffers() {
   }
 }
 
+bool AudioSystem::fillStream(Stream& st, const SourceState& s, unsigned buffer) {
+  const AudioClip& c = *s.clip;
+  const size_t fb = static_cast<size_t>(c.frameBytes());
+  const std::uint64_t total = static_cast<std::uint64_t>(c.frameCount());
+  st.scratch.resize(static_cast<size_t>(Stream::kFrames) * fb);
+  size_t got = 0;  // frames in the buffer so far
+  const std::uint64_t start = st.next;
+  while (got < static_cast<size_t>(Stream::kFrames) && !st.ended) {
+    if (st.next >= total) {
+      if (!s.loop) {
+        st.ended = true;
+        break;
+      }
+      st.next = 0;
+    }
+    const size_t want = static_cast<size_t>(std::min<std::uint64_t>(Stream::kFrames - got, total - st.next));
+    if (std::fseek(st.file, static_cast<long>(c.dataOffset() + st.next * fb), SEEK_SET) != 0) return false;
+    const size_t n = std::fread(st.scratch.data() + got * fb, fb, want, st.file);
+    if (n == 0) return false;  // the file shrank under us: end the stream
+    got += n;
+    st.next += n;
+  }
+  if (got == 0) return false;
+  alBufferData(buffer, alFormat(c), st.scratch.data(), static_cast<ALsizei>(got * fb), c.sampleRate());
+  st.starts.push_back(start % std::max<std::uint64_t>(1, total));
+  return true;
+}
+
+bool AudioSystem::startStream(Voice& v, const SourceState& s, double offset) {
+  auto st = std::make_shared<Stream>();
+  st->file = std::fopen(s.clip->file().c_str(), "rb");
+  if (!st->file) {
+    log::error("audio: clip '", s.clip->name(), "' cannot be opened to stream it; it plays silently");
+    return false;
+  }
+  alGetError();
+  alGenBuffers(Stream::kBuffers, st->buffers);
+  if (alGetError() != AL_NO_ERROR) return false;
+  const double frames = offset * s.clip->sampleRate();
+  st->next = static_cast<std::uint64_t>(std::max(0.0, frames)) % static_cast<std::uint64_t>(std::max(1, s.clip->frameCount()));
+  for (ALuint b : st->buffers) {
+    if (fillStream(*st, s, b)) alSourceQueueBuffers(v.al, 1, &b);
+    else st->idle.push_back(b);
+  }
+  v.stream = std::move(st);
+  return !v.stream->starts.empty();
+}
+
+void AudioSystem::endStream(Voice& v) {
+  if (!v.stream) return;
+  alSourceStop(v.al);
+  alSourcei(v.al, AL_BUFFER, 0);  // unqueues everything
+  alDeleteBuffers(Stream::kBuffers, v.stream->buffers);
+  v.stream.reset();
+}
+
+void AudioSystem::pumpStreams() {
+  for (auto& v : voices_) {
+    if (!v.stream || !v.owner) continue;
+    Stream& st = *v.stream;
+    ALint done = 0;
+    alGetSourcei(v.al, AL_BUFFERS_PROCESSED, &done);
+    while (done-- > 0) {
+      ALuint b = 0;
+      alSourceUnqueueBuffers(v.al, 1, &b);
+      if (!st.starts.empty()) st.starts.pop_front();
+      if (fillStream(st, *v.owner, b)) alSourceQueueBuffers(v.al, 1, &b);
+      else st.idle.push_back(b);
+    }
+    // Starved (a long stall): carry on from what is queued rather than falling silent.
+    ALint state = AL_STOPPED;
+    alGetSourcei(v.al, AL_SOURCE_STATE, &state);
+    if (state == AL_STOPPED && !st.starts.empty() && !paused_) alSourcePlay(v.al);
+  }
+}
+
 void AudioSystem::bind(SourceState& s, int voice, double offset) {
-  const ALuint buffer = bufferFor(s.clip);
-  if (!buffer) return;
   makeCurrent();
-  const ALuint src = voices_[static_cast<size_t>(voice)].al;
+  Voice& v = voices_[static_cast<size_t>(voice)];
+  const ALuint src = v.al;
   alSourceStop(src);
-  alSourcei(src, AL_BUFFER, static_cast<ALint>(buffer));
+  if (s.clip->streamed()) {
+    alSourcei(src, AL_BUFFER, 0);
+    alSourcei(src, AL_LOOPING, AL_FALSE);  // the stream loops by reading on from the start
+    if (!startStream(v, s, offset)) {
+      endStream(v);
+      return;
+    }
+  } else {
+    const ALuint buffer = bufferFor(s.clip);
+    if (!buffer) return;
+    alSourcei(src, AL_BUFFER, static_cast<ALint>(buffer));
+    alSourcei(src, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
+    alSourcef(src, AL_SEC_OFFSET, static_cast<ALfloat>(offset));
+  }
   alSourcef(src, AL_GAIN, clampVolume(s.volume));
   alSourcef(src, AL_PITCH, clampPitch(s.pitch));
-  alSourcei(src, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
-  alSourcef(src, AL_SEC_OFFSET, static_cast<ALfloat>(offset));
   alSourcePlay(src);
   if (paused_) alSourcePause(src);
   voices_[static_cast<size_t>(voice)].owner = &s;
@@ -335,13 +452,11 @@ void AudioSystem::bind(SourceState& s, int voice, double offset) {
 void AudioSystem::release(SourceState& s, bool keepPosition) {
   if (s.voice < 0) return;
   makeCurrent();
-  const ALuint src = voices_[static_cast<size_t>(s.voice)].al;
-  if (keepPosition) {
-    ALfloat sec = 0.0f;
-    alGetSourcef(src, AL_SEC_OFFSET, &sec);
-    s.position = sec;
-  }
+  Voice& v = voices_[static_cast<size_t>(s.voice)];
+  const ALuint src = v.al;
+  if (keepPosition) s.position = position(s);
   alSourceStop(src);
+  endStream(v);
   alSourcei(src, AL_BUFFER, 0);
   voices_[static_cast<size_t>(s.voice)].owner = nullptr;
   s.voice = -1;
@@ -385,15 +500,24 @@ void AudioSystem::applyParams(SourceState& s) {
   const ALuint src = voices_[static_cast<size_t>(s.voice)].al;
   alSourcef(src, AL_GAIN, clampVolume(s.volume));
   alSourcef(src, AL_PITCH, clampPitch(s.pitch));
-  alSourcei(src, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
+  if (!voices_[static_cast<size_t>(s.voice)].stream) alSourcei(src, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
 }
 
 double AudioSystem::position(const SourceState& s) const {
   if (!s.playing) return 0.0;
   if (s.voice < 0) return s.position;
   makeCurrent();
+  const Voice& v = voices_[static_cast<size_t>(s.voice)];
+  if (v.stream) {
+    // Frames into the queue, counted from the clip frame the first queued buffer began at.
+    ALint played = 0;
+    alGetSourcei(v.al, AL_SAMPLE_OFFSET, &played);
+    const std::uint64_t total = static_cast<std::uint64_t>(std::max(1, s.clip->frameCount()));
+    const std::uint64_t first = v.stream->starts.empty() ? 0 : v.stream->starts.front();
+    return static_cast<double>((first + static_cast<std::uint64_t>(std::max(0, played))) % total) / s.clip->sampleRate();
+  }
   ALfloat sec = 0.0f;
-  alGetSourcef(voices_[static_cast<size_t>(s.voice)].al, AL_SEC_OFFSET, &sec);
+  alGetSourcef(v.al, AL_SEC_OFFSET, &sec);
   return sec;
 }
 
@@ -428,13 +552,16 @@ void AudioSystem::update(double dt) {
   }
 
   makeCurrent();
+  pumpStreams();
   for (auto& sp : sources_) {
     SourceState& s = *sp;
     if (!s.playing) continue;
     if (s.voice >= 0) {
+      const Voice& v = voices_[static_cast<size_t>(s.voice)];
       ALint state = AL_STOPPED;
-      alGetSourcei(voices_[static_cast<size_t>(s.voice)].al, AL_SOURCE_STATE, &state);
-      if (state == AL_STOPPED) stop(s);  // it played to the end
+      alGetSourcei(v.al, AL_SOURCE_STATE, &state);
+      // Played to the end (a stream: read to its end and every buffer played).
+      if (state == AL_STOPPED && (!v.stream || v.stream->starts.empty())) stop(s);
     } else {
       const double len = s.clip ? s.clip->length() : 0.0;
       s.position += dt * clampPitch(s.pitch);

@@ -121,9 +121,11 @@ class AudioSystem : public Subsystem {
 
  private:
   struct Backend;
+  struct Stream;
   struct Voice {
     unsigned al = 0;
     audio_detail::SourceState* owner = nullptr;
+    std::shared_ptr<Stream> stream;  ///< a streamed clip's file and queued buffers
   };
   void makeCurrent() const;
   void update(double dt);
@@ -131,6 +133,10 @@ class AudioSystem : public Subsystem {
   void bind(audio_detail::SourceState& s, int voice, double offset);
   void release(audio_detail::SourceState& s, bool keepPosition);
   unsigned bufferFor(const std::shared_ptr<const AudioClip>& clip);
+  bool startStream(Voice& v, const audio_detail::SourceState& s, double offset);
+  void endStream(Voice& v);
+  bool fillStream(Stream& st, const audio_detail::SourceState& s, unsigned buffer);
+  void pumpStreams();
   void sweepBuffers();
 
   World& world_;

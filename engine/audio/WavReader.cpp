@@ -23,28 +23,29 @@ void put32(std::string& s, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-std::optional<PcmData> fail(std::string* error, std::string why) {
+std::nullopt_t fail(std::string* error, std::string why) {
   if (error) *error = std::move(why);
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<PcmData> decodeWav(std::string_view file, std::string* error) {
+// Walks the chunks of `file` (the whole file, or its first bytes when `fileSize` is larger: the
+// data chunk may then run past what was read, as long as the file holds it).
+std::optional<WavLayout> parse(std::string_view file, std::uint64_t fileSize, std::string* error) {
   const auto* data = reinterpret_cast<const unsigned char*>(file.data());
-  const size_t size = file.size();
-  if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
+  const size_t have = file.size();
+  const size_t size = static_cast<size_t>(fileSize);
+  if (have < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
     return fail(error, "not a RIFF WAVE file");
 
   bool haveFormat = false;
   std::uint16_t format = 0, channels = 0, blockAlign = 0, bits = 0;
   std::uint32_t rate = 0;
-  const unsigned char* samples = nullptr;
-  size_t sampleBytes = 0;
+  bool haveData = false;
+  size_t sampleOffset = 0, sampleBytes = 0;
 
   // Walk the chunks; each is padded to an even length. Unknown chunks (LIST, fact, cue) are skipped.
   size_t pos = 12;
-  while (pos + 8 <= size) {
+  while (pos + 8 <= have) {
     const unsigned char* id = data + pos;
     const std::uint32_t len = le32(data + pos + 4);
     const size_t body = pos + 8;
@@ -55,6 +56,7 @@ std::optional<PcmData> decodeWav(std::string_view file, std::string* error) {
       return fail(error, "chunk '" + std::string(reinterpret_cast<const char*>(id), 4) + "' runs past the end of the file");
     }
     if (std::memcmp(id, "fmt ", 4) == 0) {
+      if (len > have - body) return fail(error, "the format chunk was not read whole");
       if (len < 16) return fail(error, "the format chunk is too short");
       format = le16(data + body);
       channels = le16(data + body + 2);
@@ -68,7 +70,8 @@ std::optional<PcmData> decodeWav(std::string_view file, std::string* error) {
       }
       haveFormat = true;
     } else if (std::memcmp(id, "data", 4) == 0) {
-      samples = data + body;
+      haveData = true;
+      sampleOffset = body;
       sampleBytes = len;
     }
     pos = body + len + (len & 1u);
@@ -87,15 +90,35 @@ std::optional<PcmData> decodeWav(std::string_view file, std::string* error) {
   if (blockAlign != channels * bits / 8)
     return fail(error, "block size " + std::to_string(blockAlign) + " does not match " + std::to_string(channels) +
                            " channels of " + std::to_string(bits) + " bits");
-  if (!samples) return fail(error, "no data chunk");
+  if (!haveData) return fail(error, "no data chunk");
   const size_t frames = sampleBytes / blockAlign;  // a partial frame at the end is dropped
   if (frames == 0) return fail(error, "no samples");
+  WavLayout w;
+  w.channels = channels;
+  w.sampleRate = static_cast<int>(rate);
+  w.bitsPerSample = bits;
+  w.dataOffset = sampleOffset;
+  w.frames = frames;
+  return w;
+}
 
+}  // namespace
+
+std::optional<WavLayout> readWavLayout(std::string_view head, std::uint64_t fileSize, std::string* error) {
+  if (fileSize < head.size()) fileSize = head.size();
+  return parse(head, fileSize, error);
+}
+
+std::optional<PcmData> decodeWav(std::string_view file, std::string* error) {
+  const auto w = parse(file, file.size(), error);
+  if (!w) return std::nullopt;
   PcmData pcm;
-  pcm.channels = channels;
-  pcm.sampleRate = static_cast<int>(rate);
-  pcm.bitsPerSample = bits;
-  pcm.bytes.assign(samples, samples + frames * blockAlign);
+  pcm.channels = w->channels;
+  pcm.sampleRate = w->sampleRate;
+  pcm.bitsPerSample = w->bitsPerSample;
+  const auto* samples = reinterpret_cast<const unsigned char*>(file.data()) + w->dataOffset;
+  pcm.bytes.assign(samples, samples + w->frames * static_cast<size_t>(w->channels * w->bitsPerSample / 8));
+  const int bits = w->bitsPerSample;
   if constexpr (std::endian::native == std::endian::big) {
     if (bits == 16)
       for (size_t i = 0; i + 1 < pcm.bytes.size(); i += 2) std::swap(pcm.bytes[i], pcm.bytes[i + 1]);

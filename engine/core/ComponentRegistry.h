@@ -96,6 +96,16 @@ class ClassBuilder {
                              }};
     return *this;
   }
+  /// An operation taking an on/off value (a toggle passes 1 or 0; any number other than 0 is on).
+  ClassBuilder& op(const std::string& name, void (T::*fn)(bool)) {
+    info_.ops[name] = OpInfo{name, [fn](Component& c, const OpArg& a) {
+                               bool v = false;
+                               if (auto* i = std::get_if<int>(&a)) v = *i != 0;
+                               else if (auto* f = std::get_if<float>(&a)) v = *f != 0.0f;
+                               (static_cast<T&>(c).*fn)(v);
+                             }};
+    return *this;
+  }
   /// An operation taking a float.
   ClassBuilder& op(const std::string& name, void (T::*fn)(float)) {
     info_.ops[name] = OpInfo{name, [fn](Component& c, const OpArg& a) {

@@ -9,7 +9,14 @@
 //
 // A routine belongs to the component that starts it and ends with its object, and when the
 // object is deactivated (it does not resume on reactivation).
+#if __has_include(<coroutine>)
 #include <coroutine>
+#define QB_CORO std
+#else
+// The browser toolchain's C++ library (libc++ 13) keeps coroutines under experimental.
+#include <experimental/coroutine>
+#define QB_CORO std::experimental
+#endif
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -32,13 +39,13 @@ class Routine {
   struct promise_type {
     RoutineWait wait;
     std::exception_ptr error;
-    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    std::suspend_never initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    Routine get_return_object() { return Routine(QB_CORO::coroutine_handle<promise_type>::from_promise(*this)); }
+    QB_CORO::suspend_never initial_suspend() noexcept { return {}; }
+    QB_CORO::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { error = std::current_exception(); }
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = QB_CORO::coroutine_handle<promise_type>;
 
   Routine() = default;
   explicit Routine(Handle h) : h_(h) {}

@@ -1,7 +1,9 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Assets.h"
 #include "engine/core/ComponentRegistry.h"
@@ -369,6 +371,42 @@ size_t World::objectCount() const {
   return n;
 }
 
+namespace {
+
+// FNV-1a over raw bytes: cheap, stable across runs of one build.
+struct Hasher {
+  std::uint64_t h = 1469598103934665603ull;
+  void bytes(const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  }
+  template <class T>
+  void value(const T& v) {
+    bytes(&v, sizeof v);
+  }
+};
+
+}  // namespace
+
+std::uint64_t World::stateChecksum() const {
+  Hasher h;
+  h.value(time_.frameCount);
+  h.value(time_.stepCount);
+  h.value(time_.frameTime);
+  h.value(random_.state());
+  h.value(cosmetic_.state());
+  for (auto& o : objects_) {
+    if (!o->alive()) continue;
+    h.bytes(o->name().data(), o->name().size());
+    h.value(o->activeSelf());
+    const Transform& t = o->transform();
+    h.value(t.localPosition());
+    h.value(t.localEulerAngles());
+    h.value(t.localScale());
+  }
+  return h.h;
+}
+
 std::vector<GameObject*> World::roots() const {
   std::vector<GameObject*> out;
   for (auto& o : objects_)
@@ -414,8 +452,11 @@ void World::tick(float frameSeconds) {
   accumulator_ += dt;
   int steps = 0;
   const double step = Time::kFixedStep;
+  stepSeconds_.clear();
   while (accumulator_ >= step - 1e-9 && steps < Time::kMaxStepsPerFrame) {
+    const auto t0 = std::chrono::steady_clock::now();
     fixedStep();
+    stepSeconds_.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     accumulator_ -= step;
     ++steps;
   }

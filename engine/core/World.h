@@ -101,6 +101,9 @@ class World {
   std::vector<GameObject*> roots() const;
   /// Number of live objects.
   size_t objectCount() const;
+  /// A hash of the simulated state: every live object's name, active flag and local pose, the
+  /// random streams and the clocks. Equal runs give equal values, whatever was drawn.
+  std::uint64_t stateChecksum() const;
   /// Every live component, in creation order (entries may be null between frames' compaction).
   const std::vector<Component*>& allComponents() const { return components_; }
 
@@ -109,6 +112,8 @@ class World {
   void tick(float frameSeconds);
   Time& time() { return time_; }
   const Time& time() const { return time_; }
+  /// CPU seconds each physics step of the last frame took (for --stats and benchmarks).
+  const std::vector<double>& lastStepSeconds() const { return stepSeconds_; }
   /// Game time in seconds (the step's time inside physics-step calls).
   double now() const { return time_.time; }
   /// Why the game clock is stopped; each reason is set and cleared on its own.
@@ -233,6 +238,7 @@ class World {
   void compact();
 
   Time time_;
+  std::vector<double> stepSeconds_;
   double accumulator_ = 0.0;
   unsigned pauseMask_ = 0;
   Random random_{1};

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -45,7 +46,22 @@ bool parseNumber(std::string_view s, T& out) {
   return r.ec == std::errc() && r.ptr == e;
 }
 
-bool parseFloat(std::string_view s, float& out) { return parseNumber(s, out) && std::isfinite(out); }
+bool parseFloat(std::string_view s, float& out) {
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+  // This C++ library (the browser toolchain's) reads no floats with from_chars: strtof in the
+  // C locale reads the same text the recorder writes.
+  const auto plain = [](char c) { return (c >= '0' && c <= '9') || c == '-' || c == '.'; };
+  if (s.empty() || s.size() > 64 || !plain(s.front()) || s.find_first_of("xXpP") != s.npos) return false;
+  char buf[65];
+  s.copy(buf, s.size());
+  buf[s.size()] = '\0';
+  char* end = nullptr;
+  out = std::strtof(buf, &end);
+  return end == buf + s.size() && std::isfinite(out);
+#else
+  return parseNumber(s, out) && std::isfinite(out);
+#endif
+}
 
 std::string formatFloat(float v) {
   char buf[32];

@@ -1,5 +1,7 @@
 #include "engine/platform/AtomicFile.h"
 
+#include "engine/platform/WebPage.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -96,6 +98,7 @@ bool flushPendingFiles() {
     dirs.insert(p.has_parent_path() ? p.parent_path().string() : ".");
   }
   for (const auto& d : dirs) ok = syncFolder(d) && ok;
+  if (!files.empty()) syncPageStorage();
   return ok;
 }
 
@@ -153,6 +156,8 @@ bool writeFileAtomic(const std::string& path, std::string_view bytes, std::strin
     std::lock_guard lock(g_pendingMu);
     pendingFiles().insert(path);
   }
+  // In a browser the folder is in memory: every replaced file goes on to the browser's storage.
+  if (kInBrowser) syncPageStorage();
   return true;
 }
 

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/platform/AdService.h"
 #include "engine/platform/AppConfig.h"
 
 namespace qb {
@@ -40,7 +41,7 @@ bool parseDouble(const std::string& s, double& out) {
 }  // namespace
 
 std::string usageText() {
-  return "usage: quillbarrow [options] [save show | save reset]\n"
+  return "usage: quillbarrow [options] [save show | save reset | dungeon --stage K [--png FILE] [--json]]\n"
          "  --headless             no window and no audio device; fixed frame time\n"
          "  --frames N             stop after N frames\n"
          "  --seconds S            stop after S seconds of game time\n"
@@ -48,11 +49,14 @@ std::string usageText() {
          "  --seed N               seed of the play random stream\n"
          "  --data-dir DIR         folder for the save, preferences and log\n"
          "  --log                  echo the debug log to the console\n"
+         "  --stats                at exit, print frame, step, draw and present times, steps per\n"
+         "                         frame, peak memory and the state checksum\n"
          "  --screenshot FILE.png  write the last frame (or every Nth) as a PNG\n"
          "  --screenshot-every N   with --screenshot: write every Nth frame\n"
          "  --input FILE           play scripted input from FILE\n"
          "  --record-input FILE    record the input played (and the seed) to FILE\n"
          "  --assets DIR           search DIR for data files first\n"
+         "  --ads MODE             house video ads: house (play), never (never ready), fail (every video fails)\n"
          "  --help                 this text\n";
 }
 
@@ -67,6 +71,7 @@ std::string parseCommandLine(int argc, const char* const* argv, AppConfig& c) {
     std::string v;
     if (a == "--headless") c.headless = true;
     else if (a == "--log") c.log = true;
+    else if (a == "--stats") c.stats = true;
     else if (a == "--help" || a == "-h") c.help = true;
     else if (a == "--frames") {
       long long n;
@@ -108,9 +113,16 @@ std::string parseCommandLine(int argc, const char* const* argv, AppConfig& c) {
     } else if (a == "--assets") {
       if (!value(v) || v.empty()) return "--assets needs a folder";
       c.assetRoots.push_back(v);
-    } else if (a.size() > 1 && a[0] == '-') {
+    } else if (a == "--ads") {
+      AdMode mode;
+      if (!value(v)) return "--ads needs house, never or fail";
+      if (!parseAdMode(v, mode)) return "--ads: '" + v + "' is not house, never or fail";
+      c.ads = v;
+    } else if (a.size() > 1 && a[0] == '-' && c.positional.empty()) {
       return "unknown option '" + a + "'";
     } else {
+      // After a sub-command's first word, options the engine does not know are the
+      // sub-command's own ("dungeon --stage 3"): they pass through in order.
       c.positional.push_back(a);
     }
   }

@@ -14,7 +14,9 @@ std::string linuxDataFolder(const char* xdg, const char* home) {
 
 std::string dataFolderPath(const std::string& override) {
   if (!override.empty()) return override;
-#if defined(__linux__) && !defined(__ANDROID__)
+#if defined(__EMSCRIPTEN__)
+  return "/persist/quillbarrow";  // the browser's storage, mounted there by the page (web/pre.js)
+#elif defined(__linux__) && !defined(__ANDROID__)
   return linuxDataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
 #else
   char* p = SDL_GetPrefPath("quillbarrow", "quillbarrow");

@@ -1,7 +1,7 @@
 #pragma once
 // The persistent data folder: on Linux $XDG_DATA_HOME/quillbarrow (an empty or relative value
-// counts as unset: ~/.local/share/quillbarrow), elsewhere SDL's preference path; --data-dir
-// overrides it.
+// counts as unset: ~/.local/share/quillbarrow), in a browser the page's persistent storage,
+// elsewhere SDL's preference path; --data-dir overrides it.
 #include <string>
 
 namespace qb {

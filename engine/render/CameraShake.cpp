@@ -53,7 +53,7 @@ void CameraShake::advance(float dt) {
     if (s.age < s.fadeIn) f = s.age / s.fadeIn;
     else if (s.age < s.fadeIn + s.fadeOut) f = 1.0f - (s.age - s.fadeIn) / s.fadeOut;
     else continue;  // over: dropped
-    const float amp = s.magnitude * f;
+    const float amp = s.magnitude * f * std::clamp(strength, 0.0f, 1.0f);
     // The seeds start each shake at its own place in the noise, so two shakes never move alike.
     const auto seedOf = [](float v) { return static_cast<std::uint32_t>(v); };
     posOffset_.x += noise::gradient1(s.tick + 0.5f, seedOf(s.seed[0])) * amp * positionInfluence.x;

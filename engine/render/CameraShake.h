@@ -25,6 +25,9 @@ class CameraShake : public Component {
   /// Same on the instance; false (nothing happens) when the scene has none.
   static bool shakeOnce(float magnitude, float roughness, float fadeInSeconds, float fadeOutSeconds);
 
+  /// The player's shake strength, 0 (still) to 1 (full): scales every shake's offsets.
+  static inline float strength = 1.0f;
+
   /// World units of camera offset per unit of magnitude, x and y.
   Vec2 positionInfluence{0.04f, 0.04f};
   /// Degrees of camera roll per unit of magnitude.

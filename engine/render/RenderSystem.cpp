@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
@@ -16,12 +17,14 @@
 #include "engine/core/World.h"
 #include "engine/platform/AppSettings.h"
 #include "engine/platform/AtomicFile.h"
+#include "engine/platform/WebPage.h"
 #include "engine/render/Atlas.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Canvas.h"
 #include "engine/render/Light2D.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/ScreenFrame.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TileLayer.h"
 #include "engine/render/WorldText.h"
@@ -91,6 +94,13 @@ bool encodePng(SDL_Surface* s, std::string& bytes, std::string& err) {
   return true;
 }
 
+double secondsSince(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Screen pixels laid out as 0xAARRGGBB (alpha ignored or opaque): the canvas's own layout.
+bool canvasLayout(Uint32 format) { return format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888; }
+
 std::uint32_t packOpaque(const Color& c) {
   return 0xFF000000u | (static_cast<std::uint32_t>(toByte(c.r)) << 16) | (static_cast<std::uint32_t>(toByte(c.g)) << 8) |
          toByte(c.b);
@@ -113,13 +123,17 @@ struct RenderSystem::Impl {
   World& world;
   bool headless = true;
   SDL_Window* window = nullptr;
-  SDL_Renderer* out = nullptr;
-  SDL_Surface* surface = nullptr;     // headless frame
-  SDL_Texture* canvasTex = nullptr;   // the world canvas on its way to the screen
-  int canvasTexW = 0, canvasTexH = 0;
-  SDL_Texture* frameTex = nullptr;    // windowed frame kept for screenshots
-  int frameTexW = 0, frameTexH = 0;
+  // The frame is drawn straight into the window's own pixels when they are laid out like the
+  // canvas (the desktop case); headless, or for a window of another layout, into `surface`.
+  SDL_Surface* surface = nullptr;
+  SDL_Surface* target = nullptr;      // what this frame is drawn into
+  ScreenFrame screen;
   bool videoInit = false;
+  bool drawOnDemand = false;          // headless app runs: draw only frames that are looked at
+  bool drawNext = false;
+  bool drawing = true;                // this frame's pixels are being drawn
+  double drawSeconds = 0.0, presentSeconds = 0.0;
+  std::chrono::steady_clock::time_point drawStart;
   bool fullscreen = false;
   bool integerScaling = true;
   bool vsyncApplied = false;
@@ -132,11 +146,6 @@ struct RenderSystem::Impl {
   std::vector<std::uint32_t> orderIdx;
   std::vector<Light2D*> lights;
   std::vector<std::vector<std::uint8_t>> layerLights;  // per sorting layer: which lights reach it
-  std::vector<SDL_Vertex> verts;
-  std::vector<int> indices;
-
-  std::unordered_map<std::uint32_t, SDL_Texture*> uiTextures;
-  std::uint32_t uiTexGen = 0;
 
   std::string shotPath;
   int shotEvery = 0;
@@ -147,10 +156,6 @@ struct RenderSystem::Impl {
   explicit Impl(World& w) : world(w) {}
 
   ~Impl() {
-    for (auto& [id, t] : uiTextures) SDL_DestroyTexture(t);
-    if (canvasTex) SDL_DestroyTexture(canvasTex);
-    if (frameTex) SDL_DestroyTexture(frameTex);
-    if (out) SDL_DestroyRenderer(out);
     if (surface) SDL_FreeSurface(surface);
     if (window) {
       SDL_DelEventWatch(&Impl::watch, this);
@@ -173,10 +178,12 @@ struct RenderSystem::Impl {
 
   // ---- sizes ----
   void outputSize(int& w, int& h) const {
+    w = 1;
+    h = 1;
     if (headless) {
       w = surface->w;
       h = surface->h;
-    } else if (SDL_GetRendererOutputSize(out, &w, &h) != 0 || w <= 0 || h <= 0) {
+    } else if (SDL_GetWindowSizeInPixels(window, &w, &h), w <= 0 || h <= 0) {
       w = 1;
       h = 1;
     }
@@ -229,66 +236,38 @@ struct RenderSystem::Impl {
   }
 
   // ---- output resources ----
-  bool ensureCanvas() {
+  void ensureCanvas() {
     if (canvas.width() != view.cw || canvas.height() != view.ch) {
       canvas.resize(view.cw, view.ch);
       layer.resize(view.cw, view.ch);
     }
-    if (!canvasTex || canvasTexW != view.cw || canvasTexH != view.ch) {
-      if (canvasTex) SDL_DestroyTexture(canvasTex);
-      canvasTex = SDL_CreateTexture(out, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, view.cw, view.ch);
-      if (!canvasTex) {
-        AtlasLibrary::warnOnce("canvas-texture", std::string("cannot make the canvas texture: ") + SDL_GetError());
+  }
+
+  // Points the screen frame at this frame's pixels: the window's own (asked for again each
+  // frame, since a resize replaces them) or the private surface.
+  bool attachTarget() {
+    target = surface;
+    if (!headless) {
+      SDL_Surface* ws = SDL_GetWindowSurface(window);
+      if (!ws) {
+        AtlasLibrary::warnOnce("window-surface", std::string("cannot draw into the window: ") + SDL_GetError());
+        screen.attach(nullptr, 0, 0, 0);
         return false;
       }
-      SDL_SetTextureScaleMode(canvasTex, SDL_ScaleModeNearest);
-      SDL_SetTextureBlendMode(canvasTex, SDL_BLENDMODE_NONE);
-      canvasTexW = view.cw;
-      canvasTexH = view.ch;
-    }
-    return true;
-  }
-
-  void ensureFrameTarget() {
-    if (headless || shotPath.empty()) {
-      if (frameTex) {
-        SDL_SetRenderTarget(out, nullptr);
-        SDL_DestroyTexture(frameTex);
-        frameTex = nullptr;
+      if (canvasLayout(ws->format->format)) {
+        target = ws;
+      } else if (!surface || surface->w != ws->w || surface->h != ws->h) {
+        // A window of another pixel layout: draw as usual, convert once when showing it.
+        if (surface) SDL_FreeSurface(surface);
+        surface = SDL_CreateRGBSurfaceWithFormat(0, ws->w, ws->h, 32, SDL_PIXELFORMAT_ARGB8888);
+        target = surface;
+      } else {
+        target = surface;
       }
-      return;
     }
-    if (!frameTex || frameTexW != view.outW || frameTexH != view.outH) {
-      SDL_SetRenderTarget(out, nullptr);
-      if (frameTex) SDL_DestroyTexture(frameTex);
-      frameTex = SDL_CreateTexture(out, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, view.outW, view.outH);
-      frameTexW = view.outW;
-      frameTexH = view.outH;
-    }
-    if (frameTex) SDL_SetRenderTarget(out, frameTex);
-  }
-
-  SDL_Texture* uiTexture(const Atlas* a) {
-    if (uiTexGen != AtlasLibrary::global().generation()) {
-      for (auto& [id, t] : uiTextures) SDL_DestroyTexture(t);
-      uiTextures.clear();
-      uiTexGen = AtlasLibrary::global().generation();
-    }
-    auto it = uiTextures.find(a->id());
-    if (it != uiTextures.end()) return it->second;
-    const AtlasImage& img = a->image();
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(img.pixels.data()), img.width,
-                                                        img.height, 32, img.width * 4, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Texture* t = s ? SDL_CreateTextureFromSurface(out, s) : nullptr;
-    if (s) SDL_FreeSurface(s);
-    if (t) {
-      SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-      SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
-    } else {
-      AtlasLibrary::warnOnce("uitex:" + a->name(), "cannot make a texture of atlas \"" + a->name() + "\": " + SDL_GetError());
-    }
-    uiTextures[a->id()] = t;
-    return t;
+    if (!target) return false;
+    screen.attach(static_cast<std::uint32_t*>(target->pixels), target->w, target->h, target->pitch);
+    return true;
   }
 
   // ---- world drawing ----
@@ -567,21 +546,37 @@ struct RenderSystem::Impl {
     }
   }
 
+  // Headless app runs draw only the frames somebody looks at (a screenshot); drawing never
+  // changes the simulation, so skipping it changes nothing else.
+  bool frameWanted() const {
+    if (!drawOnDemand) return true;
+    return drawNext || (!shotPath.empty() && shotEvery > 0 && (frameNo + 1) % shotEvery == 0);
+  }
+
   void renderFrame() {
     stats = Stats{};
+    drawStart = std::chrono::steady_clock::now();
+    drawing = frameWanted();
+    drawNext = false;
+    if (!drawing) {
+      drawSeconds = 0.0;
+      return;
+    }
     view = computeView();
-    ensureFrameTarget();
-    SDL_RenderSetClipRect(out, nullptr);
-    SDL_SetRenderDrawColor(out, 0, 0, 0, 255);
-    SDL_RenderClear(out);
     drewFrame = true;
+    if (!attachTarget()) {
+      drawing = false;
+      return;
+    }
     Camera* cam = Camera::main(world);
-    if (!cam) return;
-    if (!ensureCanvas()) return;
+    if (!cam) {
+      screen.clear();
+      return;
+    }
+    ensureCanvas();
     drawWorld(*cam);
-    SDL_UpdateTexture(canvasTex, nullptr, canvas.data(), canvas.width() * 4);
-    const SDL_FRect dst{view.offX, view.offY, static_cast<float>(view.cw) * view.k, static_cast<float>(view.ch) * view.k};
-    SDL_RenderCopyF(out, canvasTex, nullptr, &dst);
+    // One pass over the screen: every canvas pixel becomes a k x k block, rows copied whole.
+    screen.upscale(canvas, static_cast<int>(view.offX), static_cast<int>(view.offY), view.k);
   }
 
   // ---- screenshots ----
@@ -591,24 +586,15 @@ struct RenderSystem::Impl {
       return false;
     };
     if (path.empty()) return fail("no file name given");
-    SDL_Surface* shot = nullptr;
-    SDL_RenderFlush(out);
-    int w = 0, h = 0;
-    outputSize(w, h);
-    if (headless) {
-      shot = surface;
-    } else {
-      shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!target) return fail("no frame was drawn");
+    SDL_Surface* shot = target;
+    if (target->format->format != SDL_PIXELFORMAT_ARGB8888) {  // a window's pixels: alpha made opaque
+      shot = SDL_ConvertSurfaceFormat(target, SDL_PIXELFORMAT_ARGB8888, 0);
       if (!shot) return fail(SDL_GetError());
-      if (SDL_RenderReadPixels(out, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) != 0) {
-        const std::string e = SDL_GetError();
-        SDL_FreeSurface(shot);
-        return fail("cannot read the frame (" + e + ")");
-      }
     }
     std::string bytes, err;
     const bool ok = encodePng(shot, bytes, err);
-    if (shot != surface) SDL_FreeSurface(shot);
+    if (shot != target) SDL_FreeSurface(shot);
     if (!ok) return fail("cannot encode the PNG (" + err + ")");
     std::string werr;
     if (!writeFileAtomic(path, bytes, &werr)) return fail(werr);
@@ -631,8 +617,6 @@ std::unique_ptr<RenderSystem> RenderSystem::create(World& world, const RenderOpt
     const int w = o.width > 0 ? o.width : s.headlessWidth, h = o.height > 0 ? o.height : s.headlessHeight;
     impl->surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!impl->surface) return fail(std::string("cannot make the headless frame: ") + SDL_GetError());
-    impl->out = SDL_CreateSoftwareRenderer(impl->surface);
-    if (!impl->out) return fail(std::string("cannot start the software renderer: ") + SDL_GetError());
   } else {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
       return fail(std::string("no display could be opened (") + SDL_GetError() + "); run with --headless to play without a window");
@@ -642,15 +626,20 @@ std::unique_ptr<RenderSystem> RenderSystem::create(World& world, const RenderOpt
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!impl->window)
       return fail(std::string("no window could be opened (") + SDL_GetError() + "); run with --headless to play without a window");
-    impl->out = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (!impl->out) impl->out = SDL_CreateRenderer(impl->window, -1, 0);
-    if (!impl->out)
-      return fail(std::string("no renderer for the window (") + SDL_GetError() + "); run with --headless to play without a window");
+    // Where SDL shows the window's pixels through the graphics card, the vertical sync hint
+    // makes it wait for the display's refresh.
     impl->vsyncApplied = AppSettings::get().vSync;
-    SDL_RenderSetVSync(impl->out, impl->vsyncApplied ? 1 : 0);
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, impl->vsyncApplied ? "1" : "0");
+    // On X11 without vertical sync, shared-memory images show the frame for a fraction of what
+    // a texture through OpenGL costs (under a software OpenGL, eight times less CPU per frame).
+    // The environment's SDL_FRAMEBUFFER_ACCELERATION still decides when set.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!impl->vsyncApplied && driver && std::string_view(driver) == "x11")
+      SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    if (!SDL_GetWindowSurface(impl->window))
+      return fail(std::string("cannot draw into the window (") + SDL_GetError() + "); run with --headless to play without a window");
     SDL_AddEventWatch(&Impl::watch, impl.get());
   }
-  SDL_SetRenderDrawBlendMode(impl->out, SDL_BLENDMODE_BLEND);
   return std::unique_ptr<RenderSystem>(new RenderSystem(std::move(impl)));
 }
 
@@ -664,9 +653,17 @@ void RenderSystem::beginFrame() {
   if (m.toggleRequested.exchange(false)) setFullscreen(!m.fullscreen);
   const bool vs = AppSettings::get().vSync;
   if (vs != m.vsyncApplied) {
-    SDL_RenderSetVSync(m.out, vs ? 1 : 0);
+    if (SDL_Renderer* r = SDL_GetRenderer(m.window)) SDL_RenderSetVSync(r, vs ? 1 : 0);
     m.vsyncApplied = vs;
   }
+}
+
+bool RenderSystem::vsyncActive() const {
+  const Impl& m = *impl_;
+  if (m.headless || !m.vsyncApplied) return false;
+  SDL_Renderer* r = SDL_GetRenderer(m.window);
+  SDL_RendererInfo info{};
+  return r && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
 }
 
 void RenderSystem::render(float) {
@@ -678,6 +675,11 @@ void RenderSystem::render(float) {
   impl_->renderFrame();
 }
 
+void RenderSystem::gui() {
+  Impl& m = *impl_;
+  if (m.drawing) m.drawSeconds = secondsSince(m.drawStart);  // world and UI: the UI draws before this hook
+}
+
 void RenderSystem::endFrame() {
   Impl& m = *impl_;
   ++m.frameNo;
@@ -685,15 +687,14 @@ void RenderSystem::endFrame() {
     std::string err;
     if (!m.save(numberedPath(m.shotPath, m.frameNo), &err)) log::error(err);
   }
-  if (m.headless) return;
-  if (m.frameTex) {
-    SDL_SetRenderTarget(m.out, nullptr);
-    SDL_RenderCopy(m.out, m.frameTex, nullptr, nullptr);
-    SDL_RenderPresent(m.out);
-    SDL_SetRenderTarget(m.out, m.frameTex);
-  } else {
-    SDL_RenderPresent(m.out);
+  m.presentSeconds = 0.0;
+  if (m.headless || !m.drawing || !m.target) return;
+  const auto t0 = std::chrono::steady_clock::now();
+  if (m.target == m.surface) {
+    if (SDL_Surface* ws = SDL_GetWindowSurface(m.window)) SDL_BlitSurface(m.surface, nullptr, ws, nullptr);
   }
+  SDL_UpdateWindowSurface(m.window);
+  m.presentSeconds = secondsSince(t0);
 }
 
 bool RenderSystem::headless() const { return impl_->headless; }
@@ -704,6 +705,12 @@ void RenderSystem::setFullscreen(bool on) {
   if (SDL_SetWindowFullscreen(m.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) m.fullscreen = on;
   else log::warn("cannot switch fullscreen ", on ? "on" : "off", ": ", SDL_GetError());
 }
+
+void RenderSystem::setDrawOnDemand(bool on) { impl_->drawOnDemand = on; }
+void RenderSystem::drawNextFrame() { impl_->drawNext = true; }
+bool RenderSystem::drawingFrame() const { return impl_->drawing; }
+double RenderSystem::lastDrawSeconds() const { return impl_->drawSeconds; }
+double RenderSystem::lastPresentSeconds() const { return impl_->presentSeconds; }
 
 bool RenderSystem::fullscreen() const { return impl_->fullscreen; }
 void RenderSystem::setIntegerScaling(bool on) { impl_->integerScaling = on; }
@@ -721,7 +728,6 @@ bool RenderSystem::finishScreenshots(std::string* error) {
     if (error) *error = "screenshot " + m.shotPath + ": no frame was drawn";
     return false;
   }
-  if (m.frameTex) SDL_SetRenderTarget(m.out, m.frameTex);
   return m.save(m.shotPath, error);
 }
 
@@ -735,7 +741,10 @@ Vec2 RenderSystem::screenSize() const {
 
 ScreenRect RenderSystem::safeArea() const {
   const Vec2 s = screenSize();
-  const float* in = RenderSettings::get().safeInsets;
+  // The configured margins, widened by what the device itself keeps clear (a page's notch insets).
+  float in[4];
+  pageSafeInsets(in);
+  for (int k = 0; k < 4; ++k) in[k] = std::max(in[k], RenderSettings::get().safeInsets[k]);
   return ScreenRect{in[0], in[1], std::max(0.0f, s.x - in[0] - in[2]), std::max(0.0f, s.y - in[1] - in[3])};
 }
 
@@ -756,39 +765,26 @@ void RenderSystem::drawSprite(const SpriteRef& sprite, const ScreenRect& r, cons
 
 void RenderSystem::drawSpritePart(const SpriteRef& sprite, const ScreenRect& part, const ScreenRect& r, const Color& c) {
   Impl& m = *impl_;
+  if (!m.drawing) return;
   const SpriteFrame* f = sprite.resolve();
   if (!f || r.w == 0.0f || r.h == 0.0f || c.a <= 0.0f) return;
-  SDL_Texture* tex = m.uiTexture(f->atlas);
-  if (!tex) return;
-  const float iw = 1.0f / static_cast<float>(f->atlas->image().width), ih = 1.0f / static_cast<float>(f->atlas->image().height);
   // A negative width or height in `part` reads it mirrored.
-  const float u0 = (static_cast<float>(f->x) + part.x) * iw, u1 = (static_cast<float>(f->x) + part.x + part.w) * iw;
-  const float v0 = (static_cast<float>(f->y) + part.y) * ih, v1 = (static_cast<float>(f->y) + part.y + part.h) * ih;
-  const SDL_Color col{toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
-  const SDL_Vertex v[4] = {{{r.x, r.y}, col, {u0, v0}},
-                           {{r.x + r.w, r.y}, col, {u1, v0}},
-                           {{r.x + r.w, r.y + r.h}, col, {u1, v1}},
-                           {{r.x, r.y + r.h}, col, {u0, v1}}};
-  static const int idx[6] = {0, 1, 2, 0, 2, 3};
-  SDL_RenderGeometry(m.out, tex, v, 4, idx, 6);
+  m.screen.blit(f->atlas->image(), static_cast<float>(f->x) + part.x, static_cast<float>(f->y) + part.y, part.w, part.h,
+                r.x, r.y, r.w, r.h, toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a));
 }
 
 void RenderSystem::fillRect(const ScreenRect& r, const Color& c) {
-  SDL_SetRenderDrawBlendMode(impl_->out, SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(impl_->out, toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a));
-  const SDL_FRect fr{r.x, r.y, r.w, r.h};
-  SDL_RenderFillRectF(impl_->out, &fr);
+  if (!impl_->drawing) return;
+  impl_->screen.fill(r.x, r.y, r.w, r.h, toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a));
 }
 
 float RenderSystem::drawText(std::string_view text, Vec2 pos, int pixelScale, const Color& c, TextAlign align) {
   Impl& m = *impl_;
   const Font& font = Font::game();
   if (!font.loaded() || text.empty()) return 0.0f;
+  if (!m.drawing) return measureText(text, pixelScale).x;
   const float s = static_cast<float>(std::max(1, pixelScale));
-  const SDL_Color col{toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
-  SDL_Texture* tex = nullptr;
-  m.verts.clear();
-  m.indices.clear();
+  const std::uint8_t cr = toByte(c.r), cg = toByte(c.g), cb = toByte(c.b), ca = toByte(c.a);
   float widest = 0.0f, y = pos.y;
   size_t start = 0;
   for (;;) {
@@ -799,29 +795,16 @@ float RenderSystem::drawText(std::string_view text, Vec2 pos, int pixelScale, co
     float x = align == TextAlign::Left ? pos.x : align == TextAlign::Center ? pos.x - std::floor(w * 0.5f) : pos.x - w;
     for (char ch : line) {
       const Font::Glyph& g = font.glyph(static_cast<unsigned char>(ch));
-      if (g.frame) {
-        if (!tex) tex = m.uiTexture(g.frame->atlas);
-        const float iw = 1.0f / static_cast<float>(g.frame->atlas->image().width);
-        const float ih = 1.0f / static_cast<float>(g.frame->atlas->image().height);
-        const float u0 = static_cast<float>(g.frame->x + g.inkX) * iw, u1 = static_cast<float>(g.frame->x + g.inkX + g.inkW) * iw;
-        const float v0 = static_cast<float>(g.frame->y) * ih, v1 = static_cast<float>(g.frame->y + g.frame->h) * ih;
-        const float gw = static_cast<float>(g.inkW) * s, gh = static_cast<float>(g.frame->h) * s;
-        const int b = static_cast<int>(m.verts.size());
-        m.verts.push_back({{x, y}, col, {u0, v0}});
-        m.verts.push_back({{x + gw, y}, col, {u1, v0}});
-        m.verts.push_back({{x + gw, y + gh}, col, {u1, v1}});
-        m.verts.push_back({{x, y + gh}, col, {u0, v1}});
-        for (int k : {0, 1, 2, 0, 2, 3}) m.indices.push_back(b + k);
-      }
+      if (g.frame && ca > 0)
+        m.screen.blit(g.frame->atlas->image(), static_cast<float>(g.frame->x + g.inkX), static_cast<float>(g.frame->y),
+                      static_cast<float>(g.inkW), static_cast<float>(g.frame->h), x, y, static_cast<float>(g.inkW) * s,
+                      static_cast<float>(g.frame->h) * s, cr, cg, cb, ca);
       x += static_cast<float>(g.advance) * s;
     }
     if (nl == std::string_view::npos) break;
     y += static_cast<float>(font.lineHeight() + font.lineSpacing()) * s;
     start = nl + 1;
   }
-  if (tex && !m.verts.empty())
-    SDL_RenderGeometry(m.out, tex, m.verts.data(), static_cast<int>(m.verts.size()), m.indices.data(),
-                       static_cast<int>(m.indices.size()));
   return widest;
 }
 
@@ -831,12 +814,12 @@ Vec2 RenderSystem::measureText(std::string_view text, int pixelScale) const {
 
 void RenderSystem::setClip(const ScreenRect* r) {
   if (!r) {
-    SDL_RenderSetClipRect(impl_->out, nullptr);
+    impl_->screen.setClip(nullptr);
     return;
   }
-  const SDL_Rect c{static_cast<int>(std::floor(r->x)), static_cast<int>(std::floor(r->y)),
-                   std::max(0, static_cast<int>(std::ceil(r->w))), std::max(0, static_cast<int>(std::ceil(r->h)))};
-  SDL_RenderSetClipRect(impl_->out, &c);
+  const int x = static_cast<int>(std::floor(r->x)), y = static_cast<int>(std::floor(r->y));
+  const ScreenPixels c{x, y, x + std::max(0, static_cast<int>(std::ceil(r->w))), y + std::max(0, static_cast<int>(std::ceil(r->h)))};
+  impl_->screen.setClip(&c);
 }
 
 Vec2 RenderSystem::screenToWorld(Vec2 px) const {
@@ -866,5 +849,25 @@ Vec2 RenderSystem::canvasSize() const {
 float RenderSystem::canvasScale() const { return impl_->computeView().k; }
 
 const RenderSystem::Stats& RenderSystem::stats() const { return impl_->stats; }
+
+bool writeImagePng(const std::string& path, int width, int height, const std::vector<std::uint32_t>& argb,
+                   std::string* error) {
+  auto fail = [&](const std::string& e) {
+    if (error) *error = path + ": " + e;
+    return false;
+  };
+  if (width <= 0 || height <= 0 || argb.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+    return fail("the image size does not match its pixels");
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(argb.data()), width, height, 32,
+                                                       width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return fail(SDL_GetError());
+  std::string bytes, err;
+  const bool ok = encodePng(s, bytes, err);
+  SDL_FreeSurface(s);
+  if (!ok) return fail(err);
+  std::string werr;
+  if (!writeFileAtomic(path, bytes, &werr)) return fail(werr);
+  return true;
+}
 
 }  // namespace qb

@@ -5,12 +5,14 @@
 // Frame: render(alpha) first moves the following cameras to their targets' drawn poses (which
 // physics sets in its own render hook, added before this one), then draws the world into a
 // low-resolution pixel canvas (sprites, tiles, world text, particles, lights, fades) and scales
-// it with nearest-neighbour filtering onto the screen; during the GUI hooks the UI draws on top in
-// screen pixels (drawSprite, fillRect, drawText); endFrame writes requested screenshots and shows
-// the frame. Screen coordinates: pixels, origin at the top-left, y down.
+// it onto the screen's own pixels by copying rows (one pass, no format conversion); during the GUI
+// hooks the UI copies its pictures on top in screen pixels (drawSprite, fillRect, drawText);
+// endFrame writes requested screenshots and shows the frame. Screen coordinates: pixels, origin at
+// the top-left, y down.
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "engine/core/Math.h"
@@ -51,6 +53,7 @@ class RenderSystem : public Subsystem {
   // ---- frame hooks ----
   void beginFrame() override;
   void render(float alpha) override;
+  void gui() override;
   void endFrame() override;
 
   // ---- window ----
@@ -61,6 +64,21 @@ class RenderSystem : public Subsystem {
   /// Scale the pixel canvas to the screen by whole numbers only (crisp, equal pixels).
   void setIntegerScaling(bool on);
   bool integerScaling() const;
+  /// The window waits for the display's refresh when it shows a frame (vertical sync asked for
+  /// and offered by the display); the app's frame pacer then only needs to sleep off the rest.
+  bool vsyncActive() const;
+
+  // ---- drawing on demand (headless app runs) ----
+  /// On: frames are drawn only when a screenshot is due or drawNextFrame asked for one; the
+  /// simulation runs the same either way. Off (the default): every frame is drawn.
+  void setDrawOnDemand(bool on);
+  /// Draws the coming frame even on demand (the app's last frame, whose screenshot is kept).
+  void drawNextFrame();
+  /// The current (or last) frame is being drawn.
+  bool drawingFrame() const;
+  /// CPU seconds the last frame spent drawing (world and UI), and showing it, for --stats.
+  double lastDrawSeconds() const;
+  double lastPresentSeconds() const;
 
   // ---- screenshots ----
   /// Screenshots for the app loop: with `every` > 0 every Nth frame is written to `path` with
@@ -129,5 +147,10 @@ class RenderSystem : public Subsystem {
   explicit RenderSystem(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
+
+/// Writes an image (0xAARRGGBB pixels, row by row from the top) as a PNG file, replacing the file
+/// atomically; false with `error` set when it cannot be written.
+bool writeImagePng(const std::string& path, int width, int height, const std::vector<std::uint32_t>& argb,
+                   std::string* error = nullptr);
 
 }  // namespace qb

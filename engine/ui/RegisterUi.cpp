@@ -1,5 +1,6 @@
 #include "engine/ui/RegisterUi.h"
 
+#include "engine/ui/HouseAdCard.h"
 #include "engine/ui/OnScreenButton.h"
 #include "engine/ui/OnScreenJoystick.h"
 #include "engine/ui/UiButton.h"
@@ -24,6 +25,7 @@ void registerUiComponents(ComponentRegistry& registry) {
   UiToggle::registerClass(registry);
   OnScreenJoystick::registerClass(registry);
   OnScreenButton::registerClass(registry);
+  HouseAdCard::registerClass(registry);
 }
 
 }  // namespace qb

@@ -1,6 +1,9 @@
 #include "game/effects/CamShaker.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
+#include "engine/render/CameraShake.h"
 
 namespace game {
 
@@ -11,6 +14,8 @@ qb::Routine CamShaker::shakeSteps(float magnitude) {
   // Restored exactly as it was, so a shake leaves no drift behind.
   const qb::Vec3 original = transform().localEulerAngles();
   float elapsed = 0.0f;
+  // The player's shake strength tones the tilt down like every other shake.
+  magnitude *= std::clamp(qb::CameraShake::strength, 0.0f, 1.0f);
   for (;;) {
     qb::Random& rnd = world().cosmeticRandom();
     const float a = rnd.range(-1.0f, 1.0f);

@@ -2,14 +2,22 @@
 
 #include "engine/physics/PlatformEffector.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Light2D.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/render/ParticleEmitter.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/OnScreenJoystick.h"
+#include "game/effects/AdjustLight.h"
 #include "game/effects/CamShaker.h"
 #include "game/effects/DeathEffect.h"
+#include "game/effects/Dissovle.h"
+#include "game/effects/GlobalLight.h"
 #include "game/effects/MoveBackground.h"
 #include "game/effects/MoveWithChild.h"
 #include "game/effects/PlatFromUpDown.h"
+#include "game/effects/ShockRing.h"
 #include "game/effects/SpawnParticle.h"
+#include "game/effects/shining.h"
 #include "game/effects/destroyAfterTime.h"
 #include "game/effects/destroySelfAffter05s.h"
 #include "game/effects/destroySelfAffter1s.h"
@@ -30,7 +38,23 @@ void registerEffectsComponents(qb::ComponentRegistry& registry) {
       .field("camRange", &SpawnParticle::camRange);
   registry.add<destroySelfAffter05s>("destroySelfAffter05s").op("killme", &destroySelfAffter05s::killme);
   registry.add<destroySelfAffter1s>("destroySelfAffter1s").op("killme", &destroySelfAffter1s::killme);
+  registry.add<ShockRing>("ShockRing")
+      .field("left", &ShockRing::left)
+      .field("right", &ShockRing::right)
+      .field("reach", &ShockRing::reach)
+      .field("duration", &ShockRing::duration)
+      .field("startWidth", &ShockRing::startWidth)
+      .field("endWidth", &ShockRing::endWidth);
   registry.add<destroyAfterTime>("destroyAfterTime").field("time", &destroyAfterTime::time);
+  registry.add<GlobalLight>("GlobalLight").field("light", &GlobalLight::light).op("setLight", &GlobalLight::setLight);
+  registry.add<AdjustLight>("AdjustLight").field("myLight", &AdjustLight::myLight);
+  registry.add<Dissovle>("Dissovle")
+      .field("heghtLimit", &Dissovle::heghtLimit)
+      .field("x", &Dissovle::x)
+      .field("y", &Dissovle::y)
+      .op("EnDis", &Dissovle::EnDis)
+      .op("DisDis", &Dissovle::DisDis);
+  registry.add<shining>("shining");
 }
 
 }  // namespace game

@@ -1,9 +1,12 @@
 #include "game/enemies/EnemyConventions.h"
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/core/Routine.h"
 #include "engine/render/CameraShake.h"
 #include "game/effects/DeathEffect.h"
 #include "game/hud/NumDame.h"
@@ -71,6 +74,13 @@ void playSound(int id) {
   if (AudioManager* a = AudioManager::instance.get()) a->PlayID(id);
 }
 
+void playSound(int id, float pitch) {
+  AudioManager* a = AudioManager::instance.get();
+  if (!a) return;
+  if (qb::AudioSource* src = a->GetSource(id)) src->setPitch(pitch);
+  a->PlayID(id);
+}
+
 int spawnBurst(qb::World& world, qb::Vec2 pos, int a, int b, const qb::Color& colour) {
   return burstRun(world.cosmeticRandom(), pos, colour, a, b, [](const qb::Vec2& at, float r, float g, float bl) {
     DeathEffect::SpawnPixel(at, r, g, bl);
@@ -104,6 +114,65 @@ int dropDreamLoop(qb::World& world, qb::Vec2 pos, int a, int b) {
     ++placed;
   }
   return placed;
+}
+
+void die(qb::Component& self, bool& isdead, const DeathLook& look, const qb::TemplateRef& remains) {
+  if (isdead) return;
+  qb::World& world = self.world();
+  const qb::Vec2 at = planePosition(self.transform());
+  playSound(kDeathSound);
+  for (int i = 0; i < look.burstCount; ++i)
+    spawnBurst(world, at, look.bursts[i].lo, look.bursts[i].hi, look.bursts[i].colour);
+  if (!look.shakeLast) shakeCamera(look.shake);
+  if (look.dreamLoop) dropDreamLoop(world, at, look.dreamLo, look.dreamHi);
+  else dropDreams(world, at, look.dreamLo);
+  if (look.shakeLast) shakeCamera(look.shake);
+  if (const qb::Template* left = remains.get())
+    world.instantiate(*left, self.transform().position(), self.transform().eulerAngles());
+  isdead = true;
+  world.destroy(&self.gameObject());
+}
+
+void takeHit(qb::Component& self, float& heath, bool& isdead, float dame, const DeathLook& look,
+             const qb::TemplateRef& remains) {
+  if (isdead) return;
+  heath -= dame;
+  showHitNumber(self.transform(), dame);
+  flashHit(self);
+  if (heath <= 0.0f) die(self, isdead, look, remains);
+}
+
+namespace {
+// Sprite colours are multiplied into the art; far above 1 they clamp to white when drawn.
+constexpr float kFlashWhite = 6.0f;
+constexpr float kFlashSeconds = 0.08f;
+
+qb::Routine flashRoutine(qb::Handle<qb::SpriteRenderer> sr, qb::Color was) {
+  co_await qb::wait(kFlashSeconds);
+  if (qb::SpriteRenderer* s = sr.get()) s->color = was;
+}
+}  // namespace
+
+void flashHit(qb::Component& self) {
+  if (!self.gameObject().activeInHierarchy()) return;
+  auto* sr = self.gameObject().getComponent<qb::SpriteRenderer>();
+  if (!sr || sr->color.r > 1.5f) return;  // already flashing: keep the colour to go back to
+  const qb::Color was = sr->color;
+  sr->color = qb::Color{kFlashWhite, kFlashWhite, kFlashWhite, was.a};
+  self.startRoutine(flashRoutine(qb::Handle<qb::SpriteRenderer>(sr), was));
+}
+
+bool partOfCharacter(const qb::GameObject& go) {
+  Player* p = Player::Instance.get();
+  if (!p) return false;
+  for (const qb::Transform* t = &go.transform(); t; t = t->parent())
+    if (&t->gameObject() == &p->gameObject()) return true;
+  return false;
+}
+
+const qb::Transform* playerTransform() {
+  Player* p = Player::Instance.get();
+  return p ? &p->transform() : nullptr;
 }
 
 }  // namespace game::enemy

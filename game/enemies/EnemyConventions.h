@@ -8,10 +8,12 @@
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
+#include "engine/core/Template.h"
 #include "game/enemies/IDamageable.h"
 
 namespace qb {
 class Collider;
+class GameObject;
 class Transform;
 class World;
 }  // namespace qb
@@ -76,6 +78,13 @@ void showHitNumber(const qb::Transform& t, float dame);
 
 /// Plays a sound of the scene's sound table (nothing when the scene has none).
 void playSound(int id);
+/// Plays a sound at a pitch (1 as recorded).
+void playSound(int id, float pitch);
+
+/// The bestiary's own voices in the sound table.
+inline constexpr int kSoundWitchCast = 34, kSoundFireballBurst = 35, kSoundPlantSnap = 36, kSoundAntBite = 37,
+                     kSoundBulbCharge = 38, kSoundBulbBurst = 39, kSoundGreenGuyLeap = 40, kSoundGhostSummon = 41,
+                     kSoundLava = 42, kSoundFuse = 43;
 
 /// A burst a..b of death pixels of one colour at `pos`: pixels are spawned while the count so
 /// far is below a fresh whole number from a to b (drawn from the cosmetic stream before every
@@ -94,5 +103,42 @@ int dropDreamLoop(qb::World& world, qb::Vec2 pos, int a, int b);
 
 /// The object's position in the plane.
 qb::Vec2 planePosition(const qb::Transform& t);
+
+/// One burst of a death: a..b pixels (both ends included) of one colour.
+struct Burst {
+  int lo = 0, hi = 0;
+  qb::Color colour{1.0f, 1.0f, 1.0f, 1.0f};
+};
+
+/// How a kind dies: its bursts in order, its shake, and its dreams (a fixed count when
+/// dreamLo == dreamHi and `dreamLoop` is false, else a loop dreamLo..dreamHi).
+struct DeathLook {
+  const Burst* bursts = nullptr;
+  int burstCount = 0;
+  Shake shake;
+  int dreamLo = 0, dreamHi = 0;
+  bool dreamLoop = false;
+  /// The shake comes after the dreams (the light bulb's order).
+  bool shakeLast = false;
+};
+
+/// The death sequence of an enemy with a dead flag: sound 19, the bursts, the shake and the
+/// dreams in the kind's order, what the kind leaves behind (its death animation, may be empty)
+/// at its pose, the flag set, the object removed. Nothing when already dead.
+void die(qb::Component& self, bool& isdead, const DeathLook& look, const qb::TemplateRef& remains);
+
+/// The hit sequence of an enemy with a dead flag: nothing when dead; else health down by
+/// `dame`, the floating number, and the death at 0 or less. A white flash shows the hit.
+void takeHit(qb::Component& self, float& heath, bool& isdead, float dame, const DeathLook& look,
+             const qb::TemplateRef& remains);
+
+/// A brief white flash of the object's own sprite, the hit's feedback.
+void flashHit(qb::Component& self);
+
+/// Whether an object is the character or one of its own parts (its weapon pivot and the like).
+bool partOfCharacter(const qb::GameObject& go);
+
+/// The character's position, or nullptr without a character.
+const qb::Transform* playerTransform();
 
 }  // namespace game::enemy

@@ -7,6 +7,10 @@
 #include "game/hud/HeathBar.h"
 #include "game/hud/MessBox.h"
 #include "game/hud/NumDame.h"
+#include "game/hud/UpdateUI.h"
+#include "game/hud/chest.h"
+#include "game/hud/clow.h"
+#include "game/hud/dream.h"
 
 namespace game {
 
@@ -21,6 +25,10 @@ void registerHudComponents(qb::ComponentRegistry& registry) {
       .field("slider", &HeathBar::slider)
       .op("setMaxHealth", &HeathBar::setMaxHealth)
       .op("setHeath", &HeathBar::setHeath);
+  registerDreamClass(registry);
+  registerChestClass(registry);
+  registerUpdateUIClass(registry);
+  registerClowClass(registry);
 }
 
 }  // namespace game

@@ -7,13 +7,17 @@
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiText.h"
+#include "game/hud/MessBox.h"
 #include "game/items/ItemWorld.h"
 #include "game/items/weaponOnPeaLand.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerAttack.h"
+#include "game/player/PlayerInterac.h"
+#include "game/settings/Advertise.h"
 #include "game/settings/AudioManager.h"
 #include "game/settings/SaveData.h"
 
@@ -32,7 +36,26 @@ bool counts(const Item& w) {
 void setShown(const qb::Handle<qb::GameObject>& go, bool on) {
   if (go) go->setActive(on);
 }
+
+void click() {
+  if (AudioManager::instance) AudioManager::instance->PlayID(-1);
+}
 }  // namespace
+
+// Clears a slot's reload mark however its routine ends: filled, or cut short because the HUD was
+// deactivated or the scene ended (a mark left set would stop that slot from ever reloading again).
+struct ReloadGuard {
+  qb::Handle<UI_Inventory> owner;
+  size_t slot;
+  bool finished = false;
+  ~ReloadGuard() {
+    UI_Inventory* inv = owner.get();
+    if (!inv) return;
+    inv->reloadRunning_[slot] = false;
+    // Cut short: the weapon left half-filled may start a new reload at its next shot.
+    if (!finished && inv->item[slot]) inv->item[slot]->isReload = false;
+  }
+};
 
 UI_Inventory::UI_Inventory() {
   for (auto& s : item) s = std::make_shared<Item>();
@@ -44,6 +67,16 @@ void UI_Inventory::awake() {
   SetJumpButton(SaveData::LoadState().isJumpButton);
   for (auto& s : item) s = std::make_shared<Item>();
   tempItem = std::make_shared<Item>();
+}
+
+void UI_Inventory::start() {
+  if (Player* p = Player::Instance.get()) sceneStart_ = p->transform().position();
+}
+
+void UI_Inventory::update() {
+  // Development key: the run's balance to the log while "T" is held.
+  auto* in = world().subsystem<qb::InputSystem>();
+  if (in && in->keyHeld("T")) qb::log::info(SaveData::LoadState().tempNumberOfDream());
 }
 
 void UI_Inventory::fixedUpdate() {
@@ -204,6 +237,7 @@ void UI_Inventory::startReload(int i) {
 qb::Routine UI_Inventory::Reload(int i) {
   const size_t s = static_cast<size_t>(i);
   reloadRunning_[s] = true;
+  ReloadGuard guard{qb::Handle<UI_Inventory>(this), s};
   if (qb::UiText* t = counter(i)) t->color = kReloadingColour;
   for (;;) {
     co_await qb::wait(item[s]->GetSpeed());
@@ -215,7 +249,7 @@ qb::Routine UI_Inventory::Reload(int i) {
       w.isReload = false;
       if (qb::UiText* t = counter(i)) t->color = kFullColour;
       if (!tempItem->isReload) clearShotLock();
-      reloadRunning_[s] = false;
+      guard.finished = true;
       co_return;
     }
   }
@@ -283,6 +317,100 @@ void UI_Inventory::RefeshNumDreamHome() {
   if (numberOfDream) numberOfDream->setText(std::to_string(SaveData::LoadState().numberOfdream()));
 }
 
+void UI_Inventory::EnableGameOver() { invoke("GameOver", kGameOverDelay); }
+
+void UI_Inventory::GameOver() {
+  const int reward = prefkeys::get(prefkeys::kReward);
+  if (reward == prefkeys::kRewardVideo) {
+    prefkeys::set(prefkeys::kReward, prefkeys::kRewardNone);
+    if (Advertise* ad = Advertise::Instance.get()) ad->PlayRewaredVideoAd();
+    startRoutine(waitEndAds());
+  } else if (reward == prefkeys::kRewardDreams) {
+    prefkeys::set(prefkeys::kReward, prefkeys::kRewardNone);
+    LoadSceen4();
+  } else {
+    setShown(gameOver, true);
+  }
+}
+
+void UI_Inventory::OneMoreLife() {
+  const Advertise* ad = Advertise::Instance.get();
+  if (playerBackFromDead || !ad || !ad->PlayeReWaredVideoAdIsReady()) return;
+  click();
+  prefkeys::set(prefkeys::kReward, prefkeys::kRewardVideo);
+  playerBackFromDead = true;
+  revive();
+  setShown(messbox, true);
+  if (MessBox* box = MessBox::Instance.get()) box->ShowTextBox(kVideoThanks, kVideoThanksSeconds);
+}
+
+void UI_Inventory::MoreLifeUseMoney() {
+  MyPlayerData data = SaveData::LoadState();
+  qb::log::info(data.tempNumberOfDream());
+  if (data.tempNumberOfDream() < kContinuePrice) return;
+  data.tempNumberOfDream(data.tempNumberOfDream() - kContinuePrice);
+  SaveData::SaveState(data);
+  RefeshNumDreamDung();
+  click();
+  prefkeys::set(prefkeys::kReward, prefkeys::kRewardDreams);
+  playerBackFromDead = true;
+  revive();
+}
+
+qb::Vec3 UI_Inventory::respawnPosition() const {
+  if (const qb::GameObject* sp = spawnPointPlayer.get()) return sp->transform().position();
+  return sceneStart_;
+}
+
+void UI_Inventory::revive() {
+  setShown(gameOver, false);
+  Player* p = Player::Instance.get();
+  if (!p) return;
+  // Active first: the healing starts the character's own blinking routine, which an inactive
+  // object could not run.
+  p->gameObject().setActive(true);
+  p->transform().setPosition(respawnPosition());
+  if (auto* body = p->gameObject().getComponent<qb::Rigidbody>()) body->setVelocity(qb::Vec2(0.0f, 0.0f));
+  startRoutine(healPlayer());
+  p->Ground = true;
+  p->CheckisDodge();
+}
+
+qb::Routine UI_Inventory::healPlayer() {
+  PlayerInterac* v = PlayerInterac::Instance.get();
+  if (!v) co_return;
+  qb::Handle<PlayerInterac> vitals(v);
+  v->StartMortal();
+  while (vitals && vitals->heath < vitals->maxHeath) {
+    vitals->SetHeath(1.0f);
+    co_await qb::wait(kHealInterval);
+  }
+}
+
+qb::Routine UI_Inventory::waitEndAds() {
+  LoadSceen4();
+  for (;;) {
+    Advertise* ad = Advertise::Instance.get();
+    if (ad && ad->rewardVideoIsFinish) {
+      ad->rewardVideoIsFinish = false;
+      co_return;
+    }
+    co_await qb::wait(kAdCheckInterval);
+  }
+}
+
+void UI_Inventory::LoadSceen4() {
+  click();
+  // The home button and the game over may both ask in one scene: the run's dreams go to the
+  // bank once.
+  if (goingHome_) return;
+  goingHome_ = true;
+  MyPlayerData data = SaveData::LoadState();
+  data.numberOfdream(data.numberOfdream() + data.tempNumberOfDream());
+  SaveData::SaveState(data);
+  world().loadScene(kHubScene);
+}
+
 void registerUiInventoryClass(qb::ComponentRegistry& r) {
   r.add<UI_Inventory>("UI_Inventory")
       .field("playerAttack", &UI_Inventory::playerAttack)
@@ -296,6 +424,9 @@ void registerUiInventoryClass(qb::ComponentRegistry& r) {
       .field("Pickup", &UI_Inventory::Pickup)
       .field("Power", &UI_Inventory::Power)
       .field("JumpButton", &UI_Inventory::JumpButton)
+      .field("gameOver", &UI_Inventory::gameOver)
+      .field("messbox", &UI_Inventory::messbox)
+      .field("spawnPointPlayer", &UI_Inventory::spawnPointPlayer)
       .op("Slot1", &UI_Inventory::Slot1)
       .op("Slot2", &UI_Inventory::Slot2)
       .op("Slot3", &UI_Inventory::Slot3)
@@ -305,7 +436,12 @@ void registerUiInventoryClass(qb::ComponentRegistry& r) {
       .op("Selecting", &UI_Inventory::StartSelecting)
       .op("ResetOpacitySlot", &UI_Inventory::ResetOpacitySlot)
       .op("RefeshNumDreamDung", &UI_Inventory::RefeshNumDreamDung)
-      .op("RefeshNumDreamHome", &UI_Inventory::RefeshNumDreamHome);
+      .op("RefeshNumDreamHome", &UI_Inventory::RefeshNumDreamHome)
+      .op("EnableGameOver", &UI_Inventory::EnableGameOver)
+      .op("GameOver", &UI_Inventory::GameOver)
+      .op("OneMoreLife", &UI_Inventory::OneMoreLife)
+      .op("MoreLifeUseMoney", &UI_Inventory::MoreLifeUseMoney)
+      .op("LoadSceen4", &UI_Inventory::LoadSceen4);
   // The inventory creates world items when a weapon is dropped; their classes come with it.
   registerItemWorldClass(r);
   registerWeaponOnPeaLandClass(r);

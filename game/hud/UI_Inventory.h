@@ -2,7 +2,9 @@
 // The HUD inventory: the three weapon slots the character carries, the weapon in hand, picking a
 // weapon from the ground into a slot (the slots blink until one is tapped; a weapon already there
 // drops at the character's feet), ammunition and reloading with the counters' colours, the
-// attack, pick-up, power and jump buttons, the health bar and the dream counter.
+// attack, pick-up, power and jump buttons, the health bar and the dream counter. It also runs the
+// game over: two seconds after the character's death either the game-over panel (continue by
+// video, continue by 50 dreams, home) or, with a continue already taken, the way home.
 //
 // Item objects are shared: a slot, the hand and a world item all point at the same weapon, so
 // ammunition and flags travel with it.
@@ -40,6 +42,19 @@ class UI_Inventory : public qb::Component {
   static constexpr float kBlinkInterval = 0.1f;
   /// Sound played when a weapon is taken into a slot.
   static constexpr int kPickSound = 25;
+  /// Seconds from the character's death to the game over.
+  static constexpr float kGameOverDelay = 2.0f;
+  /// Dreams of the run's balance a continue costs.
+  static constexpr int kContinuePrice = 50;
+  /// Seconds between two health points while a continued character heals, and between two
+  /// looks at the end of the promised video.
+  static constexpr float kHealInterval = 0.01f;
+  static constexpr float kAdCheckInterval = 1.0f;
+  /// The hub's scene, where the way home leads.
+  static constexpr int kHubScene = 4;
+  /// What a continue by video says, for 3 seconds.
+  static constexpr const char* kVideoThanks = "thank :) the video ad will start before the reward ";
+  static constexpr float kVideoThanksSeconds = 3.0f;
 
   /// The live inventory of the scene.
   static inline qb::SingleInstance<UI_Inventory> instance;
@@ -65,6 +80,14 @@ class UI_Inventory : public qb::Component {
   qb::Handle<qb::GameObject> Power;
   /// The separate jump button.
   qb::Handle<qb::GameObject> JumpButton;
+  /// The game-over panel.
+  qb::Handle<qb::GameObject> gameOver;
+  /// The message box's object (made active before a message is shown).
+  qb::Handle<qb::GameObject> messbox;
+  /// Where a continued character reappears; empty: where the character stood when the scene began.
+  qb::Handle<qb::GameObject> spawnPointPlayer;
+  /// A continue (by video or by dreams) has been taken in this scene.
+  bool playerBackFromDead = false;
   /// Picking mode: the next tapped slot receives the weapon in reach.
   bool isPicking = false;
   /// The weapon lying in reach, set by the character's reach.
@@ -112,12 +135,31 @@ class UI_Inventory : public qb::Component {
   void RefeshNumDreamDung();
   void RefeshNumDreamHome();
 
+  /// The character died: the game over follows 2 seconds later.
+  void EnableGameOver();
+  /// Settles an outstanding continue (the promised video, or straight home) or shows the panel.
+  void GameOver();
+  /// The panel's video button: continue now, the rewarded video is shown at the next game over.
+  void OneMoreLife();
+  /// The panel's dreams button: continue for 50 dreams of the run's balance.
+  void MoreLifeUseMoney();
+  /// Home: the run's dreams go to the bank and the hub loads (once per scene).
+  void LoadSceen4();
+  /// Timed routine: invulnerability, then health back to the maximum a point every 0.01 s.
+  qb::Routine healPlayer();
+  /// Timed routine: home, then a look every second for the end of the promised video.
+  qb::Routine waitEndAds();
+  /// The position a continued character comes back at.
+  qb::Vec3 respawnPosition() const;
+
   /// Index of the last selected slot.
   int slotInUse() const { return slotInUse_; }
   /// Whether a reload routine is filling slot `i`.
   bool reloading(int i) const { return i >= 0 && i < kSlots && reloadRunning_[static_cast<size_t>(i)]; }
 
   void awake() override;
+  void start() override;
+  void update() override;
   void fixedUpdate() override;
 
  private:
@@ -131,7 +173,12 @@ class UI_Inventory : public qb::Component {
   qb::UiText* counter(int i) const;
   qb::UiImage* icon(int i) const;
 
+  void revive();
+  friend struct ReloadGuard;
+
   int slotInUse_ = 0;
+  bool goingHome_ = false;       // the bank has been credited: a second press adds nothing
+  qb::Vec3 sceneStart_{0.0f};    // where the character stood when the scene began
   bool reloadforfirsttime = true;
   // One reload routine per slot: a second would fill the slot twice as fast.
   std::array<bool, kSlots> reloadRunning_{false, false, false};

@@ -8,6 +8,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/UiSlider.h"
 #include "game/hud/UI_Inventory.h"
+#include "game/hud/UpdateUI.h"
 #include "game/effects/DeathBurst.h"
 #include "game/effects/DeathEffect.h"
 #include "game/settings/AudioManager.h"
@@ -51,8 +52,8 @@ void PlayerInterac::die() {
   const qb::Vec3 p = transform().position();
   burstCharacter(world().cosmeticRandom(), qb::Vec2(p.x, p.y), spawnDeathPixel);
   qb::CameraShake::shakeOnce(kShakeMagnitude, kShakeRoughness, kShakeIn, kShakeOut);
-  // The game over (the inventory's EnableGameOver, 2 s later the panel) comes with the
-  // inventory's game-over work; nothing is called here until it exists.
+  UI_Inventory* inv = uiInventory ? uiInventory.get() : UI_Inventory::instance.get();
+  if (inv) inv->EnableGameOver();
   gameObject().setActive(false);
 }
 
@@ -97,7 +98,8 @@ void PlayerInterac::DisableMortal() {
 }
 
 void PlayerInterac::EnableSellecting() {
-  // Near a character: the upgrade panel opens here once the shop's panel exists.
+  if (isNPC)
+    if (UpdateUI* panel = UpdateUI::instance.get()) panel->TurnOnUI();
   if (enableSellecting && isItem && !lockClick) {
     if (uiInventory) {
       uiInventory->isPicking = true;

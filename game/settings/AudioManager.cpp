@@ -10,7 +10,7 @@ namespace game {
 SoundGroup soundGroup(int id) {
   if (id >= 0 && id <= 8) return SoundGroup::Am;
   if (id >= 9 && id <= 17) return SoundGroup::Mus;
-  if ((id >= 19 && id <= 33) || id == -1) return SoundGroup::Eff;
+  if ((id >= 19 && id <= kLastEffect) || id == -1) return SoundGroup::Eff;
   return SoundGroup::None;
 }
 
@@ -75,6 +75,8 @@ void AudioManager::StopAllSound() {
   for (Sound& s : sounds)
     if (qb::AudioSource* src = s.source.get()) src->stop();
 }
+
+void followEffectsVolume(qb::AudioSource& source) { source.setVolume(SaveData::LoadState().EffVol); }
 
 void registerAudioManager(qb::ComponentRegistry& registry) {
   registry.add<AudioManager>("AudioManager")

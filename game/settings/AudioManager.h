@@ -4,7 +4,7 @@
 // Each entry owns one source, so an entry never sounds twice at once: playing it again restarts
 // it. Volumes come from the save record at every play, by group:
 //
-//   ambient 0..8 -> AmVol, music 9..17 -> MusVol, effects 19..33 and -1 -> EffVol,
+//   ambient 0..8 -> AmVol, music 9..17 -> MusVol, effects 19..43 and -1 -> EffVol,
 //   anything else (18, the character's death) keeps its set-up volume.
 #include <vector>
 
@@ -18,6 +18,10 @@ class ComponentRegistry;
 }  // namespace qb
 
 namespace game {
+
+/// The last effect of the table: 19 to 33 for the character's world, 34 to 43 for the bestiary's
+/// own voices (casts, bites, snaps, the bulb's charge and burst, leaps, summonings, lava, fuses).
+inline constexpr int kLastEffect = 43;
 
 /// Which volume setting a sound identifier follows.
 enum class SoundGroup { None, Am, Mus, Eff };
@@ -54,6 +58,10 @@ class AudioManager : public qb::Component {
   Sound* entry(int id);
   void setGroupVolume(SoundGroup group, float vol);
 };
+
+/// Gives a scene's own source (a cutscene's sound, outside the table) the stored effects volume,
+/// as the table's effects get at every play.
+void followEffectsVolume(qb::AudioSource& source);
 
 /// Registers AudioManager: the field "sounds" and the operations PlayID (whole number),
 /// SetVolAm, SetVolMus, SetVolEff (float, for the settings sliders) and StopAllSound.

@@ -21,6 +21,7 @@
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Prefs.h"
+#include "engine/platform/WebPage.h"
 
 namespace game {
 
@@ -69,7 +70,7 @@ class Writer {
     const auto u = static_cast<std::uint32_t>(v);
     for (int s = 0; s < 32; s += 8) u8(static_cast<std::uint8_t>(u >> s));
   }
-  void f32(float v) { i32(static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(v))); }
+  void f32(float v) { i32(static_cast<std::int32_t>(__builtin_bit_cast(std::uint32_t, v))); }
   // Length as 7 bits per byte, lowest first, high bit set when another byte follows.
   void str(std::string_view s) {
     std::size_t n = s.size();
@@ -91,7 +92,7 @@ std::uint32_t readU32(std::string_view b, std::size_t at) {
          static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at + 3])) << 24;
 }
 std::int32_t readI32(std::string_view b, std::size_t at) { return static_cast<std::int32_t>(readU32(b, at)); }
-float readF32(std::string_view b, std::size_t at) { return std::bit_cast<float>(readU32(b, at)); }
+float readF32(std::string_view b, std::size_t at) { return __builtin_bit_cast(float, readU32(b, at)); }
 
 // Which bytes hold values (the rest must match the layout exactly).
 constexpr std::array<bool, SaveData::kFileSize> valueMask() {
@@ -182,6 +183,10 @@ class SaveWriter {
   static SaveWriter* existing() { return slot() && owner() == ::getpid() ? slot() : nullptr; }
 
   void submit(std::string path, std::string bytes) {
+    if constexpr (!qb::kThreads) {
+      write(path, bytes);  // a page has one thread: written (and synced to storage) right here
+      return;
+    }
     {
       std::lock_guard lock(mu_);
       pending_[std::move(path)] = std::move(bytes);
@@ -203,7 +208,15 @@ class SaveWriter {
   }
 
  private:
-  SaveWriter() : thread_([this] { run(); }) {}
+  SaveWriter() {
+    if constexpr (qb::kThreads) thread_ = std::thread([this] { run(); });
+  }
+
+  static void write(const std::string& path, const std::string& bytes) {
+    std::string err;
+    if (!qb::writeFileAtomic(path, bytes, &err, false)) reportSaveFailure(err, path);
+    else if (g_saveFailed.exchange(false)) qb::log::info("the save record is written again");
+  }
 
   void run() {
     std::unique_lock lock(mu_);
@@ -215,10 +228,7 @@ class SaveWriter {
       inFlightBytes_ = std::move(node.mapped());
       busy_ = true;
       lock.unlock();
-      std::string err;
-      const bool ok = qb::writeFileAtomic(inFlightPath_, inFlightBytes_, &err, false);
-      if (!ok) reportSaveFailure(err, inFlightPath_);
-      else if (g_saveFailed.exchange(false)) qb::log::info("the save record is written again");
+      write(inFlightPath_, inFlightBytes_);
       lock.lock();
       busy_ = false;
       if (pending_.empty()) idle_.notify_all();
@@ -245,7 +255,7 @@ class SaveWriter {
   std::string inFlightBytes_;
   bool busy_ = false;
   bool stop_ = false;
-  std::thread thread_;  // last: started once everything above exists
+  std::thread thread_;  // started once everything above exists; none in a browser page
 
   static SaveWriter*& slot() {
     static SaveWriter* w = nullptr;
@@ -505,6 +515,11 @@ qb::Prefs* store() {
 int get(const char* key) {
   qb::Prefs* p = store();
   return p ? p->getInt(key) : 0;
+}
+
+int getOr(const char* key, int fallback) {
+  qb::Prefs* p = store();
+  return p && p->hasKey(key) ? p->getInt(key) : fallback;
 }
 
 bool set(const char* key, int value) {

@@ -50,6 +50,11 @@ nlohmann::ordered_json buildIndex(const std::vector<SoundDef>& defs) {
   for (const SoundDef& d : defs) {
     const int line = d.idPos.line ? d.idPos.line : 1;
     const int col = d.idPos.col ? d.idPos.col : 1;
+    if (d.id == SoundDef::kNoId) {  // a scene's own sound: rendered, not in the table
+      if (auto [it, fresh] = byWav.emplace(wavNameFor(d.file), &d); !fresh)
+        throw SynthError(d.file, 1, 1, "renders to " + wavNameFor(d.file) + ", as " + it->second->file + " does");
+      continue;
+    }
     if (auto [it, fresh] = byId.emplace(d.id, &d); !fresh)
       throw SynthError(d.file, line, col,
                        "id " + std::to_string(d.id) + " is also given by " + it->second->file);
@@ -73,7 +78,7 @@ nlohmann::ordered_json buildIndex(const std::vector<SoundDef>& defs) {
     if (!byId.count(id)) missing += (missing.empty() ? "" : ", ") + std::to_string(id);
   if (!missing.empty())
     throw std::runtime_error("sound index: no table gives the id(s) " + missing +
-                             "; every id from -1 to 33 needs one");
+                             "; every id from -1 to " + std::to_string(kLastId) + " needs one");
   nlohmann::ordered_json index = nlohmann::ordered_json::object();
   for (const auto& [id, d] : byId) {
     index[std::to_string(id)] = {

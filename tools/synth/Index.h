@@ -11,7 +11,7 @@ namespace qb::synth {
 
 /// Lowest and highest identifier the game plays.
 constexpr int kFirstId = -1;
-constexpr int kLastId = 33;
+constexpr int kLastId = 43;
 /// Shortest music track or ambient loop, seconds: shorter ones repeat too audibly.
 constexpr double kMinLoopSeconds = 30.0;
 

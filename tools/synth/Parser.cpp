@@ -1,5 +1,7 @@
 #include "tools/synth/Parser.h"
 
+#include "tools/synth/Index.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -448,7 +450,12 @@ class Parser {
       wantCount(ln, 1);  // read by findKind
     } else if (k == "id") {
       wantCount(ln, 1);
-      def_.id = integer(ln, ln.tokens[1], -1, 33);
+      if (ln.tokens[1].text == "none" && !ln.tokens[1].quoted) {
+        if (def_.kind != Kind::Effect) fail(ln, ln.tokens[1], "'id none' is for effects a scene plays itself");
+        def_.id = SoundDef::kNoId;
+      } else {
+        def_.id = integer(ln, ln.tokens[1], kFirstId, kLastId);
+      }
       def_.idPos = {ln.number, ln.tokens[1].col};
       idSeen_ = true;
     } else if (k == "what") {

@@ -301,4 +301,39 @@ std::vector<float> render(const SoundDef& def) {
   return mix;
 }
 
+std::vector<float> halveRate(const std::vector<float>& s, bool loop) {
+  // A windowed-sinc half-band filter: 31 taps, Blackman window, cut-off at a quarter of the
+  // input rate.
+  constexpr int kTaps = 31, kHalf = kTaps / 2;
+  static const std::vector<double> taps = [] {
+    std::vector<double> t(kTaps);
+    double sum = 0.0;
+    for (int i = 0; i < kTaps; ++i) {
+      const int n = i - kHalf;
+      const double sinc = n == 0 ? 0.5 : std::sin(0.5 * 3.14159265358979323846 * n) / (3.14159265358979323846 * n);
+      const double w = 0.42 - 0.5 * std::cos(2 * 3.14159265358979323846 * i / (kTaps - 1)) +
+                       0.08 * std::cos(4 * 3.14159265358979323846 * i / (kTaps - 1));
+      t[i] = sinc * w;
+      sum += t[i];
+    }
+    for (double& v : t) v /= sum;
+    return t;
+  }();
+  const long n = static_cast<long>(s.size());
+  std::vector<float> out(static_cast<size_t>(n / 2));
+  for (long o = 0; o < static_cast<long>(out.size()); ++o) {
+    double acc = 0.0;
+    for (int i = 0; i < kTaps; ++i) {
+      long j = 2 * o + i - kHalf;
+      if (j < 0 || j >= n) {
+        if (!loop) continue;
+        j = ((j % n) + n) % n;
+      }
+      acc += taps[static_cast<size_t>(i)] * s[static_cast<size_t>(j)];
+    }
+    out[static_cast<size_t>(o)] = static_cast<float>(acc);
+  }
+  return out;
+}
+
 }  // namespace qb::synth

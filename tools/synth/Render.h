@@ -18,6 +18,15 @@ namespace qb::synth {
 /// Renders any table.
 std::vector<float> render(const SoundDef& def);
 
+/// Music is stored at half the synthesis rate (22050 Hz): small files that stream well, with
+/// everything below 10 kHz kept.
+constexpr int kMusicSampleRate = kSampleRate / 2;
+/// The sample rate a sound of this kind is written at.
+inline int storedSampleRate(Kind kind) { return kind == Kind::Music ? kMusicSampleRate : kSampleRate; }
+/// Halves the sample rate behind a low-pass filter (cut-off near 10 kHz). A loop is filtered
+/// round its seam, so it still comes round without a jump.
+std::vector<float> halveRate(const std::vector<float>& s, bool loop);
+
 /// Renders the raw mix of an effect, before levelling.
 std::vector<float> renderEffectMix(const SoundDef& def);
 /// Renders the raw mix of a music loop, before levelling; its size is the loop's length.

@@ -157,6 +157,8 @@ enum class Kind { Effect, Music, Ambient };
 struct SoundDef {
   std::string file;  ///< the table's path, for messages
   Kind kind = Kind::Effect;
+  /// `id none`: a sound a scene plays through its own source (a cutscene's), outside the table.
+  static constexpr int kNoId = 1000;
   int id = 0;
   SourcePos idPos;   ///< where the id was given
   std::string what;

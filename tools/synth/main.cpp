@@ -51,9 +51,11 @@ int main(int argc, char** argv) {
       if (args.size() != 3) return usage();
       SoundDef def = loadSound(args[1]);
       std::vector<float> samples = render(def);
+      const int rate = storedSampleRate(def.kind);
+      if (rate != kSampleRate) samples = halveRate(samples, isLoop(def.kind));
       // A loop that clicks where it comes round is a broken asset: stop the build.
       if (isLoop(def.kind)) {
-        Analysis a = analyze(samples, kSampleRate);
+        Analysis a = analyze(samples, rate);
         if (!a.seamless()) {
           char buf[160];
           std::snprintf(buf, sizeof buf,
@@ -63,7 +65,7 @@ int main(int argc, char** argv) {
           throw SynthError(def.file, 1, 1, buf);
         }
       }
-      writeWav(args[2], samples, kSampleRate);
+      writeWav(args[2], samples, rate);
       return 0;
     }
     if (args[0] == "index") {

@@ -335,6 +335,51 @@ TEST_F(AudioPlayback, FieldsFromDataAndPlayOnAwake) {
 namespace qb {
 namespace {
 
+// A looping track streamed from its file sounds exactly like the same track held in memory,
+// across several loop seams, and falls silent at once when a scene change removes its source.
+TEST_F(AudioPlayback, AStreamedTrackLoopsLikeTheWholeClipAndStopsOnASceneChange) {
+  writeClip("sounds/track.wav", sine(441.0, 0.9));  // 19,845 frames: seams fall inside buffers
+  std::ofstream(dir + "/empty.json") << R"({"name": "empty", "objects": []})";
+  world.sceneList().set({"empty.json"});
+  start();
+  const std::uint64_t saved = AudioClip::streamAbove();
+  auto render = [&](std::uint64_t streamAbove, bool* streamed) {
+    AudioClip::setStreamAbove(streamAbove);
+    AudioClip::clearCache();
+    AudioSource& s = source("sounds/track.wav");
+    *streamed = s.clip() && s.clip()->streamed();
+    s.setLoop(true);
+    audio->takeCaptured();
+    s.play();
+    test::runSeconds(world, 3.0, kFrame);
+    EXPECT_TRUE(s.isPlaying());
+    EXPECT_NEAR(s.time(), std::fmod(3.0, 0.9), 0.03);
+    return audio->takeCaptured();
+  };
+  bool wholeStreamed = true, streamStreamed = false;
+  const std::vector<float> whole = render(1u << 30, &wholeStreamed);
+  world.loadScene(0);
+  test::runFrames(world, 1, kFrame);
+  EXPECT_EQ(audio->voicesInUse(), 0);
+  const std::vector<float> streamed = render(1000, &streamStreamed);
+  EXPECT_FALSE(wholeStreamed);
+  EXPECT_TRUE(streamStreamed);
+  ASSERT_EQ(whole.size(), streamed.size());
+  size_t differ = 0;
+  for (size_t i = 0; i < whole.size(); ++i) differ += std::fabs(whole[i] - streamed[i]) > 1e-6f;
+  EXPECT_EQ(differ, 0u) << "the streamed loop differs from the clip in memory";
+  EXPECT_GT(listen(streamed).rms, 0.1);
+
+  world.loadScene(0);  // the source goes with the scene
+  test::runFrames(world, 1, kFrame);
+  EXPECT_EQ(audio->voicesInUse(), 0);
+  EXPECT_EQ(audio->playingCount(), 0);
+  audio->takeCaptured();
+  test::runFrames(world, 3, kFrame);
+  EXPECT_LT(listen(audio->takeCaptured()).first, 0) << "nothing sounds after the scene change";
+  AudioClip::setStreamAbove(saved);
+}
+
 // A headless start touches nothing of the user's audio setup. The user's configuration files are
 // FIFOs here (opening one to read would block, and an alarm ends the run) and the sound server
 // is a socket that records a connection. Run in a fresh copy of this program, so the library

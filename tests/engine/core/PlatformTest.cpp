@@ -107,6 +107,13 @@ TEST(CommandLineTest, GoodAndBadArguments) {
     EXPECT_EQ(*c.seed, 42u);
     EXPECT_EQ(c.screenshotEvery, 5);
     EXPECT_EQ(c.positional, (std::vector<std::string>{"save", "show"}));
+    EXPECT_EQ(c.ads, "house") << "house videos unless told otherwise";
+  }
+  for (const char* mode : {"house", "never", "fail"}) {
+    const char* argv[] = {"qb", "--ads", mode};
+    AppConfig c;
+    EXPECT_EQ(parseCommandLine(3, argv, c), "");
+    EXPECT_EQ(c.ads, mode);
   }
   struct Bad {
     std::vector<const char*> args;
@@ -114,7 +121,8 @@ TEST(CommandLineTest, GoodAndBadArguments) {
   } bad[] = {
       {{"qb", "--fly"}, "--fly"},           {{"qb", "--frames", "ten"}, "ten"}, {{"qb", "--frames"}, "--frames"},
       {{"qb", "--scene", "7"}, "--scene"},  {{"qb", "--seed", "-1"}, "--seed"}, {{"qb", "--seconds", "nan"}, "nan"},
-      {{"qb", "--screenshot-every", "3"}, "--screenshot"},
+      {{"qb", "--screenshot-every", "3"}, "--screenshot"}, {{"qb", "--ads", "sometimes"}, "sometimes"},
+      {{"qb", "--ads"}, "--ads"},
   };
   for (auto& b : bad) {
     AppConfig c;

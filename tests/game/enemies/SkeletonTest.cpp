@@ -1,5 +1,6 @@
 // The skeletons against the character from its template, on a floor: the rise, the walk, the
 // blow that lands wherever the character then is, the push, the hit numbers and the 10 s end.
+#include <ostream>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -19,6 +20,7 @@ struct Kind {
   float startHeath;
   float pushUp;
 };
+void PrintTo(const Kind& k, std::ostream* os) { *os << k.name << " skeleton"; }
 
 const Kind kKinds[] = {
     {"plain", "templates/skeleton.json", 35.0f, 100.0f},

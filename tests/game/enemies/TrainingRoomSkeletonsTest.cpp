@@ -6,6 +6,7 @@
 #include "game/enemies/SkeletonSpawner.h"
 #include "game/enemies/skeleton_AI.h"
 #include "game/settings/AudioManager.h"
+#include "game/settings/RegisterSettings.h"
 #include "tests/game/enemies/EnemyFixture.h"
 
 namespace game::test {
@@ -25,6 +26,7 @@ class TrainingRoomSkeletons : public EnemyFixture {
   void SetUp() override {
     EnemyFixture::SetUp();
     registerAudioManager(qb::ComponentRegistry::global());
+    registerSettingsComponents(qb::ComponentRegistry::global());
     world().sceneList().load();
     world().loadSceneNow(1);
     player_ = world().find("Player");

@@ -1,5 +1,6 @@
 // The hub's first version (scene 4) from its data: the HUD at two phone shapes, the starter
 // weapon on the ground, and taking it into a slot with the on-screen controls' operations.
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -26,6 +27,7 @@ struct Shape {
   const char* name;
   int width, height;
 };
+void PrintTo(const Shape& s, std::ostream* os) { *os << s.width << "x" << s.height; }
 
 class HubScene : public ::testing::TestWithParam<Shape> {
  protected:

@@ -1,8 +1,10 @@
 // The three slots: picking a weapon from the ground into a slot, dropping the one that was there,
 // thrown weapons' first fill, reloading bound to the slot, the counters' colours, selecting, the
 // blinking of picking mode and the development keys.
+#include "tests/support/ParamNames.h"
 #include "tests/game/hud/InventoryFixture.h"
 
+#include <ostream>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -140,6 +142,7 @@ struct SelectCase {
   int id;
   bool shoot, melee, count;
 };
+void PrintTo(const SelectCase& c, std::ostream* os) { *os << "weapon " << c.id; }
 
 class Selecting : public Inventory, public ::testing::WithParamInterface<SelectCase> {};
 
@@ -165,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Selecting,
                                            SelectCase{7, false, true, false},   // melee
                                            SelectCase{32, true, false, true},   // thrown
                                            SelectCase{0, false, false, false}   // empty slot
-                                           ));
+                                           ),
+                         qb::test::ReadableName());
 
 TEST_F(Inventory, PickingBlinksTheSlotsUntilTheWeaponLeavesReach) {
   lay(weapon(7));
@@ -258,6 +262,33 @@ TEST_F(Inventory, FirstRefreshOfASceneFillsCarriedWeaponsFromTheSaveRecord) {
   fresh.item[0]->Ammo = 1;
   fresh.RefreshUi();
   EXPECT_EQ(fresh.item[0]->Ammo, 1) << "later refreshes keep the count";
+}
+
+}  // namespace
+}  // namespace game::test
+
+namespace game::test {
+namespace {
+
+TEST_F(Inventory, AReloadCutShortByDeactivationLetsTheSlotReloadAgain) {
+  auto bow = weapon(1);
+  lay(bow);
+  ASSERT_TRUE(pick(0));
+  steps(5);
+  inv_->slotGoball(0);
+  inv_->AmmoIsGone1();
+  ASSERT_TRUE(inv_->reloading(0));
+  // The HUD goes inactive mid-reload (its routines end), then comes back.
+  inv_->gameObject().setActive(false);
+  steps(2);
+  inv_->gameObject().setActive(true);
+  EXPECT_FALSE(inv_->reloading(0)) << "the guard clears with the routine";
+  const int left = bow->Ammo;
+  inv_->AmmoIsGone1();
+  EXPECT_TRUE(inv_->reloading(0)) << "the next shot starts a reload again";
+  ASSERT_TRUE(stepUntil([&] { return bow->Ammo == bow->maxAmmo(); }, 2000));
+  EXPECT_GT(bow->Ammo, left - 1);
+  EXPECT_FALSE(bow->isReload);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The ground mover: what the feet probe counts as ground, vertical rest read as exactly 0, steering
 // only on the ground or with air control, and jumps only from vertical rest.
+#include <ostream>
+
 #include "tests/game/player/PlayerFixture.h"
 
 #include "engine/physics/CircleCollider.h"
@@ -32,6 +34,7 @@ struct GroundCase {
   int layer;
   bool grounded;
 };
+void PrintTo(const GroundCase& c, std::ostream* os) { *os << c.what; }
 
 class ProbeTags : public GroundMover, public ::testing::WithParamInterface<GroundCase> {};
 

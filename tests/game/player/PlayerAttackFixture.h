@@ -38,7 +38,7 @@ class AttackFixture : public PlayerFixture {
     qb::GameObject& reg = world().createObject("ItemAsset");
     auto& assets = reg.addComponent<ItemAsset>();
     assets.Bullet.resize(ItemAsset::kBulletCount);
-    for (int kind : {0, 1, 2, 3, 8, 9}) {
+    for (int kind = 0; kind < ItemAsset::kBulletCount; ++kind) {
       std::string path = "templates/projectile_" + std::to_string(kind) + ".json";
       assets.Bullet[static_cast<size_t>(kind)] = qb::TemplateRef{path, qb::Template::get(path)};
     }

@@ -4,6 +4,9 @@
 
 #include "engine/platform/Prefs.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/core/Template.h"
+#include "engine/ui/OnScreenButton.h"
+#include "game/player/firepoint.h"
 #include "tests/game/player/PlayerAttackFixture.h"
 
 namespace game::test {
@@ -172,6 +175,51 @@ TEST_F(PlayerAttackTest, KeyQRaisesTheStoredStageEachTime) {
     steps(2);
     EXPECT_EQ(world().prefs()->getInt("stage"), start + i);
   }
+}
+
+// The HUD's melee button (and its key and pad binding) goes through Attack, so a swing during a
+// dodge is refused like any other attack.
+TEST_F(PlayerAttackTest, TheMeleeButtonIsRefusedWhileDodging) {
+  const qb::Json hud = qb::loadJsonAsset("templates/hud.json");
+  const qb::Json* melee = nullptr;
+  for (const qb::Json& child : hud["children"])
+    if (child.value("name", "") == "Melee") melee = &child;
+  ASSERT_NE(melee, nullptr) << "the HUD has no melee button";
+  for (const bool dodging : {true, false}) {
+    SCOPED_TRACE(dodging ? "dodging" : "standing");
+    host.reset();
+    SetUp();
+    armed(7, 0);
+    qb::GameObject* button = world().createFromNode(*melee, "templates/hud.json");
+    ASSERT_NE(button, nullptr);
+    button->setActive(true);
+    steps();
+    player().lockPower2 = dodging;
+    ASSERT_TRUE(button->getComponent<qb::OnScreenButton>()->press());
+    EXPECT_EQ(attack().Atklock, !dodging) << (dodging ? "swung in the middle of a dodge" : "the button did not swing");
+  }
+}
+
+// The simple shooter: each joystickFire leaves one shot at its fire point's pose; with no shot
+// template it fires nothing.
+TEST_F(PlayerAttackTest, TheSimpleShooterFiresOneShotAtItsFirePointPerPress) {
+  floor();
+  qb::GameObject& turret = world().createObject("Turret");
+  qb::GameObject& muzzle = world().createObject("Muzzle", &turret);
+  muzzle.transform().setLocalPosition(qb::Vec3(1.0f, 2.0f, 0.0f));
+  muzzle.transform().setLocalEulerAngles(qb::Vec3(0.0f, 0.0f, 30.0f));
+  auto& gun = turret.addComponent<firepoint>();
+  gun.joystickFire();
+  EXPECT_TRUE(projectiles().empty()) << "fired without a shot template";
+  gun.FirePoint = muzzle.handle();
+  gun.bullet = qb::TemplateRef{"templates/projectile_0.json", qb::Template::get("templates/projectile_0.json")};
+  ASSERT_TRUE(gun.callOperation("joystickFire")) << "joystickFire is not bound by name";
+  gun.Shoot();
+  const auto shots = projectiles();
+  ASSERT_EQ(shots.size(), 2u);
+  EXPECT_NEAR(shots[0]->transform().position().x, 1.0f, 1e-4f);
+  EXPECT_NEAR(shots[0]->transform().position().y, 2.0f, 1e-4f);
+  EXPECT_NEAR(shots[0]->transform().eulerAngles().z, 30.0f, 1e-3f);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The character's vitals: damage and death, healing, the blinking invulnerability on layer 14 and
 // the reach of weapons and characters that the pick-up button acts on.
+#include "tests/support/ParamNames.h"
 #include "tests/game/player/PlayerFixture.h"
 
+#include <ostream>
 #include <cmath>
 #include <vector>
 
@@ -63,6 +65,7 @@ struct HitCase {
   float health, hit, left;
   bool dies;
 };
+void PrintTo(const HitCase& c, std::ostream* os) { *os << c.hit << " on " << c.health; }
 
 class Hits : public Vitals, public ::testing::WithParamInterface<HitCase> {};
 
@@ -86,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Hits,
                          ::testing::Values(HitCase{100.0f, 100.0f, 0.0f, true},    // exactly 0 kills
                                            HitCase{100.0f, 99.5f, 0.5f, false},    // 0.5 left lives
                                            HitCase{30.0f, 80.0f, 0.0f, true},      // overkill stores 0
-                                           HitCase{100.0f, 0.0f, 100.0f, false}));
+                                           HitCase{100.0f, 0.0f, 100.0f, false}),
+                         qb::test::ReadableName());
 
 TEST_F(Vitals, TheFallenCharacterDiesOnlyOnce) {
   vitals().Damage(150.0f);
@@ -208,6 +212,7 @@ struct LayerCase {
   bool reachesNormal;
   bool reachesInvulnerable;
 };
+void PrintTo(const LayerCase& c, std::ostream* os) { *os << c.other; }
 
 class Layers : public PlayerFixture, public ::testing::WithParamInterface<LayerCase> {};
 

@@ -1,8 +1,10 @@
 // The movement controller: input thresholds and keys, the power move (pending presses, one air
 // power per jump, the dodge and its ending pushes), facing, framing and the "PlatUpDown"
 // platforms the character passes.
+#include "tests/support/ParamNames.h"
 #include "tests/game/player/PlayerFixture.h"
 
+#include <ostream>
 #include <cmath>
 #include <vector>
 
@@ -36,6 +38,7 @@ struct StickCase {
   int runSign;  // -1 left, 0 standing, 1 right
   bool jumps;
 };
+void PrintTo(const StickCase& c, std::ostream* os) { *os << "stick (" << c.x << ", " << c.y << ")"; }
 
 class StickThresholds : public Movement, public ::testing::WithParamInterface<StickCase> {};
 
@@ -52,13 +55,18 @@ TEST_P(StickThresholds, RunAndJumpFromTheJoystick) {
 INSTANTIATE_TEST_SUITE_P(Cases, StickThresholds,
                          ::testing::Values(StickCase{0.35f, 0.0f, 0, false}, StickCase{0.36f, 0.0f, 1, false},
                                            StickCase{-0.35f, 0.0f, 0, false}, StickCase{-0.36f, 0.0f, -1, false},
-                                           StickCase{0.0f, 0.35f, 0, true}, StickCase{0.0f, 0.34f, 0, false}));
+                                           StickCase{0.0f, 0.35f, 0, true}, StickCase{0.0f, 0.34f, 0, false}),
+                         qb::test::ReadableName());
 
 struct KeyCase {
   std::vector<const char*> keys;
   int runSign;
   bool jumps;
 };
+void PrintTo(const KeyCase& c, std::ostream* os) {
+  *os << "keys";
+  for (const char* k : c.keys) *os << " " << k;
+}
 
 class Keys : public Movement, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -74,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Keys,
                          ::testing::Values(KeyCase{{"D"}, 1, false}, KeyCase{{"A"}, -1, false},
                                            KeyCase{{"A", "D"}, 1, false},  // "D" wins
                                            KeyCase{{"W"}, 0, true},
-                                           KeyCase{{"W", "S"}, 0, false}));  // "S" wins: down, no jump
+                                           KeyCase{{"W", "S"}, 0, false}),
+                         qb::test::ReadableName());  // "S" wins: down, no jump
 
 TEST_F(Movement, RunningReachesRunspeedTimesStepTimesTen) {
   input().pressKey("D");
@@ -170,6 +179,7 @@ TEST_F(Movement, DodgeHoldsItsStateWhateverTheBodyDoes) {
 struct PushCase {
   int pendingCalls;
 };
+void PrintTo(const PushCase& c, std::ostream* os) { *os << c.pendingCalls << " pending calls"; }
 
 class DodgeEndPushes : public Movement, public ::testing::WithParamInterface<PushCase> {};
 
@@ -185,7 +195,8 @@ TEST_P(DodgeEndPushes, EveryCheckisDodgeArrivingOnTheGroundPushes) {
   EXPECT_NEAR(body().velocity().x, cruising + static_cast<float>(GetParam().pendingCalls) * push, 0.02f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DodgeEndPushes, ::testing::Values(PushCase{1}, PushCase{3}, PushCase{6}));
+INSTANTIATE_TEST_SUITE_P(Cases, DodgeEndPushes, ::testing::Values(PushCase{1}, PushCase{3}, PushCase{6}),
+                         qb::test::ReadableName());
 
 TEST_F(Movement, CheckisDodgeInTheAirDoesNothing) {
   input().pressKey("D");
@@ -287,6 +298,9 @@ struct SepCase {
   bool button;
   bool jumps;
 };
+void PrintTo(const SepCase& c, std::ostream* os) {
+  *os << (c.separate ? "separate button" : "stick jumps") << (c.stickUp ? ", stick up" : "") << (c.button ? ", button" : "");
+}
 
 class SeparateJump : public Movement, public ::testing::WithParamInterface<SepCase> {};
 
@@ -303,7 +317,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SeparateJump,
                          ::testing::Values(SepCase{false, true, false, true},    // the stick jumps
                                            SepCase{false, false, true, false},   // the stick's 0 overrides the button
                                            SepCase{true, true, false, false},    // the stick's vertical is ignored
-                                           SepCase{true, false, true, true}));   // the button jumps
+                                           SepCase{true, false, true, true}),
+                         qb::test::ReadableName());   // the button jumps
 
 // ---- "PlatUpDown" platforms ----
 
@@ -327,6 +342,7 @@ struct DropCase {
   float stickY;
   bool drops;
 };
+void PrintTo(const DropCase& c, std::ostream* os) { *os << "stick y " << c.stickY; }
 
 class DropThrough : public PassThrough, public ::testing::WithParamInterface<DropCase> {};
 
@@ -344,7 +360,8 @@ TEST_P(DropThrough, JoystickDownDropsThrough) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DropThrough, ::testing::Values(DropCase{-0.5f, true}, DropCase{-0.49f, false}, DropCase{-1.0f, true}));
+INSTANTIATE_TEST_SUITE_P(Cases, DropThrough, ::testing::Values(DropCase{-0.5f, true}, DropCase{-0.49f, false}, DropCase{-1.0f, true}),
+                         qb::test::ReadableName());
 
 TEST_F(PassThrough, TheKeyboardDoesNotDropThrough) {
   build(true);

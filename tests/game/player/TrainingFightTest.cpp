@@ -2,6 +2,7 @@
 // a slot tap, skeletons from the room's spawners killed with a melee weapon, a bow and a
 // shotgun, a weapon swapped for one in an occupied slot, and a reload watched; photographed at
 // every moment, at a 16:9 and a 20:9 phone.
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,6 +31,7 @@
 #include "game/player/PlayerAttack.h"
 #include "game/player/PlayerInterac.h"
 #include "game/settings/SaveData.h"
+#include "tests/support/PlayThrough.h"
 #include "tests/support/TestSupport.h"
 
 namespace game::test {
@@ -47,6 +49,7 @@ struct Shape {
   const char* name;
   int width, height;
 };
+void PrintTo(const Shape& s, std::ostream* os) { *os << s.width << "x" << s.height; }
 
 class TrainingFight : public ::testing::TestWithParam<Shape> {
  protected:
@@ -76,6 +79,7 @@ class TrainingFight : public ::testing::TestWithParam<Shape> {
     shots_ = qb::test::makeTempDir("training-fight");
   }
   void TearDown() override {
+    pt_.reset();
     host.reset();
     SaveData::waitForSaves();
     qb::setPersistentDataPath("");
@@ -84,21 +88,12 @@ class TrainingFight : public ::testing::TestWithParam<Shape> {
   qb::InputSystem& input() { return host->input(); }
   PlayerAttack& attack() { return *world().find("Player/WeaponPivot")->getComponent<PlayerAttack>(); }
   float px() { return player_->transform().position().x; }
-  void shot(const std::string& name) {
-    const std::string p = shots_ + "/" + name + "-" + GetParam().name + ".png";
-    std::string error;
-    EXPECT_TRUE(host->render().saveScreenshot(p, &error)) << error;
-    std::printf("screenshot %s\n", p.c_str());
-  }
-  void play(double s) {
-    for (int i = 0; i < static_cast<int>(s * 60.0); ++i) world().tick(1.0f / 60.0f);
-  }
-  bool playUntil(const std::function<bool()>& done, double s) {
-    for (int i = 0; i < static_cast<int>(s * 60.0); ++i) {
-      if (done()) return true;
-      world().tick(1.0f / 60.0f);
-    }
-    return done();
+  void shot(const std::string& name) { pt().shot(name + "-" + GetParam().name); }
+  void play(double s) { pt().play(s); }
+  bool playUntil(const std::function<bool()>& done, double s) { return pt().playUntil(done, s); }
+  qb::test::PlayThrough& pt() {
+    if (!pt_) pt_ = std::make_unique<qb::test::PlayThrough>(*host, shots_);
+    return *pt_;
   }
   void place(float x) {
     player_->transform().setPosition(qb::Vec3(x, 0.3f, 0.0f));
@@ -114,15 +109,7 @@ class TrainingFight : public ::testing::TestWithParam<Shape> {
     play(0.3);
   }
   /// A finger's tap on the centre of an on-screen widget.
-  void tap(const std::string& path) {
-    qb::GameObject* go = world().find(path);
-    ASSERT_NE(go, nullptr) << path;
-    const qb::ScreenRect r = go->getComponent<qb::UiWidget>()->rect();
-    input().fingerDown(9, {r.x + r.w / 2.0f, r.y + r.h / 2.0f});
-    world().tick(1.0f / 60.0f);
-    input().fingerUp(9);
-    world().tick(1.0f / 60.0f);
-  }
+  void tap(const std::string& path) { pt().tap(path); }
   /// Stands at rack weapon `id`, taps the pick-up button, then the slot (`slotTap`).
   void take(int id, const std::string& slotTap) {
     walkTo(rackX(id) + 0.14f);
@@ -182,6 +169,7 @@ class TrainingFight : public ::testing::TestWithParam<Shape> {
   UI_Inventory* inv_ = nullptr;
   std::vector<std::pair<std::string, qb::GameObject*>> spawners_;
   std::string shots_;
+  std::unique_ptr<qb::test::PlayThrough> pt_;
 };
 
 TEST_P(TrainingFight, RackToSlotsThenSkeletonsFallToSwordBowAndShotgun) {

@@ -66,10 +66,10 @@ TEST_F(AudioManagerTest, TableHoldsTheSynthesizedClipOfEveryIdentifierWithItsLoo
   const auto text = qb::assets::readText("sounds/index.json");
   ASSERT_TRUE(text) << "the synthesized sounds are not built";
   const auto index = nlohmann::json::parse(*text);
-  ASSERT_EQ(index.size(), 35u);
+  ASSERT_EQ(index.size(), 45u) << "every identifier from -1 to 43";
   std::map<int, int> seen;
   for (const Sound& s : table_->sounds) ++seen[s.id];
-  for (int id = -1; id <= 33; ++id) {
+  for (int id = -1; id <= kLastEffect; ++id) {
     SCOPED_TRACE(id);
     const auto& want = index.at(std::to_string(id));
     EXPECT_EQ(seen[id], 1);
@@ -79,7 +79,7 @@ TEST_F(AudioManagerTest, TableHoldsTheSynthesizedClipOfEveryIdentifierWithItsLoo
     EXPECT_EQ(src.loop(), want.at("loop").get<bool>());
     EXPECT_GT(src.pitch(), 0.0f);
   }
-  EXPECT_EQ(table_->sounds.size(), 35u);
+  EXPECT_EQ(table_->sounds.size(), 45u);
 }
 
 TEST_F(AudioManagerTest, EachPlayTakesItsGroupsStoredVolume) {
@@ -171,7 +171,7 @@ TEST_F(AudioManagerTest, StopAllSilencesLoopsAndALaterPlayStartsNormally) {
 }
 
 TEST_F(AudioManagerTest, UnknownIdentifiersPlayNothingAndHaveNoSource) {
-  for (int id : {-2, 34, 1000}) {
+  for (int id : {-2, 44, 1000}) {
     table_->PlayID(id);
     EXPECT_EQ(table_->GetSource(id), nullptr);
   }

@@ -36,7 +36,7 @@ std::vector<SoundDef> fullSet() {
 
 TEST(SynthIndex, ListsEveryIdInOrderWithItsFileAndPurpose) {
   nlohmann::ordered_json index = buildIndex(fullSet());
-  ASSERT_EQ(index.size(), 35u);
+  ASSERT_EQ(index.size(), static_cast<size_t>(kLastId - kFirstId + 1));
   int expected = kFirstId;
   for (const auto& [key, entry] : index.items()) {
     EXPECT_EQ(key, std::to_string(expected));
@@ -54,11 +54,11 @@ TEST(SynthIndex, RejectsSetsTheGameCannotPlay) {
     const char* says;
   };
   const Case cases[] = {
-      {"missing", [](std::vector<SoundDef>& d) { d.erase(d.begin() + 3); d.pop_back(); }, "id(s) -1, 30;"},
+      {"missing", [](std::vector<SoundDef>& d) { d.erase(d.begin() + 3); d.pop_back(); }, "id(s) -1, 40;"},  // 40 is kLastId - 3
       {"twice", [](std::vector<SoundDef>& d) { d.push_back(table(19, "again")); }, "id 19 is also given by sounds/s20.snd"},
       {"wrong kind", [](std::vector<SoundDef>& d) { d[0] = parseSound("kind effect\nid 12\nwhat x\nvoice\n", "sounds/x.snd"); }, "id 12 is music"},
       {"short loop", [](std::vector<SoundDef>& d) { d[20] = table(13, "s14", 29); }, "at least 30 s"},
-      {"one file twice", [](std::vector<SoundDef>& d) { d[0] = table(33, "s1"); }, "renders to s1.wav"},
+      {"one file twice", [](std::vector<SoundDef>& d) { d[0] = table(kLastId, "s1"); }, "renders to s1.wav"},
   };
   for (const Case& c : cases) {
     std::vector<SoundDef> defs = fullSet();

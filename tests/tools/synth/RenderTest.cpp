@@ -1,3 +1,4 @@
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +29,7 @@ struct LengthCase {
   std::string voices;
   double seconds;
 };
+void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.name; }
 
 class SynthEffectLength : public testing::TestWithParam<LengthCase> {};
 

@@ -1,0 +1,109 @@
+// The dungeon scene assembling and running a stage, as the game does (headless host, the real
+// rooms and templates). Goals (Release, one core):
+//  - Stage7Assembly: the compute of all room creations of a stage 7 (about 90 rooms) under
+//    30 ms in total (counter room_builds_ms), and no frame during growth over 4 ms of game code
+//    (worst_frame_ms: a whole frame without drawing: scripts, physics and triggers).
+//  - FinishedStageStep/K: one 0.02 s frame (one physics step, no drawing) of a finished stage
+//    K with the character in the entry room; stage 7 within 1.1 times stage 1, since sleeping
+//    monsters and finished spawn points cost nothing.
+//  - DrawRoomView/K: one drawn frame of a finished stage K's entry room view, and of the
+//    training room (K = 0); stage 7 within 1.2 times the training room (off-screen rooms are
+//    culled).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+#include "engine/app/EngineHost.h"
+#include "engine/core/Assets.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/platform/AtomicFile.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/Prefs.h"
+#include "engine/render/RenderSystem.h"
+#include "game/GameRegistration.h"
+#include "game/dungeon/Dungeon1_Template.h"
+#include "game/dungeon/StageReport.h"
+
+namespace {
+
+std::unique_ptr<qb::EngineHost> makeHost() {
+  qb::log::setConsole(false);
+  qb::assets::setRoots(qb::assets::defaultRoots(""));
+  qb::EngineHost::registerEngineComponents();
+  game::registerGameComponents(qb::ComponentRegistry::global());
+  qb::EngineOptions o;
+  o.dataDir = "/tmp/quillbarrow-bench-dungeon";
+  qb::makeFolders(o.dataDir);
+  qb::setPersistentDataPath(o.dataDir);
+  auto host = std::make_unique<qb::EngineHost>(o);
+  host->world().sceneList().load();
+  return host;
+}
+
+void BM_Stage7Assembly(benchmark::State& state) {
+  auto host = makeHost();
+  qb::World& world = host->world();
+  host->render().setDrawOnDemand(true);
+  double builds = 0, worst = 0, rooms = 0;
+  std::uint64_t seed = 100;
+  for (auto _ : state) {
+    host->prefs().setInt("stage", 7);
+    world.seed(seed++);
+    world.loadSceneNow(5);
+    const double until = world.now() + 5.3;
+    double frameWorst = 0;
+    while (world.now() < until) {
+      const auto t0 = std::chrono::steady_clock::now();
+      world.tick(1.0f / 60.0f);
+      frameWorst = std::max(frameWorst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    const game::Dungeon1_Template* gen = game::Dungeon1_Template::instance.get();
+    builds += gen->roomBuildSeconds() * 1000.0;
+    rooms += gen->roomsBuilt();
+    worst = std::max(worst, frameWorst);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["room_builds_ms"] = builds / n;
+  state.counters["rooms_built"] = rooms / n;
+  state.counters["worst_frame_ms"] = worst;
+  world.clear();
+}
+BENCHMARK(BM_Stage7Assembly)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_FinishedStageStep(benchmark::State& state) {
+  auto host = makeHost();
+  qb::World& world = host->world();
+  const game::StageReport r = game::assembleStage(*host, static_cast<int>(state.range(0)), 42);
+  for (int i = 0; i < 50; ++i) world.tick(0.02f);  // let the room settle
+  for (auto _ : state) world.tick(0.02f);
+  state.counters["rooms"] = r.standing;
+  world.clear();
+}
+BENCHMARK(BM_FinishedStageStep)->Arg(1)->Arg(7)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawRoomView(benchmark::State& state) {
+  auto host = makeHost();
+  qb::World& world = host->world();
+  const int stage = static_cast<int>(state.range(0));
+  if (stage == 0) {
+    world.loadSceneNow(1);
+    for (int i = 0; i < 120; ++i) world.tick(1.0f / 60.0f);
+  } else {
+    game::assembleStage(*host, stage, 42);
+  }
+  qb::RenderSystem& render = host->render();
+  render.setDrawOnDemand(false);
+  world.tick(1.0f / 60.0f);
+  for (auto _ : state) render.render(1.0f / 60.0f);
+  state.counters["culled"] = render.stats().culled;
+  world.clear();
+}
+BENCHMARK(BM_DrawRoomView)->Arg(0)->Arg(1)->Arg(7)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,80 @@
+// Whole frames of real scenes, headless at 1280x720, after the scene has settled: the training
+// room (scene 1) and the dungeon (scene 5) at stage 1 and stage 7, each drawn (world, HUD and the
+// upscale onto the screen) and not drawn (what headless runs do between screenshots). Goals: a
+// stage-7 frame at most 1.1 times a stage-1 frame (the character starts in the same kind of
+// room); undrawn frames fast enough for 50 times real time in scene 1 and 35 in a stage-7
+// dungeon (under 0.33 ms and 0.48 ms per 1/60 s frame).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "engine/app/EngineHost.h"
+#include "engine/core/Assets.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/Prefs.h"
+#include "engine/render/RenderSystem.h"
+#include "game/GameRegistration.h"
+#include "game/settings/SaveData.h"
+
+namespace {
+
+std::string freshDir(const std::string& tag) {
+  static int n = 0;
+  const auto d = std::filesystem::temp_directory_path() / ("qb-bench-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+  std::filesystem::remove_all(d);
+  std::filesystem::create_directories(d);
+  return d.string();
+}
+
+// state.range(0): scene; range(1): dungeon stage (0 outside the dungeon); range(2): 1 to draw.
+void BM_SceneFrame(benchmark::State& state) {
+  qb::assets::setRoots(qb::assets::defaultRoots(""));
+  qb::EngineHost::registerEngineComponents();
+  game::registerGameComponents(qb::ComponentRegistry::global());
+  qb::setPersistentDataPath(freshDir("bench-save"));
+  game::SaveData::SaveState(game::MyPlayerData{});
+  qb::EngineOptions o;
+  o.dataDir = freshDir("bench-data");
+  o.width = 1280;
+  o.height = 720;
+  auto host = std::make_unique<qb::EngineHost>(o);
+  if (!host->ok()) {
+    state.SkipWithError(host->error().c_str());
+    return;
+  }
+  const int scene = static_cast<int>(state.range(0)), stage = static_cast<int>(state.range(1));
+  if (stage > 0) host->prefs().setInt(game::prefkeys::kStage, stage);
+  host->render().setDrawOnDemand(state.range(2) == 0);
+  qb::World& world = host->world();
+  world.seed(4);
+  world.sceneList().load();
+  world.loadSceneNow(scene);
+  for (int i = 0; i < 60 * 6; ++i) world.tick(1.0f / 60.0f);  // the dungeon stands after its 5 s door check
+  for (auto _ : state) world.tick(1.0f / 60.0f);
+  state.counters["objects"] = static_cast<double>(world.objectCount());
+  state.counters["sprites"] = host->render().stats().sprites;
+  state.counters["culled"] = host->render().stats().culled;
+  host->world().clear();
+  host.reset();
+  game::SaveData::waitForSaves();
+  qb::setPersistentDataPath("");
+}
+BENCHMARK(BM_SceneFrame)
+    ->ArgNames({"scene", "stage", "draw"})
+    ->Args({1, 0, 1})
+    ->Args({1, 0, 0})
+    ->Args({5, 1, 1})
+    ->Args({5, 7, 1})
+    ->Args({5, 1, 0})
+    ->Args({5, 7, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();

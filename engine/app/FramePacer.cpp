@@ -1,0 +1,28 @@
+#include "engine/app/FramePacer.h"
+
+#include <thread>
+
+namespace qb {
+
+void FramePacer::frameDone(int fps, double vsyncHz) {
+  if (fps <= 0) return;
+  const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+  const auto now = Clock::now();
+  if (!started_ || fps != fps_) {
+    started_ = true;
+    fps_ = fps;
+    next_ = now;
+  }
+  next_ += period;
+  // More than a frame behind (a stall, a slow frame): start the pace again rather than rushing
+  // frames out to catch up.
+  if (now > next_ + period) next_ = now + period;
+  if (vsyncHz > 0.0 && fps >= vsyncHz * 0.95) return;  // the display's refresh keeps this pace
+  auto wake = next_;
+  // With vertical sync the frame's showing waits for a refresh anyway: wake half a refresh early.
+  if (vsyncHz > 0.0)
+    wake -= std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(0.5 / vsyncHz));
+  if (wake > now) std::this_thread::sleep_until(wake);
+}
+
+}  // namespace qb

@@ -1,0 +1,34 @@
+#pragma once
+// What the game asks of the page it runs in, when it runs in a browser: the phone's safe-area
+// insets, the browser's storage, the loading screen. On a desktop these do nothing.
+
+#include <functional>
+
+namespace qb {
+
+/// Whether this build runs in a browser page (one thread there, storage synced by hand).
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kInBrowser = true;
+#else
+inline constexpr bool kInBrowser = false;
+#endif
+/// Whether this build may start threads (a page without cross-origin isolation cannot).
+inline constexpr bool kThreads = !kInBrowser;
+
+/// The page's safe-area insets (notches, rounded corners) in output pixels: left, top, right,
+/// bottom. Zero on a desktop.
+void pageSafeInsets(float out[4]);
+/// Copies the files written since the last call into the browser's persistent storage (the data
+/// folder lives in memory there). Repeated calls while one copy runs are folded into one more.
+void syncPageStorage();
+/// Tells the page that a frame the player can act on has been drawn (the loading screen goes),
+/// with the frame count, the game time in seconds, whether the game is paused and what the frame
+/// cost in milliseconds.
+void pageFrameDrawn(long long frame, double gameSeconds, bool paused, double workMs);
+/// Tells the page that the game has stopped (a run with an end: --frames, --seconds, a script).
+void pageStopped(int exitCode);
+/// Calls `fn(hidden)` when the page is hidden or shown again, at that moment (a hidden page gets
+/// no frames, so the window events that say so would wait until it is shown).
+void onPageVisibility(std::function<void(bool hidden)> fn);
+
+}  // namespace qb

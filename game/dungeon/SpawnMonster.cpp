@@ -1,0 +1,60 @@
+#include "game/dungeon/SpawnMonster.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "game/dungeon/Dungeon1_Template.h"
+#include "game/items/ItemAsset.h"
+
+namespace game {
+
+void SpawnMonster::start() {
+  Dungeon1_Template* gen = Dungeon1_Template::instance.get();
+  ItemAsset* assets = ItemAsset::Instance.get();
+  if (!gen || !assets) return;
+  // Index 2 on the first draw leaves the spot empty; the second draw picks the monster.
+  if (gen->getIDMonster() == 2) {
+    gen->noteMonster(-1);
+    world().destroy(&gameObject());
+    return;
+  }
+  const int k = gen->getIDMonster();
+  if (k < 0 || k >= static_cast<int>(assets->Monster.size()) || !assets->Monster[k]) {
+    qb::log::error("monster spawn point '", gameObject().name(), "': no monster template ", k, " in the registry");
+    return;
+  }
+  qb::GameObject* m = world().instantiate(*assets->Monster[k].get(), transform().position());
+  if (!m) return;
+  monster = m->handle();
+  m->setActive(false);
+  gen->noteMonster(k, qb::Vec2(transform().position().x, transform().position().y));
+}
+
+void SpawnMonster::onTriggerStay(qb::Collider& other) {
+  qb::GameObject* m = monster.get();
+  if (!m || m->destroyPending()) {
+    world().destroy(&gameObject());
+    return;
+  }
+  if (other.gameObject().name() != "Eye") return;
+  m->setActive(true);
+  transform().setPosition(m->transform().position());
+}
+
+void SpawnMonster::onTriggerExit(qb::Collider& other) {
+  qb::GameObject* m = monster.get();
+  if (m && other.gameObject().name() == "Eye") m->setActive(false);
+}
+
+void SpawnMonster::onDestroy() {
+  // A spot removed with its room (a room that landed on an older one) takes its sleeping
+  // monster along; otherwise the monster would sleep there, unseen, for the whole stage.
+  qb::GameObject* m = monster.get();
+  if (m && !m->activeSelf() && !m->destroyPending()) world().destroy(m);
+}
+
+void registerSpawnMonsterClass(qb::ComponentRegistry& registry) { registry.add<SpawnMonster>("SpawnMonster"); }
+
+}  // namespace game

@@ -1,0 +1,48 @@
+#include "game/dungeon/gatePeaLand.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "game/dungeon/GateSlots.h"
+#include "game/hud/ContinueState.h"
+#include "game/player/Player.h"
+#include "game/settings/SaveData.h"
+
+namespace game {
+
+void gatePeaLand::start() { animator = qb::Handle<qb::Animator>(gameObject().getComponent<qb::Animator>()); }
+
+void gatePeaLand::fixedUpdate() {
+  if (animator) {
+    const Player* p = Player::Instance.get();
+    animator->setBool("open", p && p->transform().position().x > kOpenX && !locker);
+  }
+  if (locker && carriesWeapon()) {
+    locker = false;
+    if (qb::GameObject* c = chain.get()) world().destroy(c);
+  }
+}
+
+void gatePeaLand::onTriggerEnter(qb::Collider& other) {
+  if (locker || started_ || !other.gameObject().compareTag("Player")) return;
+  started_ = true;
+  // A continue the last run never settled would otherwise take this run's away.
+  settleOutstandingContinue();
+  MyPlayerData data = SaveData::LoadState();
+  data.tempNumberOfDream(0);
+  writeCarriedWeapons(data);
+  SaveData::SaveState(data);
+  prefkeys::set(prefkeys::kStage, 1);
+  world().loadScene(kDungeonScene);
+}
+
+void registerGatePeaLandClass(qb::ComponentRegistry& r) {
+  r.add<gatePeaLand>("gatePeaLand")
+      .field("animator", &gatePeaLand::animator)
+      .field("locker", &gatePeaLand::locker)
+      .field("chain", &gatePeaLand::chain);
+}
+
+}  // namespace game

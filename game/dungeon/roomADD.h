@@ -1,0 +1,19 @@
+#pragma once
+// Registers its room with the generator before the room's first frame, so that gates, the clow
+// and chests can later be placed in it.
+#include "engine/core/Component.h"
+
+namespace qb {
+class ComponentRegistry;
+}
+
+namespace game {
+
+class roomADD : public qb::Component {
+ public:
+  void start() override;
+};
+
+void registerroomADDClass(qb::ComponentRegistry& registry);
+
+}  // namespace game

@@ -1,0 +1,37 @@
+#include "game/effects/GlobalLight.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/render/Light2D.h"
+#include "game/settings/GameManager.h"
+
+namespace game {
+
+void GlobalLight::start() {
+  instance.set(this);
+  if (!light) light = qb::Handle<qb::Light2D>(gameObject().getComponent<qb::Light2D>());
+}
+
+void GlobalLight::setLight(int volum) {
+  if (!light) light = qb::Handle<qb::Light2D>(gameObject().getComponent<qb::Light2D>());
+  if (!light) return;
+  // With "fewer flashes" on, the flash is held down to a gentle brightening (and decays sooner).
+  light->intensity = GameManager::limitFlash(static_cast<float>(volum));
+  startRoutine(reduceLight());
+}
+
+qb::Routine GlobalLight::reduceLight() {
+  for (;;) {
+    qb::Light2D* l = light.get();
+    if (!l) co_return;
+    const float i = l->intensity;
+    // Out of range (or not a number): back to rest at once, and this decay is over.
+    if (!(i <= kCeiling && i >= kRest)) {
+      l->intensity = kRest;
+      co_return;
+    }
+    l->intensity = i - kDecayStep;
+    co_await qb::wait(kDecayWait);
+  }
+}
+
+}  // namespace game

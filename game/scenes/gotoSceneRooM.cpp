@@ -1,0 +1,14 @@
+#include "game/scenes/gotoSceneRooM.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/World.h"
+
+namespace game {
+
+void gotoSceneRooM::ChangeScene() { world().loadScene(kTrainingScene); }
+
+void registerGotoSceneRooMClass(qb::ComponentRegistry& r) {
+  r.add<gotoSceneRooM>("gotoSceneRooM").op("ChangeScene", &gotoSceneRooM::ChangeScene);
+}
+
+}  // namespace game

@@ -1,0 +1,22 @@
+#pragma once
+// The menu's training-room control: loads scene 1.
+#include "engine/core/Component.h"
+
+namespace qb {
+class ComponentRegistry;
+}
+
+namespace game {
+
+class gotoSceneRooM : public qb::Component {
+ public:
+  /// The training room's build index.
+  static constexpr int kTrainingScene = 1;
+  /// Loads the training room.
+  void ChangeScene();
+};
+
+/// Registers the class and ChangeScene.
+void registerGotoSceneRooMClass(qb::ComponentRegistry& registry);
+
+}  // namespace game

@@ -1,0 +1,15 @@
+#include "game/settings/RegisterSettings.h"
+
+#include "game/settings/GameManager.h"
+#include "game/settings/setting.h"
+#include "game/settings/setting_button.h"
+
+namespace game {
+
+void registerSettingsComponents(qb::ComponentRegistry& registry) {
+  registerGameManager(registry);
+  registerSetting(registry);
+  registerSettingButton(registry);
+}
+
+}  // namespace game

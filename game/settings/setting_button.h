@@ -1,0 +1,44 @@
+#pragma once
+// Opens and closes the settings screen. Opening shows the screen's two objects and plays the
+// opening transition; the back button plays the closing one, applies and saves every setting,
+// and hides the screen a second later.
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+
+namespace qb {
+class ComponentRegistry;
+class GameObject;
+class SequencePlayer;
+}  // namespace qb
+
+namespace game {
+
+class setting_button : public qb::Component {
+ public:
+  /// Element 1 plays the opening transition, element 0 the closing one.
+  std::vector<qb::Handle<qb::SequencePlayer>> playableDirectors;
+  /// The two objects that make up the screen, shown and hidden together.
+  qb::Handle<qb::GameObject> silder;
+  qb::Handle<qb::GameObject> settingUI;
+
+  /// Opens the screen (the settings button).
+  void HitButtonToTransiton();
+  /// Applies and saves the settings and closes the screen (the back button).
+  void BackToTheGame();
+  /// Hides the screen (delayed call, 1 s after the back button).
+  void Disable();
+
+  /// The screen is shown (between opening and the delayed hide).
+  bool isOpen() const;
+
+ private:
+  void playTransition(size_t index);
+  void showScreen(bool on);
+};
+
+/// Registers setting_button, its fields and operations.
+void registerSettingButton(qb::ComponentRegistry& registry);
+
+}  // namespace game

@@ -1,0 +1,213 @@
+// The browser test: the built page (build/web) in Debian's headless Chromium, on 127.0.0.1.
+// Exits 77 (skipped, one line saying why) only when the page or the browser is not there.
+//   node --test web/test/browser.test.mjs      (QB_WEB_SHOTS=DIR keeps the screenshots)
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { decodePng, differingShare, colourCount } from './png.mjs';
+import {
+  chromiumPath, gameState, inputScript, nativeGame, openBrowser, openGame, pageDir, readGameFile, tempDir,
+  waitFrames, waitStopped,
+} from './harness.mjs';
+
+const shots = process.env.QB_WEB_SHOTS || tempDir('qb-web-shots-');
+const START_SCENE = 1;  // the training room: what the game opens at today
+
+function keepShot(name, bytes) {
+  fs.mkdirSync(shots, { recursive: true });
+  fs.writeFileSync(path.join(shots, name), bytes);
+}
+
+let session;
+before(async () => {
+  session = await openBrowser();
+});
+after(async () => {
+  if (session) await session.close();
+});
+
+describe('the page', () => {
+  test('loads without errors, draws the game and fills the viewport', async () => {
+    const { page, problems } = await openGame(session, { query: { seed: '3' } });
+    await waitFrames(page, 30);
+    const loadingShown = await page.$eval('#loading', (e) => getComputedStyle(e).display !== 'none');
+    assert.equal(loadingShown, false, 'the loading screen is gone once the game draws');
+    const canvas = await page.$eval('#canvas', (c) => ({ w: c.width, h: c.height, cw: c.clientWidth, ch: c.clientHeight }));
+    assert.deepEqual(canvas, { w: 1280, h: 720, cw: 1280, ch: 720 }, 'the canvas fills the viewport, pixel for pixel');
+    const png = await page.screenshot();
+    keepShot('page-1280x720.png', png);
+    assert.ok(colourCount(decodePng(png)) > 12, 'the canvas is not blank');
+    const scroll = await page.evaluate(() => {
+      window.scrollTo(0, 500);
+      return [window.scrollY, document.documentElement.scrollHeight <= innerHeight];
+    });
+    assert.deepEqual(scroll, [0, true], 'the page does not scroll');
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test('a seeded scripted run ends as the native one, on screen and in its own screenshot', async () => {
+    const seed = 11;
+    const frames = 200;
+    const script = inputScript(seed, frames, [
+      [20, 'stick move 1 0'], [70, 'key down space'], [71, 'key up space'], [110, 'stick move 0 0'],
+      [120, 'stick move -0.8 0.6'], [160, 'stick move 0 0'],
+    ]);
+    const dir = tempDir('qb-web-native-');
+    fs.writeFileSync(path.join(dir, 'run.txt'), script);
+    const nativeShot = path.join(dir, 'native.png');
+    const nativeStats = execFileSync(nativeGame, ['--headless', '--scene', String(START_SCENE), '--input',
+      path.join(dir, 'run.txt'), '--screenshot', nativeShot, '--stats', '--data-dir', path.join(dir, 'data')],
+    { encoding: 'utf8', timeout: 60000 });
+    const checksum = (text) => (/checksum\s+([0-9a-f]{16})/.exec(text) || [])[1];
+
+    const { page, problems, logs } = await openGame(session, {
+      query: { scene: String(START_SCENE), input: '/tmp/run.txt', screenshot: '/tmp/shot.png', stats: '' },
+      files: { '/tmp/run.txt': script },
+    });
+    await waitStopped(page);
+    const state = await gameState(page);
+    assert.equal(state.stopped, 0);
+    assert.equal(state.frame, frames);
+    assert.ok(checksum(nativeStats), 'the native run reports its state checksum');
+    assert.equal(checksum(logs.join('\n')), checksum(nativeStats), 'the world ends in the same state');
+    const own = await readGameFile(page, '/tmp/shot.png');
+    const onScreen = await page.screenshot();
+    keepShot('scripted-run-browser.png', onScreen);
+    // The world is drawn by the game's own rasteriser and comes out the same; what may differ is
+    // SDL's blending of the translucent controls (GPU against software) by a level or two, and a
+    // few dust specks whose cosmetic drift goes through the C library's sines. A run that went
+    // another way moves the camera and the skeletons: most of the frame would differ.
+    const native = decodePng(fs.readFileSync(nativeShot));
+    const ownDiff = differingShare(decodePng(own), native, 2);
+    assert.ok(ownDiff < 0.005, `the game's own frame differs from the native one in ${(ownDiff * 100).toFixed(2)} % of pixels`);
+    const screenDiff = differingShare(decodePng(onScreen), native, 8);
+    assert.ok(screenDiff < 0.01, `what the canvas shows differs from the native frame in ${(screenDiff * 100).toFixed(2)} % of pixels`);
+    console.log(`scripted run: ${(ownDiff * 100).toFixed(3)} % of the frame differs from native, ${(screenDiff * 100).toFixed(3)} % on screen`);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test('at a phone size, touch on the movement stick moves the character and is not also a mouse click', async () => {
+    const { page, problems } = await openGame(session, {
+      query: { seed: '5' },
+      viewport: { width: 844, height: 390, isMobile: true, hasTouch: true, isLandscape: true, deviceScaleFactor: 2 },
+    });
+    await waitFrames(page, 30);
+    keepShot('page-844x390-phone.png', await page.screenshot());
+    const mice = await page.evaluate(() => {
+      window.qbMouse = 0;
+      window.addEventListener('mousedown', () => window.qbMouse++, true);
+      return 0;
+    });
+    const from = await page.evaluate(() => window.qbPage.taggedPosition('Player'));
+    assert.ok(from, 'the character is there');
+    // The movement stick sits in the lower left corner; a thumb pushes it to the right.
+    const ts = page.touchscreen;
+    await ts.touchStart(70, 320);
+    for (let x = 80; x <= 130; x += 10) await ts.touchMove(x, 320);
+    await waitFrames(page, 45);
+    keepShot('page-844x390-touch.png', await page.screenshot());
+    await ts.touchEnd();
+    const to = await page.evaluate(() => window.qbPage.taggedPosition('Player'));
+    assert.ok(to[0] > from[0] + 0.5, `the character moved right: from x ${from[0]} to ${to[0]}`);
+    assert.equal(await page.evaluate(() => window.qbMouse), mice, 'no mouse event copied from the touch');
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test('a hidden tab pauses the game and hands the data to storage; shown again, it goes on', async () => {
+    const { page, problems } = await openGame(session, { query: { seed: '2' } });
+    await waitFrames(page, 20);
+    const setHidden = (hidden) =>
+      page.evaluate((h) => {
+        Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+        Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+        document.dispatchEvent(new Event('visibilitychange'));
+      }, hidden);
+    const syncsBefore = await page.evaluate(() => window.qbPage.syncs);
+    await setHidden(true);
+    await waitFrames(page, 5);
+    const hiddenAt = await gameState(page);
+    await waitFrames(page, 30);
+    const stillHidden = await gameState(page);
+    assert.equal(stillHidden.paused, true);
+    assert.equal(stillHidden.time, hiddenAt.time, 'game time stands still while hidden');
+    await page.waitForFunction((n) => window.qbPage.syncs > n && window.qbPage.storageIdle(), { timeout: 10000 }, syncsBefore);
+    await setHidden(false);
+    await waitFrames(page, 30);
+    const shown = await gameState(page);
+    assert.equal(shown.paused, false);
+    assert.ok(shown.time > stillHidden.time + 0.2, 'game time runs again');
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test('sound waits for the first key, or the first touch', async () => {
+    // A phone's browser starts every audio context suspended until a gesture; this one is made
+    // to do the same, whatever its own policy.
+    const suspendAtFirst = () => {
+      const Real = window.AudioContext;
+      window.AudioContext = class extends Real {
+        constructor(options) {
+          super(options);
+          this.suspend();
+        }
+      };
+    };
+    for (const gesture of ['key', 'touch']) {
+      const { page, problems } = await openGame(session, {
+        query: { seed: '1' },
+        beforeLoad: suspendAtFirst,
+        viewport: gesture === 'touch' ? { width: 844, height: 390, hasTouch: true, isMobile: true } : undefined,
+      });
+      await waitFrames(page, 10);
+      const before = await page.evaluate(() => window.qbPage.audioState());
+      assert.ok(before.length > 0 && before.every((s) => s === 'suspended'), `${gesture}: silent before: ${before}`);
+      if (gesture === 'key') await page.keyboard.press('KeyD');
+      else await page.touchscreen.tap(420, 200);
+      await page.waitForFunction(() => window.qbPage.audioState().every((s) => s === 'running'), { timeout: 5000 });
+      assert.deepEqual(problems, []);
+      await page.close();
+    }
+  });
+
+  test('a save written in one page load is read in the next, and the page starts offline', async () => {
+    const context = await session.browser.createBrowserContext();
+    // The hub lays its starter weapon and saves the emptied slots at once.
+    const first = await openGame(session, { context, query: { scene: '4', seed: '9' } });
+    const save = '/persist/quillbarrow/quillbarrow.quillbarrow';
+    await first.page.waitForFunction((p) => {
+      try {
+        return Module.FS.stat(p).size === 314 && window.qbPage.storageIdle() && window.qbPage.syncs > 0;
+      } catch (e) {
+        return false;
+      }
+    }, { timeout: 20000 }, save);
+    const written = await readGameFile(first.page, save);
+    // The service worker has cached this build once it controls the page.
+    await first.page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 60000 });
+    assert.deepEqual(first.problems, []);
+
+    await first.page.setOfflineMode(true);
+    await first.page.reload({ waitUntil: 'load' });
+    await first.page.waitForFunction(
+      () => window.qbPage && window.qbPage.state && window.qbPage.state.firstFrameAt !== null, { timeout: 60000 });
+    const readBack = await readGameFile(first.page, save);
+    assert.deepEqual(readBack, written, 'the record came back from the browser storage, offline');
+    const source = await first.page.evaluate(() => String(Module.FS.readFile('/tmp/quillbarrow.log', { encoding: 'utf8' })));
+    assert.doesNotMatch(source, /save file .* (is damaged|cannot be read)/, 'the game read the record without complaint');
+    await first.page.close();
+    await context.close();
+  });
+});
+
+// Run directly: skip (exit 77) only when the page or the browser are genuinely not there.
+export function missingTools() {
+  if (!fs.existsSync(path.join(pageDir, 'index.html'))) return `no page at ${pageDir} (build it with sh scripts/web.sh --build-only)`;
+  if (!fs.existsSync(chromiumPath)) return `no Chromium at ${chromiumPath}`;
+  if (!fs.existsSync(nativeGame)) return `no native game at ${nativeGame}`;
+  return '';
+}
