@@ -48,28 +48,33 @@ void BM_Stage7Assembly(benchmark::State& state) {
   auto host = makeHost();
   qb::World& world = host->world();
   host->render().setDrawOnDemand(true);
-  double builds = 0, worst = 0, rooms = 0;
+  double builds = 0, worst = 0, rooms = 0, worstAt = 0, over = 0;
   std::uint64_t seed = 100;
   for (auto _ : state) {
     host->prefs().setInt("stage", 7);
     world.seed(seed++);
     world.loadSceneNow(5);
-    const double until = world.now() + 5.3;
-    double frameWorst = 0;
+    const double start = world.now(), until = start + 5.3;
     while (world.now() < until) {
       const auto t0 = std::chrono::steady_clock::now();
       world.tick(1.0f / 60.0f);
-      frameWorst = std::max(frameWorst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      over += ms > 4.0;
+      if (ms > worst) {
+        worst = ms;
+        worstAt = world.now() - start;
+      }
     }
     const game::Dungeon1_Template* gen = game::Dungeon1_Template::instance.get();
     builds += gen->roomBuildSeconds() * 1000.0;
     rooms += gen->roomsBuilt();
-    worst = std::max(worst, frameWorst);
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["room_builds_ms"] = builds / n;
   state.counters["rooms_built"] = rooms / n;
   state.counters["worst_frame_ms"] = worst;
+  state.counters["worst_frame_at_s"] = worstAt;
+  state.counters["frames_over_4ms"] = over / n;
   world.clear();
 }
 BENCHMARK(BM_Stage7Assembly)->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -16,7 +16,6 @@
 #include "game/player/RegisterPlayer.h"
 #include "game/scenes/RegisterScenes.h"
 #include "game/settings/Advertise.h"
-#include "game/scenes/RegisterScenes.h"
 #include "game/settings/AudioManager.h"
 #include "game/settings/RegisterSettings.h"
 #include "game/settings/SaveCommand.h"

@@ -103,8 +103,9 @@
 
   // The program reports each frame; the first one takes the loading screen away.
   page.work = [];  // what the last frames cost, milliseconds (the benchmark reads it)
-  page.frameDrawn = function (frame, time, paused, workMs) {
+  page.frameDrawn = function (frame, time, paused, workMs, scene) {
     var s = page.state;
+    s.scene = scene;
     s.frame = frame;
     s.time = time;
     s.paused = !!paused;
@@ -124,6 +125,7 @@
   };
   page.stopped = function (code) {
     page.state.stopped = code;
+    if (page.onStopped) page.onStopped(code, args.length > 0);
   };
   Module.onAbort = function (what) {
     if (page.onError) page.onError('The game stopped: ' + what);

@@ -256,7 +256,7 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
         ++st->frames;
         const double work = secondsBetween(start, std::chrono::steady_clock::now());
         if (cfg.stats) st->stats.addFrame(work, world.lastStepSeconds(), render->lastDrawSeconds(), render->lastPresentSeconds());
-        pageFrameDrawn(world.time().frameCount, world.time().frameTime, world.paused(), work * 1000.0);
+        pageFrameDrawn(world.time().frameCount, world.time().frameTime, world.paused(), work * 1000.0, world.currentScene());
         if (world.quitRequested()) return false;
         if (cfg.frames && st->frames >= *cfg.frames) return false;
         if (cfg.seconds && world.time().frameTime >= *cfg.seconds - 1e-9) return false;

@@ -20,9 +20,9 @@ void syncPageStorage() {
   EM_ASM({ if (window.qbPage) window.qbPage.syncStorage(); });
 }
 
-void pageFrameDrawn(long long frame, double gameSeconds, bool paused, double workMs) {
-  EM_ASM({ if (window.qbPage) window.qbPage.frameDrawn($0, $1, $2, $3); }, static_cast<double>(frame), gameSeconds,
-         paused ? 1 : 0, workMs);
+void pageFrameDrawn(long long frame, double gameSeconds, bool paused, double workMs, int scene) {
+  EM_ASM({ if (window.qbPage) window.qbPage.frameDrawn($0, $1, $2, $3, $4); }, static_cast<double>(frame), gameSeconds,
+         paused ? 1 : 0, workMs, scene);
 }
 
 void pageStopped(int exitCode) {
@@ -43,7 +43,7 @@ void pageSafeInsets(float out[4]) {
   for (int k = 0; k < 4; ++k) out[k] = 0.0f;
 }
 void syncPageStorage() {}
-void pageFrameDrawn(long long, double, bool, double) {}
+void pageFrameDrawn(long long, double, bool, double, int) {}
 void pageStopped(int) {}
 void onPageVisibility(std::function<void(bool)>) {}
 #endif

@@ -22,9 +22,9 @@ void pageSafeInsets(float out[4]);
 /// folder lives in memory there). Repeated calls while one copy runs are folded into one more.
 void syncPageStorage();
 /// Tells the page that a frame the player can act on has been drawn (the loading screen goes),
-/// with the frame count, the game time in seconds, whether the game is paused and what the frame
-/// cost in milliseconds.
-void pageFrameDrawn(long long frame, double gameSeconds, bool paused, double workMs);
+/// with the frame count, the game time in seconds, whether the game is paused, what the frame
+/// cost in milliseconds and the scene's build index.
+void pageFrameDrawn(long long frame, double gameSeconds, bool paused, double workMs, int scene);
 /// Tells the page that the game has stopped (a run with an end: --frames, --seconds, a script).
 void pageStopped(int exitCode);
 /// Calls `fn(hidden)` when the page is hidden or shown again, at that moment (a hidden page gets

@@ -91,14 +91,25 @@ void ScreenFrame::upscale(const Canvas& canvas, int offX, int offY, float k) {
       const std::uint32_t* s = src + static_cast<size_t>(sy) * static_cast<size_t>(cw);
       int x = x0;
       int sx = (x - offX) / ki;
-      int rep = ki - (x - offX) % ki;  // a first column may be cut by the screen's edge
-      while (x < x1) {
+      const int lead = (x - offX) % ki;  // a first column may be cut by the screen's edge
+      if (lead) {
         const std::uint32_t v = s[sx++];
-        const int n = std::min(rep, x1 - x);
-        for (int i = 0; i < n; ++i) d[x + i] = v;
-        x += n;
-        rep = ki;
+        for (int i = lead; i < ki && x < x1; ++i) d[x++] = v;
       }
+      const int whole = (x1 - x) / ki;  // columns that fit entirely
+      std::uint32_t* out = d + x;
+      if (ki == 2) {  // the common case: two pixels per canvas pixel, one 64-bit store
+        for (int i = 0; i < whole; ++i) {
+          const std::uint64_t v = s[sx + i];
+          const std::uint64_t pair = v | (v << 32);
+          std::memcpy(out + 2 * i, &pair, 8);
+        }
+      } else {
+        for (int i = 0; i < whole; ++i) std::fill_n(out + static_cast<size_t>(i) * static_cast<size_t>(ki), ki, s[sx + i]);
+      }
+      sx += whole;
+      x += whole * ki;
+      if (x < x1) std::fill(d + x, d + x1, s[sx]);
     }
     return;
   }
@@ -131,6 +142,44 @@ void ScreenFrame::blit(const AtlasImage& img, float sx, float sy, float sw, floa
   const int cy0 = std::max(py0, clip_.y0), cy1 = std::min(py1, clip_.y1);
   if (cx1 <= cx0 || cy1 <= cy0) return;
   const float du = sw / w, dv = sh / h;
+  const bool plain = r == 255 && g == 255 && b == 255 && a == 255;
+  const float kx = w / std::fabs(sw), ky = h / std::fabs(sh);
+  const int ikx = static_cast<int>(std::lround(kx));
+  if (sw > 0.0f && ikx >= 1 && std::fabs(kx - static_cast<float>(ikx)) < 1e-4f &&
+      std::fabs(sx - std::round(sx)) < 1e-4f && std::fabs(x - std::round(x)) < 1e-4f && ky > 0.0f) {
+    // A whole number of pixels per texel, unmirrored across: walk texels, not pixels (the HUD's
+    // pictures at their scale). Same pixels as the general path below.
+    const int tx0 = static_cast<int>(std::lround(sx)), px0i = static_cast<int>(std::lround(x));
+    for (int py = cy0; py < cy1; ++py) {
+      const float v = sy + (static_cast<float>(py) + 0.5f - y) * dv;
+      const int ty = std::clamp(static_cast<int>(std::floor(v)), 0, img.height - 1);
+      const std::uint32_t* srow = img.pixels.data() + static_cast<size_t>(ty) * static_cast<size_t>(img.width);
+      std::uint32_t* d = row(py);
+      int px = cx0;
+      while (px < cx1) {
+        const int ti = (px - px0i) / ikx;  // texel index across the picture
+        const int end = std::min(cx1, px0i + (ti + 1) * ikx);
+        const std::uint32_t t = srow[std::clamp(tx0 + ti, 0, img.width - 1)];
+        unsigned ta = t >> 24;
+        if (ta != 0) {
+          unsigned tr = (t >> 16) & 0xFF, tg = (t >> 8) & 0xFF, tb = t & 0xFF;
+          if (!plain) {
+            tr = tr * r / 255;
+            tg = tg * g / 255;
+            tb = tb * b / 255;
+            ta = ta * a / 255;
+          }
+          if (ta == 255) {
+            std::fill(d + px, d + end, 0xFF000000u | (tr << 16) | (tg << 8) | tb);
+          } else if (ta != 0) {
+            for (int i = px; i < end; ++i) d[i] = blendOver(d[i], tr, tg, tb, ta);
+          }
+        }
+        px = end;
+      }
+    }
+    return;
+  }
   // Texel column of each pixel, worked out once per call.
   thread_local std::vector<int> cols;
   cols.resize(static_cast<size_t>(cx1 - cx0));
@@ -138,7 +187,6 @@ void ScreenFrame::blit(const AtlasImage& img, float sx, float sy, float sw, floa
     const float u = sx + (static_cast<float>(px) + 0.5f - x) * du;
     cols[static_cast<size_t>(px - cx0)] = std::clamp(static_cast<int>(std::floor(u)), 0, img.width - 1);
   }
-  const bool plain = r == 255 && g == 255 && b == 255 && a == 255;
   for (int py = cy0; py < cy1; ++py) {
     const float v = sy + (static_cast<float>(py) + 0.5f - y) * dv;
     const int ty = std::clamp(static_cast<int>(std::floor(v)), 0, img.height - 1);

@@ -31,4 +31,7 @@ void UiCanvas::registerClass(ComponentRegistry& r) {
       .field("fixedScale", &UiCanvas::fixedScale);
 }
 
+void UiCanvas::onEnable() { DrawList<UiCanvas>::add(this); }
+void UiCanvas::onDestroy() { DrawList<UiCanvas>::remove(this); }
+
 }  // namespace qb

@@ -5,6 +5,7 @@
 // left over widens the layout (a 20:9 phone simply has more room at the sides).
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/render/DrawSlot.h"
 #include "engine/ui/UiTypes.h"
 
 namespace qb {
@@ -35,6 +36,10 @@ class UiCanvas : public Component {
   const ScreenRect& screenRect() const { return screen_; }
 
   static void registerClass(ComponentRegistry& r);
+
+  void onEnable() override;
+  void onDestroy() override;
+  DrawSlot drawSlot_;  // engine-internal: the UI visits canvases without searching the world
 
  private:
   int scale_ = 1;

@@ -54,8 +54,13 @@ void UiSystem::layout() {
   drawList_.clear();
   const Vec2 ss = screenSize();
   const ScreenRect safe = safeArea();
-  std::vector<UiCanvas*> canvases = world_.findObjectsOfType<UiCanvas>();
-  std::stable_sort(canvases.begin(), canvases.end(), [](UiCanvas* a, UiCanvas* b) { return a->sortOrder < b->sortOrder; });
+  // The canvases' own list, not a search of every component: the UI costs what it shows.
+  std::vector<UiCanvas*> canvases;
+  for (UiCanvas* c : DrawList<UiCanvas>::items())
+    if (&c->world() == &world_ && c->isActiveAndEnabled()) canvases.push_back(c);
+  std::sort(canvases.begin(), canvases.end(), [](UiCanvas* a, UiCanvas* b) {
+    return a->sortOrder != b->sortOrder ? a->sortOrder < b->sortOrder : a->drawSlot_.serial < b->drawSlot_.serial;
+  });
   for (UiCanvas* c : canvases) {
     c->layout(ss, safe);
     layoutTree(c->transform(), c->contentRect(), *c, true);

@@ -61,10 +61,19 @@ StageReport StageReport::of(qb::World& world) {
     const qb::GameObject* g = f.object.get();
     if (!g || !physics) continue;
     const qb::Vec3 p = g->transform().position();
-    // On a floor: ground just below the base, and no stone where it stands.
-    const qb::RaycastHit below = physics->raycast(qb::Vec2(p.x, p.y + 0.05f), qb::Vec2(0.0f, -1.0f), 0.1f, groundMask(), false);
+    // On a floor: ground just below its base (under its middle or either side of it: it may
+    // stand on a ledge's end; a ledge the character is jumping through counts), and no stone
+    // where it stands.
+    bool onFloor = false;
+    for (float dx : {0.0f, -0.15f, 0.15f})
+      onFloor = onFloor || physics->raycast(qb::Vec2(p.x + dx, p.y + 0.05f), qb::Vec2(0.0f, -1.0f), 0.1f, groundMask(), true).collider;
     const bool inStone = !physics->overlapPoint(qb::Vec2(p.x, p.y + 0.2f), groundMask(), false).empty();
-    if (!below.collider || inStone) ++r.unsettled;
+    if (!onFloor || inStone) {
+      ++r.unsettled;
+      std::ostringstream w;
+      w << f.kind << " in room " << f.room << " at (" << p.x << ", " << p.y << ")" << (inStone ? " inside stone" : " in the air");
+      r.unsettledWhat.push_back(w.str());
+    }
   }
   r.monsters = gen->monstersCreated();
   r.emptySpawns = gen->emptySpawns();
@@ -95,6 +104,7 @@ std::string StageReport::text() const {
   s << "openings that lead nowhere: " << openOpenings << " (and " << blindOpenings << " facing a wall)\n";
   s << "rooms the character cannot reach from the entry room: " << unreachable << "\n";
   s << "overlapping rooms: " << overlaps << "; furnishings off the floor: " << unsettled << "\n";
+  for (const std::string& w : unsettledWhat) s << "  " << w << "\n";
   return s.str();
 }
 

@@ -29,6 +29,7 @@ struct StageReport {
   int openOpenings = 0, blindOpenings = 0, unreachable = 0, overlaps = 0;
   /// Furnishings that stand on no floor (left in the air) or inside stone.
   int unsettled = 0;
+  std::vector<std::string> unsettledWhat;  ///< "chest in room 8 at (x, y)"
   bool doorCheckDone = false;
   StageLayout layout;
 

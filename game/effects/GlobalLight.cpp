@@ -1,5 +1,7 @@
 #include "game/effects/GlobalLight.h"
 
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
 #include "engine/render/Light2D.h"
 #include "game/settings/GameManager.h"
@@ -25,11 +27,11 @@ qb::Routine GlobalLight::reduceLight() {
     if (!l) co_return;
     const float i = l->intensity;
     // Out of range (or not a number): back to rest at once, and this decay is over.
-    if (!(i <= kCeiling && i >= kRest)) {
-      l->intensity = kRest;
+    if (!(i <= kCeiling && i >= rest)) {
+      l->intensity = rest;
       co_return;
     }
-    l->intensity = i - kDecayStep;
+    l->intensity = std::max(0.0f, i - kDecayStep);  // a light below 0 would darken the scene
     co_await qb::wait(kDecayWait);
   }
 }

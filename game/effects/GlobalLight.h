@@ -28,11 +28,14 @@ class GlobalLight : public qb::Component {
 
   /// Its own 2D light, looked up before the first frame.
   qb::Handle<qb::Light2D> light;
+  /// The intensity it rests at (scene data): kRest where it is the scene's only global light; 0
+  /// where a sky's own lights already light the scene and this light only adds the flashes.
+  float rest = kRest;
 
   /// The one way to flash the scene: intensity `volum`, then a decay back to 1. Each call starts
   /// another decay; overlapping decays lower the light together.
   void setLight(int volum);
-  /// One decay: down by kDecayStep every kDecayWait s until it leaves [1, 20].
+  /// One decay: down by kDecayStep every kDecayWait s until it leaves [rest, 20].
   qb::Routine reduceLight();
 
   void start() override;

@@ -46,7 +46,7 @@ void registerEffectsComponents(qb::ComponentRegistry& registry) {
       .field("startWidth", &ShockRing::startWidth)
       .field("endWidth", &ShockRing::endWidth);
   registry.add<destroyAfterTime>("destroyAfterTime").field("time", &destroyAfterTime::time);
-  registry.add<GlobalLight>("GlobalLight").field("light", &GlobalLight::light).op("setLight", &GlobalLight::setLight);
+  registry.add<GlobalLight>("GlobalLight").field("light", &GlobalLight::light).field("rest", &GlobalLight::rest).op("setLight", &GlobalLight::setLight);
   registry.add<AdjustLight>("AdjustLight").field("myLight", &AdjustLight::myLight);
   registry.add<Dissovle>("Dissovle")
       .field("heghtLimit", &Dissovle::heghtLimit)

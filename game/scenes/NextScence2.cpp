@@ -4,8 +4,8 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/platform/AppSettings.h"
 #include "game/settings/AudioManager.h"
+#include "game/settings/GameManager.h"
 #include "game/settings/SaveData.h"
 
 namespace game {
@@ -36,10 +36,9 @@ void NextScence2::HitButtonToTransiton() {
 }
 
 void NextScence2::BackToMenu() {
-  // The frame-rate flags live in the global settings; until that screen exists they are the
-  // app's own target rate and the saved counter flag.
   MyPlayerData data = SaveData::LoadState();
-  data.is60FPS = qb::AppSettings::get().targetFrameRate != 30;
+  data.is60FPS = GameManager::is60FPS;
+  data.isFPSdebug = GameManager::isFPSdebug;
   SaveData::SaveState(data);
   click();
   playEntry(1);

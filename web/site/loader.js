@@ -19,6 +19,14 @@
     status(text);
     console.error('quillbarrow: ' + text);
   };
+  // A run with an end given in the address (a test, a benchmark) keeps its last frame on screen;
+  // a game the player left says how to come back.
+  page.onStopped = function (code, withOptions) {
+    if (withOptions) return;
+    loading.style.display = '';
+    fill.parentNode.style.display = 'none';
+    status(code === 0 ? 'Thanks for playing. Reload the page to play again.' : 'The game stopped. Reload the page to try again.');
+  };
   page.onFirstFrame = function () {
     loading.style.display = 'none';
     canvas.focus();

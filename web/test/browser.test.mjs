@@ -13,7 +13,7 @@ import {
 } from './harness.mjs';
 
 const shots = process.env.QB_WEB_SHOTS || tempDir('qb-web-shots-');
-const START_SCENE = 1;  // the training room: what the game opens at today
+const TRAINING_ROOM = 1;
 
 function keepShot(name, bytes) {
   fs.mkdirSync(shots, { recursive: true });
@@ -48,23 +48,20 @@ describe('the page', () => {
     await page.close();
   });
 
-  test('a seeded scripted run ends as the native one, on screen and in its own screenshot', async () => {
-    const seed = 11;
-    const frames = 200;
-    const script = inputScript(seed, frames, [
-      [20, 'stick move 1 0'], [70, 'key down space'], [71, 'key up space'], [110, 'stick move 0 0'],
-      [120, 'stick move -0.8 0.6'], [160, 'stick move 0 0'],
-    ]);
+  // Plays one scripted run natively (headless) and in the page, and compares how both end: the
+  // world's state checksum exactly, the picture within a small difference.
+  async function compareWithNative(scene, seed, frames, events, shotName) {
+    const script = inputScript(seed, frames, events);
     const dir = tempDir('qb-web-native-');
     fs.writeFileSync(path.join(dir, 'run.txt'), script);
     const nativeShot = path.join(dir, 'native.png');
-    const nativeStats = execFileSync(nativeGame, ['--headless', '--scene', String(START_SCENE), '--input',
+    const nativeStats = execFileSync(nativeGame, ['--headless', '--scene', String(scene), '--input',
       path.join(dir, 'run.txt'), '--screenshot', nativeShot, '--stats', '--data-dir', path.join(dir, 'data')],
     { encoding: 'utf8', timeout: 60000 });
     const checksum = (text) => (/checksum\s+([0-9a-f]{16})/.exec(text) || [])[1];
 
     const { page, problems, logs } = await openGame(session, {
-      query: { scene: String(START_SCENE), input: '/tmp/run.txt', screenshot: '/tmp/shot.png', stats: '' },
+      query: { scene: String(scene), input: '/tmp/run.txt', screenshot: '/tmp/shot.png', stats: '' },
       files: { '/tmp/run.txt': script },
     });
     await waitStopped(page);
@@ -75,24 +72,70 @@ describe('the page', () => {
     assert.equal(checksum(logs.join('\n')), checksum(nativeStats), 'the world ends in the same state');
     const own = await readGameFile(page, '/tmp/shot.png');
     const onScreen = await page.screenshot();
-    keepShot('scripted-run-browser.png', onScreen);
+    keepShot(shotName, onScreen);
     // The world is drawn by the game's own rasteriser and comes out the same; what may differ is
     // SDL's blending of the translucent controls (GPU against software) by a level or two, and a
     // few dust specks whose cosmetic drift goes through the C library's sines. A run that went
     // another way moves the camera and the skeletons: most of the frame would differ.
     const native = decodePng(fs.readFileSync(nativeShot));
+    assert.ok(colourCount(native) > 12, 'the native frame is not blank');
     const ownDiff = differingShare(decodePng(own), native, 2);
     assert.ok(ownDiff < 0.005, `the game's own frame differs from the native one in ${(ownDiff * 100).toFixed(2)} % of pixels`);
     const screenDiff = differingShare(decodePng(onScreen), native, 8);
     assert.ok(screenDiff < 0.01, `what the canvas shows differs from the native frame in ${(screenDiff * 100).toFixed(2)} % of pixels`);
-    console.log(`scripted run: ${(ownDiff * 100).toFixed(3)} % of the frame differs from native, ${(screenDiff * 100).toFixed(3)} % on screen`);
+    console.log(`${shotName}: ${(ownDiff * 100).toFixed(3)} % of the frame differs from native, ${(screenDiff * 100).toFixed(3)} % on screen`);
     assert.deepEqual(problems, []);
     await page.close();
+  }
+
+  test('the title screen draws as it does natively', async () => {
+    await compareWithNative(0, 3, 90, [], 'title-browser.png');
+  });
+
+  test('a seeded scripted run in the training room ends as the native one', async () => {
+    await compareWithNative(TRAINING_ROOM, 11, 200, [
+      [20, 'stick move 1 0'], [70, 'key down space'], [71, 'key up space'], [110, 'stick move 0 0'],
+      [120, 'stick move -0.8 0.6'], [160, 'stick move 0 0'],
+    ], 'scripted-run-browser.png');
+  });
+
+  test('a tap on play takes a returning player from the title screen to the hub', async () => {
+    // A returning player's save (the tutorial passed), put in the browser's storage.
+    const dir = tempDir('qb-web-save-');
+    execFileSync(nativeGame, ['save', 'reset', '--data-dir', dir], { stdio: 'pipe' });
+    const record = fs.readFileSync(path.join(dir, 'quillbarrow.quillbarrow'));
+    record[258] = 1;  // _passTutorial, the first of the four flags
+    const context = await session.browser.createBrowserContext();
+    const { page, problems } = await openGame(session, {
+      context,
+      query: { seed: '6' },
+      viewport: { width: 844, height: 390, isMobile: true, hasTouch: true },
+      beforeLoad: (bytes) => {
+        window.Module = {
+          onRuntimeInitialized() {
+            Module.FS.mkdirTree('/persist/quillbarrow');
+            Module.FS.writeFile('/persist/quillbarrow/quillbarrow.quillbarrow', new Uint8Array(bytes));
+          },
+        };
+      },
+      beforeLoadArgs: [Array.from(record)],
+    });
+    await waitFrames(page, 30);
+    assert.equal((await gameState(page)).scene, 0, 'the game opens at the title screen');
+    keepShot('title-844x390.png', await page.screenshot());
+    await page.touchscreen.tap(422, 282);  // PLAY, centred above the bottom edge
+    await page.waitForFunction(() => window.qbPage.state.scene === 4, { timeout: 30000 });
+    await waitFrames(page, 30);
+    keepShot('hub-844x390.png', await page.screenshot());
+    assert.ok(await page.evaluate(() => window.qbPage.taggedPosition('Player')), 'the character stands in the hub');
+    assert.deepEqual(problems, []);
+    await page.close();
+    await context.close();
   });
 
   test('at a phone size, touch on the movement stick moves the character and is not also a mouse click', async () => {
     const { page, problems } = await openGame(session, {
-      query: { seed: '5' },
+      query: { scene: String(TRAINING_ROOM), seed: '5' },
       viewport: { width: 844, height: 390, isMobile: true, hasTouch: true, isLandscape: true, deviceScaleFactor: 2 },
     });
     await waitFrames(page, 30);
@@ -174,10 +217,29 @@ describe('the page', () => {
     }
   });
 
-  test('a save written in one page load is read in the next, and the page starts offline', async () => {
+  test('a save and the preferences written in one page load are read in the next, and the page starts offline', async () => {
     const context = await session.browser.createBrowserContext();
     // The hub lays its starter weapon and saves the emptied slots at once.
-    const first = await openGame(session, { context, query: { scene: '4', seed: '9' } });
+    // What the data folder holds once the storage is read, before the game starts and writes.
+    const captureAtStart = () => {
+      window.Module = {
+        onRuntimeInitialized() {
+          const read = (p) => {
+            try {
+              return Array.from(Module.FS.readFile(p));
+            } catch (e) {
+              return null;
+            }
+          };
+          window.qbAtStart = {
+            save: read('/persist/quillbarrow/quillbarrow.quillbarrow'),
+            prefs: read('/persist/quillbarrow/prefs.json'),
+          };
+        },
+      };
+    };
+    const first = await openGame(session, { context, query: { scene: '4', seed: '9' }, beforeLoad: captureAtStart });
+    assert.deepEqual(await first.page.evaluate(() => window.qbAtStart), { save: null, prefs: null }, 'a fresh browser');
     const save = '/persist/quillbarrow/quillbarrow.quillbarrow';
     await first.page.waitForFunction((p) => {
       try {
@@ -187,6 +249,16 @@ describe('the page', () => {
       }
     }, { timeout: 20000 }, save);
     const written = await readGameFile(first.page, save);
+    // The hub also stores its sky among the preferences.
+    const prefs = '/persist/quillbarrow/prefs.json';
+    await first.page.waitForFunction((p) => {
+      try {
+        return Module.FS.stat(p).size > 0 && window.qbPage.storageIdle();
+      } catch (e) {
+        return false;
+      }
+    }, { timeout: 20000 }, prefs);
+    const prefsWritten = await readGameFile(first.page, prefs);
     // The service worker has cached this build once it controls the page.
     await first.page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 60000 });
     assert.deepEqual(first.problems, []);
@@ -195,8 +267,10 @@ describe('the page', () => {
     await first.page.reload({ waitUntil: 'load' });
     await first.page.waitForFunction(
       () => window.qbPage && window.qbPage.state && window.qbPage.state.firstFrameAt !== null, { timeout: 60000 });
-    const readBack = await readGameFile(first.page, save);
-    assert.deepEqual(readBack, written, 'the record came back from the browser storage, offline');
+    const atStart = await first.page.evaluate(() => window.qbAtStart);
+    assert.deepEqual(Buffer.from(atStart.save), written, 'the record came back from the browser storage, offline');
+    assert.deepEqual(Buffer.from(atStart.prefs), prefsWritten, 'and so did the preferences');
+    assert.match(String(prefsWritten), /"sky"/);
     const source = await first.page.evaluate(() => String(Module.FS.readFile('/tmp/quillbarrow.log', { encoding: 'utf8' })));
     assert.doesNotMatch(source, /save file .* (is damaged|cannot be read)/, 'the game read the record without complaint');
     await first.page.close();

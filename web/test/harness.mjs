@@ -36,7 +36,7 @@ export async function openBrowser({ gestureForSound = false } = {}) {
 
 // A page of the game: `query` holds the game's options (scene, seed, input...), `files` are
 // written into the page's file system before the game starts, `viewport` as puppeteer takes it.
-export async function openGame(session, { query = {}, files = {}, viewport = { width: 1280, height: 720 }, context, beforeLoad } = {}) {
+export async function openGame(session, { query = {}, files = {}, viewport = { width: 1280, height: 720 }, context, beforeLoad, beforeLoadArgs = [] } = {}) {
   const page = await (context || session.browser).newPage();
   const problems = [];
   const logs = [];
@@ -47,7 +47,7 @@ export async function openGame(session, { query = {}, files = {}, viewport = { w
   page.on('pageerror', (e) => problems.push('page error: ' + e.message));
   page.on('requestfailed', (r) => problems.push('request failed: ' + r.url() + ' ' + (r.failure() || {}).errorText));
   await page.setViewport(viewport);
-  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad, ...beforeLoadArgs);
   if (Object.keys(files).length) {
     await page.evaluateOnNewDocument((fileList) => {
       window.Module = {

@@ -62,6 +62,18 @@ TEST_F(LightsTest, OutOfRangeFlashesRestAtOnceAndOverlappingDecaysAddUp) {
   EXPECT_LT(framesToRest(), 140);
 }
 
+TEST_F(LightsTest, AFlashLightOverASkyRestsAtItsOwnLevel) {
+  GlobalLight& g = globalLight();
+  g.rest = 0.0f;
+  light_->intensity = 0.0f;
+  g.setLight(20);
+  for (int i = 0; i < 700 && world().routineCount() > 0; ++i) {
+    world().tick(0.01f);
+    ASSERT_GE(light_->intensity, 0.0f) << "the flash light went below darkness";
+  }
+  EXPECT_EQ(light_->intensity, 0.0f) << "it came to rest above the sky's own light";
+}
+
 TEST_F(LightsTest, AdjustLightStartsAtTwoAndStopsAtDarkness) {
   qb::GameObject& go = world().createObject("Spark");
   auto& l = go.addComponent<qb::Light2D>();

@@ -37,6 +37,7 @@
 #include "game/player/PlayerAttack.h"
 #include "game/player/PlayerInterac.h"
 #include "game/settings/SaveData.h"
+#include "tests/game/TrainingRoomPlay.h"
 #include "tests/support/TestSupport.h"
 
 namespace game::test {
@@ -46,83 +47,22 @@ constexpr int kSword = 26;     // melee, 100 a blow
 constexpr int kBow = 6;        // arrows of 30 to 45
 constexpr int kDynamite = 35;  // the bundle: 30 to each enemy in a wide blast
 
-class BestiaryFight : public ::testing::Test {
+class BestiaryFight : public ::testing::Test, protected TrainingRoomPlay {
  protected:
   void SetUp() override {
-    qb::assets::setRoots(qb::assets::defaultRoots(""));
-    qb::EngineHost::registerEngineComponents();
-    registerGameComponents(qb::ComponentRegistry::global());
-    qb::setPersistentDataPath(qb::test::makeTempDir("bestiary-save"));
     MyPlayerData carried;
     carried.MyItemSlot = {kSword, kBow, kDynamite};
-    SaveData::SaveState(carried);
-    qb::EngineOptions o;
-    o.dataDir = qb::test::makeTempDir("bestiary-data");
-    o.width = 1280;
-    o.height = 720;
-    host = std::make_unique<qb::EngineHost>(o);
-    ASSERT_TRUE(host->ok()) << host->error();
-    world().seed(5);
-    world().sceneList().load();
-    world().loadSceneNow(1);
-    player_ = world().find("Player");
-    ASSERT_NE(player_, nullptr);
+    openRoom(1280, 720, 5, carried, "bestiary-fight");
+    if (HasFatalFailure()) return;
     for (const char* s : {"SkeletonSpawnerWest", "SkeletonSpawnerEast"}) world().find(s)->setActive(false);
-    shots_ = qb::test::makeTempDir("bestiary-fight");
   }
-  void TearDown() override {
-    host.reset();
-    SaveData::waitForSaves();
-    qb::setPersistentDataPath("");
-  }
-  qb::World& world() { return host->world(); }
-  qb::InputSystem& input() { return host->input(); }
+  void TearDown() override { closeRoom(); }
   PlayerInterac& vitals() { return *player_->getComponent<PlayerInterac>(); }
-  PlayerAttack& attack() { return *world().find("Player/WeaponPivot")->getComponent<PlayerAttack>(); }
-  float px() { return player_->transform().position().x; }
-  void shot(const std::string& name) {
-    const std::string p = shots_ + "/" + name + ".png";
-    std::string error;
-    EXPECT_TRUE(host->render().saveScreenshot(p, &error)) << error;
-    std::printf("screenshot %s\n", p.c_str());
-  }
-  void play(double s) {
-    for (int i = 0; i < static_cast<int>(s * 60.0); ++i) world().tick(1.0f / 60.0f);
-  }
-  bool playUntil(const std::function<bool()>& done, double s) {
-    for (int i = 0; i < static_cast<int>(s * 60.0); ++i) {
-      if (done()) return true;
-      world().tick(1.0f / 60.0f);
-    }
-    return done();
-  }
   void place(float x, float y = 0.3f) {
     player_->transform().setPosition(qb::Vec3(x, y, 0.0f));
     play(0.1);
   }
   void heal() { vitals().heath = 100.0f; }
-  void tap(const std::string& path) {
-    qb::GameObject* go = world().find(path);
-    ASSERT_NE(go, nullptr) << path;
-    const qb::ScreenRect r = go->getComponent<qb::UiWidget>()->rect();
-    input().fingerDown(9, {r.x + r.w / 2.0f, r.y + r.h / 2.0f});
-    world().tick(1.0f / 60.0f);
-    input().fingerUp(9);
-    world().tick(1.0f / 60.0f);
-  }
-  void face(float x) {
-    const char* key = x > px() ? "D" : "A";
-    input().pressKey(key);
-    world().tick(1.0f / 60.0f);
-    input().releaseKey(key);
-  }
-  /// Fires the weapon in hand once with the aim stick toward x, `up` of lift.
-  void fireAt(float x, float up = 0.05f) {
-    input().setStick("aim", {x > px() ? 1.0f : -1.0f, up});
-    play(0.15);
-    input().setStick("aim", {0.0f, 0.0f});
-    play(0.1);
-  }
   /// The sign numbered `n` (1 to 7) and its pen's x.
   BestiarySign& sign(int n) {
     qb::GameObject* g = world().find("Bestiary" + std::to_string(n));
@@ -152,9 +92,6 @@ class BestiaryFight : public ::testing::Test {
     }, seconds);
   }
 
-  std::unique_ptr<qb::EngineHost> host;
-  qb::GameObject* player_ = nullptr;
-  std::string shots_;
 };
 
 TEST_F(BestiaryFight, EveryKindAttacksAndFallsInTheTrainingRoom) {
@@ -304,6 +241,10 @@ TEST_F(BestiaryFight, EveryKindAttacksAndFallsInTheTrainingRoom) {
 
   // 8. The lava pit: a skeleton dropped in burns; then the character walks in.
   {
+    // Whatever the fight called up on the way (a green guy's chase can pass a sign) is cleared,
+    // and any flash has faded, so the pit is seen as it is.
+    for (auto* b : world().findObjectsOfType<EnemyAI_LightBulb>()) world().destroy(&b->gameObject());
+    ASSERT_TRUE(playUntil([&] { return GlobalLight::instance->light->intensity == 1.0f; }, 12.0));
     qb::GameObject* pool = world().find("LavaPool");
     ASSERT_NE(pool, nullptr);
     const float lx = pool->transform().position().x;

@@ -134,3 +134,28 @@ TEST_F(Gates, AVideoStillOwedIsShownAtTheHubGate) {
 
 }  // namespace
 }  // namespace game::test
+
+namespace game::test {
+namespace {
+
+TEST_F(Gates, ADamagedSaveAtTheHubGateStillStartsTheRunAndKeepsTheDamagedFile) {
+  hubGate(3.0f);
+  carry({7, 0, 0});
+  run(0.1);
+  SaveData::waitForSaves();
+  {
+    std::FILE* f = std::fopen(SaveData::savePath().c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("not a save", f);
+    std::fclose(f);
+  }
+  stand(3.0f);
+  EXPECT_EQ(loaded(), 5) << "play goes on";
+  EXPECT_EQ(save().MyItemSlot, (std::array<int, 3>{7, 0, 0})) << "the gate's record replaced the damaged one";
+  std::FILE* bad = std::fopen(SaveData::badPath().c_str(), "rb");
+  EXPECT_NE(bad, nullptr) << "the damaged file is set aside, not overwritten";
+  if (bad) std::fclose(bad);
+}
+
+}  // namespace
+}  // namespace game::test

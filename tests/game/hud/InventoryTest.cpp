@@ -293,3 +293,29 @@ TEST_F(Inventory, AReloadCutShortByDeactivationLetsTheSlotReloadAgain) {
 
 }  // namespace
 }  // namespace game::test
+
+namespace game::test {
+namespace {
+
+TEST_F(Inventory, HoldingTLogsTheRunsBalanceEveryFrame) {
+  MyPlayerData data = SaveData::LoadState();
+  data.tempNumberOfDream(4321);
+  data.numberOfdream(5555);
+  SaveData::SaveState(data);
+  qb::log::setCapture(true);
+  qb::log::takeCaptured();
+  input().pressKey("T");
+  steps(3);
+  input().releaseKey("T");
+  steps(2);
+  const std::string logged = qb::log::takeCaptured();
+  qb::log::setCapture(false);
+  size_t count = 0;
+  for (size_t at = logged.find("4321"); at != std::string::npos; at = logged.find("4321", at + 1)) ++count;
+  EXPECT_GE(count, 3u) << "a line a frame while held: " << logged;
+  EXPECT_LE(count, 4u) << "and none once it is let go";
+  EXPECT_EQ(logged.find("5555"), std::string::npos) << "the run's balance, not the bank";
+}
+
+}  // namespace
+}  // namespace game::test

@@ -163,6 +163,22 @@ TEST_F(ThrownWeapons, DynamiteHitsEachEnemyInsideOnceAndNeverOneThatLeftNorTheCh
   EXPECT_GE(livePixels() - pixelsBefore, 15u);
 }
 
+// The stick's own small body reports its pairs to the stick as well: an enemy that the stick
+// lands on and rolls off is still inside the blast circle and must still be hit.
+TEST_F(ThrownWeapons, AnEnemyLeavingTheSticksBodyButNotTheBlastIsStillHit) {
+  floor();
+  DamageDummy& d = dummy({0.0f, 0.6f});
+  d.gameObject().getComponent<qb::Rigidbody>()->setBodyType(qb::BodyType::Kinematic);
+  dynamite& stick = thrown<dynamite>(6, {0.0f, 0.6f}, 90.0f);  // inside the enemy's body at first
+  stick.atk = 7.0f;
+  pin(stick);
+  steps(3);
+  d.transform().setPosition(qb::Vec3(1.0f, 0.6f, 0.0f));  // off the stick, inside the 1.6 blast
+  const qb::Handle<qb::GameObject> alive = stick.gameObject().handle();
+  ASSERT_TRUE(stepUntil([&] { return !alive; }, 170));
+  EXPECT_EQ(d.hits, std::vector<float>{7.0f});
+}
+
 TEST_F(ThrownWeapons, ABlastWithNobodyInsideStillBursts) {
   floor();
   dynamite& stick = thrown<dynamite>(7, {0.0f, 0.5f}, 0.0f);

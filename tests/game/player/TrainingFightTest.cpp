@@ -31,7 +31,7 @@
 #include "game/player/PlayerAttack.h"
 #include "game/player/PlayerInterac.h"
 #include "game/settings/SaveData.h"
-#include "tests/support/PlayThrough.h"
+#include "tests/game/TrainingRoomPlay.h"
 #include "tests/support/TestSupport.h"
 
 namespace game::test {
@@ -51,50 +51,19 @@ struct Shape {
 };
 void PrintTo(const Shape& s, std::ostream* os) { *os << s.width << "x" << s.height; }
 
-class TrainingFight : public ::testing::TestWithParam<Shape> {
+class TrainingFight : public ::testing::TestWithParam<Shape>, protected TrainingRoomPlay {
  protected:
   void SetUp() override {
-    qb::assets::setRoots(qb::assets::defaultRoots(""));
-    qb::EngineHost::registerEngineComponents();
-    registerGameComponents(qb::ComponentRegistry::global());
-    qb::setPersistentDataPath(qb::test::makeTempDir("fight-save"));
-    SaveData::SaveState(MyPlayerData{});
-    qb::EngineOptions o;
-    o.dataDir = qb::test::makeTempDir("fight-data");
-    o.width = GetParam().width;
-    o.height = GetParam().height;
-    host = std::make_unique<qb::EngineHost>(o);
-    ASSERT_TRUE(host->ok()) << host->error();
-    world().seed(11);
-    world().sceneList().load();
-    world().loadSceneNow(1);
-    player_ = world().find("Player");
-    ASSERT_NE(player_, nullptr);
+    openRoom(GetParam().width, GetParam().height, 11, MyPlayerData{}, "training-fight", std::string("-") + GetParam().name);
+    if (HasFatalFailure()) return;
     inv_ = UI_Inventory::instance.get();
     ASSERT_NE(inv_, nullptr);
     for (const char* s : {"SkeletonSpawnerWest", "SkeletonSpawnerEast"}) {
       spawners_.emplace_back(s, world().find(s));  // found while active: find skips inactive objects
       ASSERT_NE(spawners_.back().second, nullptr) << s;
     }
-    shots_ = qb::test::makeTempDir("training-fight");
   }
-  void TearDown() override {
-    pt_.reset();
-    host.reset();
-    SaveData::waitForSaves();
-    qb::setPersistentDataPath("");
-  }
-  qb::World& world() { return host->world(); }
-  qb::InputSystem& input() { return host->input(); }
-  PlayerAttack& attack() { return *world().find("Player/WeaponPivot")->getComponent<PlayerAttack>(); }
-  float px() { return player_->transform().position().x; }
-  void shot(const std::string& name) { pt().shot(name + "-" + GetParam().name); }
-  void play(double s) { pt().play(s); }
-  bool playUntil(const std::function<bool()>& done, double s) { return pt().playUntil(done, s); }
-  qb::test::PlayThrough& pt() {
-    if (!pt_) pt_ = std::make_unique<qb::test::PlayThrough>(*host, shots_);
-    return *pt_;
-  }
+  void TearDown() override { closeRoom(); }
   void place(float x) {
     player_->transform().setPosition(qb::Vec3(x, 0.3f, 0.0f));
     play(0.4);
@@ -108,8 +77,6 @@ class TrainingFight : public ::testing::TestWithParam<Shape> {
     input().releaseKey(key);
     play(0.3);
   }
-  /// A finger's tap on the centre of an on-screen widget.
-  void tap(const std::string& path) { pt().tap(path); }
   /// Stands at rack weapon `id`, taps the pick-up button, then the slot (`slotTap`).
   void take(int id, const std::string& slotTap) {
     walkTo(rackX(id) + 0.14f);
@@ -148,28 +115,13 @@ class TrainingFight : public ::testing::TestWithParam<Shape> {
     }
     return -1.0;
   }
-  /// Turns the character toward the nearest enemy with a tap of A or D.
-  void face(const qb::Component& e) {
-    const char* key = e.transform().position().x > px() ? "D" : "A";
-    input().pressKey(key);
-    world().tick(1.0f / 60.0f);
-    input().releaseKey(key);
-  }
-  /// Fires once with the aim stick toward `e`: pushed, held, let go.
-  void fireAt(const qb::Component& e) {
-    const float dir = e.transform().position().x > px() ? 1.0f : -1.0f;
-    input().setStick("aim", {dir, 0.05f});
-    play(0.15);
-    input().setStick("aim", {0.0f, 0.0f});
-    play(0.1);
-  }
+  /// Turns the character toward an enemy with a tap of A or D.
+  void face(const qb::Component& e) { TrainingRoomPlay::face(e.transform().position().x); }
+  /// Fires once with the aim stick toward `e`.
+  void fireAt(const qb::Component& e) { TrainingRoomPlay::fireAt(e.transform().position().x); }
 
-  std::unique_ptr<qb::EngineHost> host;
-  qb::GameObject* player_ = nullptr;
   UI_Inventory* inv_ = nullptr;
   std::vector<std::pair<std::string, qb::GameObject*>> spawners_;
-  std::string shots_;
-  std::unique_ptr<qb::test::PlayThrough> pt_;
 };
 
 TEST_P(TrainingFight, RackToSlotsThenSkeletonsFallToSwordBowAndShotgun) {

@@ -276,12 +276,14 @@ TEST_F(WholeRun, MenuFirstVisitGuideHubDungeonDeathsContinueHomeAndAnUpgrade) {
   ASSERT_TRUE(player() && player()->activeSelf()) << "continued";
   EXPECT_EQ(SaveData::LoadState().tempNumberOfDream(), runBalance - 50);
   EXPECT_EQ(dreamCounter(), std::to_string(runBalance - 50));
-  EXPECT_NEAR(pos().x, spawn.x, 0.05f) << "back at the scene's spawn point";
+  const qb::Vec3 back = UI_Inventory::instance->respawnPosition();
+  EXPECT_NEAR(pos().x, back.x, 0.05f) << "back at the scene's spawn point (where the stage began)";
   play(0.4);
   shot("16-continued-blinking");
   EXPECT_EQ(player()->layer(), PlayerInterac::kInvulnerableLayer);
-  play(5.0);
-  EXPECT_EQ(PlayerInterac::Instance->heath, PlayerInterac::Instance->maxHeath);
+  play(2.2);
+  EXPECT_EQ(PlayerInterac::Instance->heath, PlayerInterac::Instance->maxHeath) << "refilled while invulnerable";
+  play(3.0);
 
   // ---- the second death: home with the run's dreams banked
   PlayerInterac::Instance->Damage(100.0f);
