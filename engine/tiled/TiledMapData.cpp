@@ -172,7 +172,11 @@ class MapReader {
       file = resolveRelative(path_, src);
       if (src.size() >= 4 && src.compare(src.size() - 4, 4, ".tsx") == 0)
         fail("tileset '" + src + "' is in XML; export it as JSON (.tsj)");
-      doc = readJsonFile(file, "tileset");
+      try {
+        doc = readJsonFile(file, "tileset");
+      } catch (const DataError& e) {
+        fail(std::string("tileset: ") + e.what());  // named with the map that wants it
+      }
       if (!doc.is_object()) throw DataError(file + ": expected a Tiled tileset (a JSON object)");
     }
     const std::string where = "tileset '" + doc.value("name", std::string("?")) + "'";

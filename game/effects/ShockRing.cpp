@@ -16,7 +16,7 @@ void ShockRing::place(qb::SpriteRenderer* wave, float side, float done) {
   qb::Transform& t = wave->transform();
   t.setLocalPosition(qb::Vec3(side * reach * eased, 0.0f, 0.0f));
   const float w = startWidth + (endWidth - startWidth) * eased;
-  t.setLocalScale(qb::Vec3(w, 1.0f, 1.0f));
+  t.setLocalScale(qb::Vec3(w, 0.6f + 0.4f * w, 1.0f));  // the crest rises as it widens
   wave->flipX = side < 0.0f;
   wave->color.a = 1.0f - done * done;
 }

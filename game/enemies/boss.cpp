@@ -69,7 +69,11 @@ void boss::awake() {
 }
 
 void boss::start() {
-  if (UI_Inventory* inv = UI_Inventory::instance.get()) inv->RefreshUi();
+  if (UI_Inventory* inv = UI_Inventory::instance.get()) {
+    inv->RefreshUi();
+    // The hall has no stage set-up to do it: the counter shows the run's balance from the start.
+    inv->RefeshNumDreamDung();
+  }
   startRoutine(considerToDash());
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Playing scene 1, the training room, from a test: the headless game at a phone's size loaded
-// with a save record, and the moves a player makes there (frames at 60 per second, taps on the
-// on-screen controls, a turn with A or D, a shot with the aim stick), photographed on the way.
-// Test fixtures mix it in beside their gtest base.
+// with a save record, and the moves a player makes there (the play-through's frames, taps and
+// screenshots, plus a turn with A or D and a shot with the aim stick). Test fixtures mix it in
+// beside their gtest base.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -20,6 +20,7 @@
 #include "game/GameRegistration.h"
 #include "game/player/PlayerAttack.h"
 #include "game/settings/SaveData.h"
+#include "tests/support/PlayThrough.h"
 #include "tests/support/TestSupport.h"
 
 namespace game::test {
@@ -46,10 +47,11 @@ class TrainingRoomPlay {
     world().loadSceneNow(1);
     player_ = world().find("Player");
     ASSERT_NE(player_, nullptr);
-    shots_ = qb::test::makeTempDir(shots);
     suffix_ = suffix;
+    pt_ = std::make_unique<qb::test::PlayThrough>(*host, qb::test::makeTempDir(shots));
   }
   void closeRoom() {
+    pt_.reset();
     host.reset();
     SaveData::waitForSaves();
     qb::setPersistentDataPath("");
@@ -60,34 +62,13 @@ class TrainingRoomPlay {
   PlayerAttack& attack() { return *world().find("Player/WeaponPivot")->getComponent<PlayerAttack>(); }
   float px() { return player_->transform().position().x; }
   /// Saves the frame as `name` (plus the suffix) and prints where.
-  void shot(const std::string& name) {
-    const std::string p = shots_ + "/" + name + suffix_ + ".png";
-    std::string error;
-    EXPECT_TRUE(host->render().saveScreenshot(p, &error)) << error;
-    std::printf("screenshot %s\n", p.c_str());
-  }
+  void shot(const std::string& name) { pt_->shot(name + suffix_); }
   /// Frames of 1/60 s for `s` seconds.
-  void play(double s) {
-    for (int i = 0; i < static_cast<int>(s * 60.0); ++i) world().tick(1.0f / 60.0f);
-  }
+  void play(double s) { pt_->play(s); }
   /// Frames until `done` holds, at most `s` seconds; whether it held.
-  bool playUntil(const std::function<bool()>& done, double s) {
-    for (int i = 0; i < static_cast<int>(s * 60.0); ++i) {
-      if (done()) return true;
-      world().tick(1.0f / 60.0f);
-    }
-    return done();
-  }
+  bool playUntil(const std::function<bool()>& done, double s) { return pt_->playUntil(done, s); }
   /// A finger's tap on the centre of an on-screen widget.
-  void tap(const std::string& path) {
-    qb::GameObject* go = world().find(path);
-    ASSERT_NE(go, nullptr) << path;
-    const qb::ScreenRect r = go->getComponent<qb::UiWidget>()->rect();
-    input().fingerDown(9, {r.x + r.w / 2.0f, r.y + r.h / 2.0f});
-    world().tick(1.0f / 60.0f);
-    input().fingerUp(9);
-    world().tick(1.0f / 60.0f);
-  }
+  void tap(const std::string& path) { pt_->tap(path); }
   /// Turns the character toward x with a tap of A or D.
   void face(float x) {
     const char* key = x > px() ? "D" : "A";
@@ -107,7 +88,8 @@ class TrainingRoomPlay {
   qb::GameObject* player_ = nullptr;
 
  private:
-  std::string shots_, suffix_;
+  std::unique_ptr<qb::test::PlayThrough> pt_;
+  std::string suffix_;
 };
 
 }  // namespace game::test

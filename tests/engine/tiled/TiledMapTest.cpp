@@ -280,6 +280,9 @@ TEST_F(TiledMapTest, BadMapsGetOneMessageNamingTheFileAndTheProblem) {
       {"escaping path", withObject({{"id", 1}, {"template", "../../../elsewhere.tj"}, {"x", 0}, {"y", 0}}),
        "leads outside the asset folders"},
       {"XML tileset", map(2, 1, {good}, {{"tilesets", Json::array({{{"firstgid", 1}, {"source", "t.tsx"}}})}}).dump(), "export it as JSON"},
+      // Found by fuzzing: the message named the missing tileset but not the map that wants it.
+      {"missing tileset", map(2, 1, {good}, {{"tilesets", Json::array({{{"firstgid", 1}, {"source", "../tilesets/none.tsj"}}})}}).dump(),
+       "rooms/bad.tmj: tileset: tilesets/none.tsj: tileset not found"},
   };
   for (const Case& c : cases) {
     write("rooms/bad.tmj", c.text);

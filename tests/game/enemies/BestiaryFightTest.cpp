@@ -241,6 +241,10 @@ TEST_F(BestiaryFight, EveryKindAttacksAndFallsInTheTrainingRoom) {
 
   // 8. The lava pit: a skeleton dropped in burns; then the character walks in.
   {
+    // Whatever the fight called up on the way (a green guy's chase can pass a sign) is cleared,
+    // and any flash has faded, so the pit is seen as it is.
+    for (auto* b : world().findObjectsOfType<EnemyAI_LightBulb>()) world().destroy(&b->gameObject());
+    ASSERT_TRUE(playUntil([&] { return GlobalLight::instance->light->intensity == 1.0f; }, 12.0));
     qb::GameObject* pool = world().find("LavaPool");
     ASSERT_NE(pool, nullptr);
     const float lx = pool->transform().position().x;

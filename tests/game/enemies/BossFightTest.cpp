@@ -28,6 +28,7 @@
 #include "game/player/PlayerInterac.h"
 #include "engine/platform/Prefs.h"
 #include "game/settings/SaveData.h"
+#include "tests/support/PlayThrough.h"
 #include "tests/support/TestSupport.h"
 
 namespace game::test {
@@ -63,7 +64,7 @@ class BossFight : public ::testing::Test {
     ASSERT_EQ(bosses.size(), 1u);
     boss_ = bosses[0];
     bossObj_ = qb::Handle<qb::GameObject>(&boss_->gameObject());
-    shots_ = qb::test::makeTempDir("boss-fight");
+    through_ = std::make_unique<qb::test::PlayThrough>(*host, qb::test::makeTempDir("boss-fight"));
   }
   void TearDown() override {
     host.reset();
@@ -76,12 +77,7 @@ class BossFight : public ::testing::Test {
   float bx() const { return boss_->transform().position().x; }
   bool bossHere() const { return static_cast<bool>(bossObj_); }
 
-  void shot(const std::string& name) {
-    const std::string p = shots_ + "/" + name + ".png";
-    std::string error;
-    EXPECT_TRUE(host->render().saveScreenshot(p, &error)) << error;
-    std::printf("screenshot %s\n", p.c_str());
-  }
+  void shot(const std::string& name) { through_->shot(name); }
   /// One frame, with the photographs that fall due in it.
   void frame() {
     world().tick(kFrame);
@@ -99,14 +95,13 @@ class BossFight : public ::testing::Test {
   void play(double s) {
     for (int i = 0; i < static_cast<int>(s * 60.0 + 0.5); ++i) frame();
   }
-  /// A finger's tap on the centre of an on-screen widget (down one frame, up the next).
+  /// A finger's tap on the centre of an on-screen widget (down one frame, up the next), through
+  /// this test's frames so that photographs falling due meanwhile are taken.
   void tap(const std::string& path) {
-    qb::GameObject* go = world().find(path);
-    ASSERT_NE(go, nullptr) << path;
-    const qb::ScreenRect r = go->getComponent<qb::UiWidget>()->rect();
-    input().fingerDown(9, {r.x + r.w / 2.0f, r.y + r.h / 2.0f});
+    const qb::ScreenRect r = through_->rectOf(path);
+    input().fingerDown(qb::test::PlayThrough::kTapFinger, {r.x + r.w / 2.0f, r.y + r.h / 2.0f});
     frame();
-    input().fingerUp(9);
+    input().fingerUp(qb::test::PlayThrough::kTapFinger);
     frame();
   }
   /// Photographs `name` `after` seconds from now (once per name).
@@ -165,7 +160,7 @@ class BossFight : public ::testing::Test {
   qb::GameObject* player_ = nullptr;
   boss* boss_ = nullptr;
   qb::Handle<qb::GameObject> bossObj_;
-  std::string shots_;
+  std::unique_ptr<qb::test::PlayThrough> through_;  // photographs and widget places
   std::map<int, std::pair<double, std::string>> due_;
   std::map<std::string, bool> taken_;
   int order_ = 0;
@@ -181,6 +176,8 @@ TEST_F(BossFight, TheCharacterBeatsTheBossWithItsSavedWeaponAndGoesHomeWithTheRu
   UI_Inventory* inv = UI_Inventory::instance.get();
   ASSERT_NE(inv, nullptr);
   ASSERT_EQ(inv->item[0]->ItemID, kWeapon) << "the saved slot came into the HUD";
+  ASSERT_TRUE(inv->numberOfDream);
+  EXPECT_EQ(inv->numberOfDream->text, "75") << "the counter shows the run's balance";
   tap("HUD/Slots/Slot1/Tap");
   ASSERT_TRUE(inv->MeleAttack->activeSelf()) << "the melee button shows for the weapon in hand";
   const float heathAtStart = PlayerInterac::Instance->heath;

@@ -84,10 +84,10 @@ TEST_P(SaveNoticeOnScreen, SaysWhatHappenedBelowTheWeaponSlots) {
   EXPECT_EQ(notice.reason(), "a folder stands where the save file belongs.");
 
   std::vector<qb::ScreenRect> slots;
-  for (const char* path : {"HUD/Slots/Slot1", "HUD/Slots/Slot2", "HUD/Slots/Slot3"})
+  for (const char* path : {"HUD/Slots/Slot1", "HUD/Slots/Slot2", "HUD/Slots/Slot3", "HUD/Settings"})
     if (qb::GameObject* go = world.find(path))
       if (auto* w = go->getComponent<qb::UiWidget>()) slots.push_back(w->rect());
-  ASSERT_EQ(slots.size(), 3u) << "the HUD's weapon slots";
+  ASSERT_EQ(slots.size(), 4u) << "the HUD's weapon slots and the settings button under them";
   int lines = 0;
   const qb::Vec2 screen = host->render().screenSize();
   for (const qb::GuiLabel& l : host->ui().labelsDrawn()) {
@@ -99,7 +99,7 @@ TEST_P(SaveNoticeOnScreen, SaysWhatHappenedBelowTheWeaponSlots) {
     EXPECT_LE(text.x + text.w, screen.x) << l.text << ": the whole line is on the screen";
     for (const qb::ScreenRect& s : slots) {
       const bool apart = text.x + text.w <= s.x || s.x + s.w <= text.x || text.y + text.h <= s.y || s.y + s.h <= text.y;
-      EXPECT_TRUE(apart) << l.text << " overlaps a weapon slot at " << s.x << "," << s.y;
+      EXPECT_TRUE(apart) << l.text << " overlaps a slot or the settings button at " << s.x << "," << s.y;
     }
   }
   EXPECT_EQ(lines, 2);
