@@ -515,7 +515,7 @@ qb::Vec3 AutoplayBot::dungeonTarget(const qb::Vec3& p) {
   for (ItemWorld* w : world().findObjectsOfType<ItemWorld>())
     if (near(w->transform().position(), pitch)) return w->transform().position();
   for (dream* d : world().findObjectsOfType<dream>())
-    if (std::fabs(d->transform().position().x - p.x) < 2.5f && std::fabs(d->transform().position().y - p.y) < 1.0f)
+    if (std::fabs(d->transform().position().x - p.x) < 4.0f && std::fabs(d->transform().position().y - p.y) < 2.0f)
       return d->transform().position();
   for (chest* c : world().findObjectsOfType<chest>())
     if (!c->opened() && near(c->transform().position(), pitch * 1.5f)) return c->transform().position();
