@@ -57,9 +57,9 @@ class Component : public Lifetime {
   /// Once, before the first every-frame call (and before the first physics-step call).
   virtual void start() {}
   /// Every frame.
-  virtual void update() {}
+  virtual void update() { idleHooks_ |= kIdleUpdate; }
   /// Every fixed physics step, before the world step.
-  virtual void fixedUpdate() {}
+  virtual void fixedUpdate() { idleHooks_ |= kIdleFixedUpdate; }
   /// Another collider entered one of this object's trigger areas (or this object's collider
   /// entered another's trigger).
   virtual void onTriggerEnter(Collider&) {}
@@ -70,7 +70,7 @@ class Component : public Lifetime {
   /// The player tapped (or clicked) one of this object's colliders.
   virtual void onTapped() {}
   /// Immediate-mode GUI pass, every frame after rendering.
-  virtual void onGui() {}
+  virtual void onGui() { idleHooks_ |= kIdleGui; }
   /// The component became active and enabled.
   virtual void onEnable() {}
   /// The component stops being active and enabled (deactivation, disabling, removal).
@@ -91,6 +91,11 @@ class Component : public Lifetime {
   bool enabledReported_ = false;  // onEnable sent and onDisable not yet
   bool destroyPending_ = false;
   size_t worldSlot_ = 0;
+  // The world calls a hook only for classes that fill it in: the empty base hooks mark themselves
+  // here on their first call, and the world then drops the component from that hook's list.
+  enum : unsigned char { kIdleUpdate = 1, kIdleFixedUpdate = 2, kIdleGui = 4 };
+  unsigned char idleHooks_ = 0;
+  size_t hookSlot_[3] = {0, 0, 0};  // place in each of the world's hook lists
   struct InvokeState {
     const OpInfo* op;
     std::uint64_t gen;

@@ -242,6 +242,48 @@ GameObject& World::createObject(const std::string& name, GameObject* parent) {
 void World::registerComponent(Component* c) {
   c->worldSlot_ = components_.size();
   components_.push_back(c);
+  for (int k = 0; k < kHookCount; ++k) {
+    c->hookSlot_[k] = hooked_[k].size();
+    hooked_[k].push_back(c);
+  }
+}
+
+void World::dropHooks(Component* c) {
+  for (int k = 0; k < kHookCount; ++k) {
+    auto& list = hooked_[k];
+    if (c->hookSlot_[k] < list.size() && list[c->hookSlot_[k]] == c) list[c->hookSlot_[k]] = nullptr;
+  }
+  hooksDirty_ = true;
+}
+
+// Calls one hook on every started, enabled component of its list. Components registered during
+// the pass wait for the next one (as they are not started yet anyway).
+template <class Call>
+void World::callHook(int hook, Call call) {
+  auto& list = hooked_[hook];
+  const unsigned char idle = static_cast<unsigned char>(1u << hook);
+  const size_t n = list.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = list[i];
+    if (!c || !c->started_ || !c->enabledReported_) continue;
+    call(*c);
+    if (c->idleHooks_ & idle) hooksDirty_ = true;
+  }
+}
+
+void World::compactHooks() {
+  hooksDirty_ = false;
+  for (int k = 0; k < kHookCount; ++k) {
+    auto& list = hooked_[k];
+    const unsigned char idle = static_cast<unsigned char>(1u << k);
+    size_t out = 0;
+    for (Component* c : list) {
+      if (!c || (c->idleHooks_ & idle)) continue;
+      c->hookSlot_[k] = out;
+      list[out++] = c;
+    }
+    list.resize(out);
+  }
 }
 
 GameObject* World::buildTree(const Json& root, const std::string& source, GameObject* parent,
@@ -466,11 +508,7 @@ void World::tick(float frameSeconds) {
   time_.time = time_.frameTime;
 
   runStarts();
-  const size_t n = components_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c && c->started_ && c->enabledReported_) c->update();
-  }
+  callHook(0, [](Component& c) { c.update(); });
   runRoutines();
   runInvokes();
   if (!delayedDestroy_.empty()) {
@@ -484,11 +522,7 @@ void World::tick(float frameSeconds) {
   for (Subsystem* s : subsystems_) s->lateUpdate();
 
   for (Subsystem* s : subsystems_) s->render(time_.stepAlpha);
-  const size_t m = components_.size();
-  for (size_t i = 0; i < m; ++i) {
-    Component* c = components_[i];
-    if (c && c->started_ && c->enabledReported_) c->onGui();
-  }
+  callHook(2, [](Component& c) { c.onGui(); });
   for (Subsystem* s : subsystems_) s->gui();
 
   processRemovals();
@@ -508,11 +542,7 @@ void World::fixedStep() {
   time_.fixedTime += Time::kFixedStep;
   time_.time = time_.fixedTime;
   time_.inFixedStep = true;
-  const size_t n = components_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c && c->started_ && c->enabledReported_) c->fixedUpdate();
-  }
+  callHook(1, [](Component& c) { c.fixedUpdate(); });
   for (Subsystem* s : subsystems_) s->physicsStep(Time::kFixedStep);
   for (Subsystem* s : subsystems_) s->afterPhysicsStep();
   if (!stepWakes_.empty()) {
@@ -719,6 +749,7 @@ void World::processRemovals() {
       c->onDestroy();
       stopRoutines(*c);
       components_[c->worldSlot_] = nullptr;
+      dropHooks(c);
       needCompact_ = true;
       startQueue_.erase(std::remove(startQueue_.begin(), startQueue_.end(), c), startQueue_.end());
       auto& list = go.components_;
@@ -760,6 +791,7 @@ void World::removeNow(GameObject* root) {
     for (auto& c : g->components_) {
       c->markGone();
       if (c->worldSlot_ < components_.size() && components_[c->worldSlot_] == c.get()) components_[c->worldSlot_] = nullptr;
+      dropHooks(c.get());
     }
     g->markGone();
   }
@@ -767,6 +799,7 @@ void World::removeNow(GameObject* root) {
 }
 
 void World::compact() {
+  if (hooksDirty_) compactHooks();
   if (!needCompact_) return;
   needCompact_ = false;
   // Objects marked gone are freed here, children and parents together.

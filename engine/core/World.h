@@ -236,6 +236,10 @@ class World {
   void removeNow(GameObject* go);
   void doSceneLoad(int index);
   void compact();
+  void compactHooks();
+  void dropHooks(Component* c);
+  template <class Call>
+  void callHook(int hook, Call call);
 
   Time time_;
   std::vector<double> stepSeconds_;
@@ -255,6 +259,11 @@ class World {
   std::vector<Component*> removeComponentQueue_;
   std::vector<DelayedDestroy> delayedDestroy_;
   bool needCompact_ = false;
+  // Per hook (every-frame, physics-step, GUI): the components whose class may fill it in, in
+  // creation order, so that sprites, colliders and other passive parts cost no visit per frame.
+  static constexpr int kHookCount = 3;
+  std::vector<Component*> hooked_[kHookCount];
+  bool hooksDirty_ = false;
 
   std::priority_queue<InvokeEntry, std::vector<InvokeEntry>, InvokeLater> invokes_;
   std::uint64_t invokeSeq_ = 0;

@@ -169,6 +169,29 @@ TEST_F(LifecycleTest, DisabledComponentSkipsFrameCallsButKeepsItsObject) {
   EXPECT_NE(std::find(e.begin(), e.end(), "update a"), e.end());
 }
 
+TEST_F(LifecycleTest, HookCallsKeepCreationOrderThroughRemovalsAndComponentsWithoutThem) {
+  // The world skips components whose class leaves a hook empty; the others keep their order
+  // while components and objects around them go and new ones come.
+  struct GuiOnly : Component {
+    void onGui() override { note("gui only"); }
+  };
+  Recorder& a = make("a");
+  world.createObject("passive").addComponent<GuiOnly>();
+  make("b");
+  Recorder& c = make("c");
+  for (int i = 0; i < 3; ++i) world.tick(0.02f);
+  take();
+  world.destroy(&a);
+  world.destroy(&c.gameObject());
+  world.tick(0.02f);
+  make("d");
+  world.tick(0.02f);
+  take();
+  world.tick(0.02f);
+  EXPECT_EQ(take(), (std::vector<std::string>{"begin", "fixed b", "fixed d", "world step", "triggers", "update b",
+                                              "update d", "late", "render", "gui only", "gui b", "gui d", "ui", "end"}));
+}
+
 TEST(TransformTest, HalfTurnAboutYFacesLeftAndMirrorsTheRightAxis) {
   World w;
   GameObject& go = w.createObject("hero");
