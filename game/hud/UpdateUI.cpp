@@ -39,8 +39,12 @@ void UpdateUI::TakeInfoItem() {
     }
     const int price = inv && inv->item[i] ? inv->item[i]->getPriceUpate() : 0;
     max_[i] = price == 0;
-    if (qb::UiText* label = i < Price.size() ? Price[i].get() : nullptr)
-      label->setText(max_[i] ? std::string("MAX") : "X" + std::to_string(price));
+    if (qb::UiText* label = i < Price.size() ? Price[i].get() : nullptr) {
+      // Appended, not `"X" + std::to_string(price)`: GCC 12 warns wrongly there (-Wrestrict, bug 105651).
+      std::string text = max_[i] ? "MAX" : "X";
+      if (!max_[i]) text += std::to_string(price);
+      label->setText(text);
+    }
   }
 }
 
