@@ -1,11 +1,19 @@
 #include "tests/support/TestSupport.h"
 
+#include <fstream>
+#include <iterator>
+
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
 namespace qb::test {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 std::string makeTempDir(const std::string& tag) {
   static std::atomic<int> counter{0};

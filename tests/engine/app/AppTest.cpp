@@ -19,10 +19,7 @@
 namespace qb {
 namespace {
 
-std::string slurp(const std::string& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using qb::test::slurp;
 
 class AppTest : public ::testing::Test {
  protected:

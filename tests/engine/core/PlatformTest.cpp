@@ -19,10 +19,7 @@
 namespace qb {
 namespace {
 
-std::string slurp(const std::string& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using qb::test::slurp;
 
 TEST(PrefsTest, ValuesPersistAcrossTwoProcesses) {
   const std::string dir = test::makeTempDir("prefs");

@@ -15,12 +15,7 @@
 namespace qb {
 namespace {
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using qb::test::slurp;
 
 void spit(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 

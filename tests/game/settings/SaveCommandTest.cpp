@@ -31,10 +31,7 @@ Outcome run(std::vector<std::string> words, const std::string& dataDir) {
   return {code, out.str(), err.str()};
 }
 
-std::string slurp(const std::string& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using qb::test::slurp;
 
 TEST(SaveCommandTest, ShowPrintsTheStoredRecordAndResetWritesTheDefaults) {
   const std::string dir = qb::test::makeTempDir("savecmd");

@@ -36,10 +36,7 @@ std::string le32(std::int32_t v) {
 // A string with a one-byte length in front (every string of the layout is shorter than 128).
 std::string lp(const std::string& s) { return std::string(1, static_cast<char>(s.size())) + s; }
 
-std::string slurp(const std::string& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using qb::test::slurp;
 void spit(const std::string& p, const std::string& data) { std::ofstream(p, std::ios::binary) << data; }
 // A save that is on its file when this returns.
 void save(const MyPlayerData& d) {
