@@ -277,10 +277,9 @@ describe('the page', () => {
     await context.close();
   });
 
-  // The sounds are rendered in the page from their tables: they must come out as the native
-  // build writes them (same length and rate, same loudness, a seamless loop; the samples
-  // themselves may differ a little, the two C libraries' sines and exponentials differing in
-  // the last bits), and a second start must take them from the browser's storage.
+  // The sounds are rendered in the page from their tables: they must come out byte for byte as
+  // the native build writes them (a 32-bit page once seeded its notes differently), and a
+  // second start must take them from the browser's storage.
   test('the sounds are rendered on the first start, match the native ones and are kept for the next', async () => {
     const context = await session.browser.createBrowserContext();
     const first = await openGame(session, { context, query: { seed: '5' } });
@@ -289,18 +288,12 @@ describe('the page', () => {
     assert.equal(made.rendered, tables.length, 'a fresh browser renders every sound');
     assert.equal(made.cached, 0);
     const nativeSounds = path.join(path.dirname(nativeGame), '../assets/sounds');
-    const level = (wav) => {
-      let sum = 0;
-      for (let i = 44; i + 1 < wav.length; i += 2) sum += wav.readInt16LE(i) ** 2;
-      return 10 * Math.log10(sum / ((wav.length - 44) / 2));
-    };
-    // A song, an ambient loop, an effect and a hub scene's sound.
-    for (const name of ['peace_land', 'rain', 'gun_shot', 'whale_song']) {
-      const page = await readGameFile(first.page, `/assets/build/sounds/${name}.wav`);
-      const native = fs.readFileSync(path.join(nativeSounds, `${name}.wav`));
-      assert.deepEqual(page.subarray(0, 44), native.subarray(0, 44), `${name}: the same header (length, rate, format)`);
-      assert.ok(Math.abs(level(page) - level(native)) < 0.2, `${name}: the same loudness`);
+    const differing = [];
+    for (const { wav } of tables) {
+      const page = await readGameFile(first.page, `/assets/build/sounds/${wav}`);
+      if (!page.equals(fs.readFileSync(path.join(nativeSounds, wav)))) differing.push(wav);
     }
+    assert.deepEqual(differing, [], 'every sound as the native build renders it');
     const log = await first.page.evaluate(() => String(Module.FS.readFile('/tmp/quillbarrow.log', { encoding: 'utf8' })));
     assert.doesNotMatch(log, /sounds\/.*(missing|cannot|damaged)/i, 'the game found every sound');
     assert.deepEqual(first.problems, []);
