@@ -162,6 +162,14 @@ PhysicsWorld::~PhysicsWorld() {
   world_.removeSubsystem(this);
 }
 
+size_t PhysicsWorld::awakeBodyCount() const {
+  size_t n = 0;
+  for (const b2Body* b = impl_->world.GetBodyList(); b; b = b->GetNext()) n += b->GetType() != b2_staticBody && b->IsAwake();
+  return n;
+}
+
+size_t PhysicsWorld::contactCount() const { return static_cast<size_t>(impl_->world.GetContactCount()); }
+
 void PhysicsWorld::loadSettings(const std::string& path) { applySettings(PhysicsSettings::load(path)); }
 
 void PhysicsWorld::applySettings(const PhysicsSettings& s) {

@@ -112,6 +112,10 @@ class PhysicsWorld : public Subsystem {
   size_t colliderCount() const { return colliders_.size(); }
   /// Trigger pairs overlapping now.
   size_t triggerPairCount() const { return pairs_.size(); }
+  /// Moving (dynamic or kinematic) bodies that are awake.
+  size_t awakeBodyCount() const;
+  /// Box2D contacts (pairs of fixtures whose bounds overlap), touching or not.
+  size_t contactCount() const;
 
   // ---- frame hooks ----
   void physicsStep(float dt) override;
