@@ -147,6 +147,7 @@ PhysicsWorld::~PhysicsWorld() {
     c->body_ = nullptr;
     c->resolved_ = false;
     c->pairCount_ = 0;
+    c->dirty_ = false;
     c->slot_ = static_cast<size_t>(-1);
   }
   for (Rigidbody* rb : bodies_) {
@@ -205,6 +206,21 @@ void PhysicsWorld::addCollider(Collider& c) {
   c.needsBuild_ = true;
   c.problem_.clear();
   pending_.push_back(&c);
+  c.transform().watch(Transform::kWatchPhysics);
+  markDirty(c);
+}
+
+void PhysicsWorld::markDirty(Collider& c) {
+  if (c.dirty_) return;
+  c.dirty_ = true;
+  dirty_.push_back(&c);
+}
+
+void PhysicsWorld::markBelow(Transform& t) {
+  if (!t.watched(Transform::kWatchPhysics)) return;
+  for (auto& comp : t.gameObject().components())
+    if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->physics_ == this) markDirty(*c);
+  for (Transform* ch : t.children()) markBelow(*ch);
 }
 
 void PhysicsWorld::removeCollider(Collider& c, bool report) {
@@ -238,6 +254,8 @@ void PhysicsWorld::removeCollider(Collider& c, bool report) {
   pending_.erase(std::remove(pending_.begin(), pending_.end(), &c), pending_.end());
   if (c.moved_) movedList_.erase(std::remove(movedList_.begin(), movedList_.end(), &c), movedList_.end());
   c.moved_ = false;
+  if (c.dirty_) dirty_.erase(std::remove(dirty_.begin(), dirty_.end(), &c), dirty_.end());
+  c.dirty_ = false;
 }
 
 void PhysicsWorld::markMoved(Collider& c) {
@@ -261,8 +279,14 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
   bodies_.push_back(&rb);
   pendingBodies_.push_back(&rb);
   // Colliders below now ride on this body (or on it rather than on a body further up).
+  reresolveBelow(rb);
+}
+
+void PhysicsWorld::reresolveBelow(Rigidbody& rb) {
   forEachColliderBelow(rb.gameObject(), [this](Collider& c) {
-    if (c.physics_ == this) c.resolved_ = false;
+    if (c.physics_ != this) return;
+    c.resolved_ = false;
+    markDirty(c);
   });
 }
 
@@ -362,6 +386,7 @@ void PhysicsWorld::createBody(Rigidbody& rb) {
   rb.prevAngle_ = rb.curAngle_ = f.angle;
   rb.massDirty_ = true;
   rb.jointDirty_ = true;
+  reresolveBelow(rb);  // colliders that waited for the body ride on it now
 }
 
 void PhysicsWorld::destroyBody(Rigidbody& rb) {
@@ -369,6 +394,7 @@ void PhysicsWorld::destroyBody(Rigidbody& rb) {
     destroyFixtures(*c);
     c->body_ = nullptr;
     c->resolved_ = false;
+    markDirty(*c);
   }
   rb.attached_.clear();
   if (rb.joint_) impl_->world.DestroyJoint(rb.joint_);
@@ -616,8 +642,9 @@ std::string checkPieces(std::vector<ColliderPiece>& pieces) {
 }
 }  // namespace
 
-void PhysicsWorld::syncCollider(Collider& c, bool force) {
-  if (!c.resolved_) resolveBody(c);
+void PhysicsWorld::syncCollider(Collider& c) {
+  const bool fresh = !c.resolved_;
+  if (fresh) resolveBody(c);
   if (c.waiting_) {
     destroyFixtures(c);
     return;
@@ -625,7 +652,7 @@ void PhysicsWorld::syncCollider(Collider& c, bool force) {
   Transform& t = c.transform();
   const Transform* stop = c.body_ ? &c.body_->transform() : nullptr;
   std::uint64_t key = phys::chainKey(&t, stop);
-  if (key != c.poseKey_ && !c.needsBuild_) {
+  if (key != c.poseKey_ && !fresh) {
     // The hierarchy may have changed: find the body again.
     resolveBody(c);
     if (c.waiting_) {
@@ -635,17 +662,11 @@ void PhysicsWorld::syncCollider(Collider& c, bool force) {
     stop = c.body_ ? &c.body_->transform() : nullptr;
     key = phys::chainKey(&t, stop);
   }
-  c.scratch_.clear();
-  c.shapeFields(c.scratch_);
-  c.scratch_.push_back(c.offset.x);
-  c.scratch_.push_back(c.offset.y);
-  const bool fieldsChanged = c.scratch_ != c.fields_;
   const bool frameChanged = c.body_ && c.bodyFrameRev_ != c.body_->frameRev_;
   const bool poseChanged = key != c.poseKey_;
 
-  if (force || c.needsBuild_ || fieldsChanged || frameChanged || poseChanged) {
+  if (c.needsBuild_ || frameChanged || poseChanged) {
     c.poseKey_ = key;
-    c.fields_.swap(c.scratch_);
     c.needsBuild_ = false;
     if (c.body_) c.bodyFrameRev_ = c.body_->frameRev_;
     phys::Frame2D local;  // the collider's frame in its body's frame
@@ -708,14 +729,14 @@ void PhysicsWorld::syncCollider(Collider& c, bool force) {
 void PhysicsWorld::buildFixtures(Collider& c, std::vector<ColliderPiece>&& pieces) {
   b2Body* b = c.body_ ? c.body_->body_ : c.ownStatic_;
   c.builtLayer_ = c.gameObject().layer();
-  c.builtTrigger_ = c.isTrigger;
-  c.builtFriction_ = std::isfinite(c.friction) && c.friction >= 0.0f ? c.friction : 0.0f;
-  c.builtBounciness_ = std::isfinite(c.bounciness) && c.bounciness >= 0.0f ? c.bounciness : 0.0f;
+  c.builtTrigger_ = c.isTrigger_;
+  c.builtFriction_ = std::isfinite(c.friction_) && c.friction_ >= 0.0f ? c.friction_ : 0.0f;
+  c.builtBounciness_ = std::isfinite(c.bounciness_) && c.bounciness_ >= 0.0f ? c.bounciness_ : 0.0f;
   b2FixtureDef fd;
   fd.friction = c.builtFriction_;
   fd.restitution = c.builtBounciness_;
-  fd.density = c.isTrigger ? 0.0f : 1.0f;  // trigger areas do not shift the centre of mass
-  fd.isSensor = c.isTrigger;
+  fd.density = c.isTrigger_ ? 0.0f : 1.0f;  // trigger areas do not shift the centre of mass
+  fd.isSensor = c.isTrigger_;
   fd.userData.pointer = reinterpret_cast<std::uintptr_t>(&c);
   auto add = [&](const b2Shape& s) {
     fd.shape = &s;
@@ -767,11 +788,11 @@ void PhysicsWorld::refreshFixtureProperties(Collider& c) {
   const int layer = c.gameObject().layer();
   b2Body* b = c.fixtures_.front()->GetBody();
   bool refilter = false;
-  if (c.isTrigger != c.builtTrigger_) {
-    c.builtTrigger_ = c.isTrigger;
+  if (c.isTrigger_ != c.builtTrigger_) {
+    c.builtTrigger_ = c.isTrigger_;
     for (b2Fixture* f : c.fixtures_) {
-      f->SetSensor(c.isTrigger);
-      f->SetDensity(c.isTrigger ? 0.0f : 1.0f);
+      f->SetSensor(c.isTrigger_);
+      f->SetDensity(c.isTrigger_ ? 0.0f : 1.0f);
     }
     if (c.body_) c.body_->massDirty_ = true;
     refilter = true;
@@ -786,15 +807,15 @@ void PhysicsWorld::refreshFixtureProperties(Collider& c) {
     poke(b);
     b->SetAwake(true);
   }
-  if (c.friction != c.builtFriction_ || c.bounciness != c.builtBounciness_) {
+  if (c.friction_ != c.builtFriction_ || c.bounciness_ != c.builtBounciness_) {
     auto valid = [&](float& v, float& built, const char* what) {
       if (std::isfinite(v) && v >= 0.0f) return (built = v, true);
       log::error("physics: ", phys::describe(c), ": ", what, " ", v, " refused (must be a finite non-negative number)");
       v = built;
       return false;
     };
-    valid(c.friction, c.builtFriction_, "friction");
-    valid(c.bounciness, c.builtBounciness_, "bounciness");
+    valid(c.friction_, c.builtFriction_, "friction");
+    valid(c.bounciness_, c.builtBounciness_, "bounciness");
     for (b2Fixture* f : c.fixtures_) {
       f->SetFriction(c.builtFriction_);
       f->SetRestitution(c.builtBounciness_);
@@ -822,7 +843,7 @@ void PhysicsWorld::sync(bool newOnly) {
     for (Rigidbody* rb : nb)
       if (rb->physics_ == this) syncBody(*rb);
     for (Collider* c : nc)
-      if (c->physics_ == this) syncCollider(*c, false);
+      if (c->physics_ == this) syncCollider(*c);
     for (Rigidbody* rb : nb)
       if (rb->physics_ == this) {
         if (rb->massDirty_) applyMass(*rb);
@@ -833,7 +854,18 @@ void PhysicsWorld::sync(bool newOnly) {
   pendingBodies_.clear();
   pending_.clear();
   for (size_t i = 0; i < bodies_.size(); ++i) syncBody(*bodies_[i]);
-  for (size_t i = 0; i < colliders_.size(); ++i) syncCollider(*colliders_[i], false);
+  // Only colliders whose fields, layer or transforms (their own or a parent's) changed since the
+  // last look, in the order of the collider list, so the bodies see their shapes in the same
+  // order as when every collider was looked at.
+  for (Transform* t : world_.takeChanged(Transform::kWatchPhysics)) markBelow(*t);
+  if (matrixChanged_)
+    for (Collider* c : colliders_) markDirty(*c);
+  std::vector<Collider*> look;
+  look.swap(dirty_);
+  std::sort(look.begin(), look.end(), [](const Collider* a, const Collider* b) { return a->slot_ < b->slot_; });
+  for (Collider* c : look) c->dirty_ = false;
+  for (Collider* c : look)
+    if (c->physics_ == this) syncCollider(*c);
   matrixChanged_ = false;
   for (PlatformEffector* e : effectors_)
     if (e->rotationalOffset != e->appliedOffset_ || e->surfaceArc != e->appliedArc_) {
@@ -1130,7 +1162,7 @@ namespace {
 using ShapeQuery = ProxyQuery;
 
 bool passes(const Collider* c, LayerMask mask, bool hitTriggers) {
-  return c && mask.contains(c->gameObject().layer()) && (hitTriggers || !c->isTrigger);
+  return c && mask.contains(c->gameObject().layer()) && (hitTriggers || !c->isTrigger());
 }
 
 void sortUnique(std::vector<Collider*>& v) {

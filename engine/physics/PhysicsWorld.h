@@ -43,6 +43,7 @@ struct ColliderPiece;
 class PlatformEffector;
 class GameObject;
 class Rigidbody;
+class Transform;
 class World;
 
 /// The first collider a ray meets.
@@ -148,7 +149,10 @@ class PhysicsWorld : public Subsystem {
   void adoptExisting();
   void sync(bool newOnly);
   void syncBody(Rigidbody& rb);
-  void syncCollider(Collider& c, bool force);
+  void syncCollider(Collider& c);
+  void markDirty(Collider& c);
+  void markBelow(Transform& t);
+  void reresolveBelow(Rigidbody& rb);
   void createBody(Rigidbody& rb);
   void destroyBody(Rigidbody& rb);
   void destroyOwnStatic(Collider& c);
@@ -175,6 +179,7 @@ class PhysicsWorld : public Subsystem {
   std::vector<PlatformEffector*> effectors_;
   std::vector<Collider*> pending_;  // registered since the last sync
   std::vector<Collider*> movedList_;  // moved or changed since the last trigger pass
+  std::vector<Collider*> dirty_;      // to look at in the next step (fields or transforms changed)
   std::vector<Rigidbody*> pendingBodies_;
   std::map<PairKey, PairState> pairs_;
   std::uint64_t nextId_ = 1;

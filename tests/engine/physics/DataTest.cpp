@@ -39,11 +39,11 @@ TEST_F(PhysicsDataTest, TemplatesSetBodiesAndCollidersByName) {
   EXPECT_EQ(body->centreOfMass(), Vec2(0.2f, 0.0f));
   auto* cap = g->getComponent<CapsuleCollider>();
   ASSERT_NE(cap, nullptr);
-  EXPECT_EQ(cap->direction, CapsuleDirection::Horizontal);
-  EXPECT_TRUE(cap->isTrigger);
-  EXPECT_EQ(cap->offset, Vec2(0.1f, 0.0f));
-  EXPECT_FLOAT_EQ(cap->bounciness, 0.5f);
-  EXPECT_TRUE(g->getComponent<EdgeCollider>()->loop);
+  EXPECT_EQ(cap->direction(), CapsuleDirection::Horizontal);
+  EXPECT_TRUE(cap->isTrigger());
+  EXPECT_EQ(cap->offset(), Vec2(0.1f, 0.0f));
+  EXPECT_FLOAT_EQ(cap->bounciness(), 0.5f);
+  EXPECT_TRUE(g->getComponent<EdgeCollider>()->loop());
   EXPECT_FLOAT_EQ(g->getComponent<PlatformEffector>()->rotationalOffset, 180.0f);
   step();
   EXPECT_TRUE(cap->inSimulation());

@@ -62,7 +62,7 @@ class AttackFixture : public PlayerFixture {
     g.setLayer(kEnemyLayer);
     auto& rb = g.addComponent<qb::Rigidbody>();
     rb.gravityScale = 0.0f;
-    g.addComponent<qb::BoxCollider>().size = size;
+    g.addComponent<qb::BoxCollider>().setSize(size);
     return g.addComponent<DamageDummy>();
   }
 
