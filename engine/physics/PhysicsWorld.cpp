@@ -157,6 +157,7 @@ PhysicsWorld::~PhysicsWorld() {
     rb->body_ = nullptr;
     rb->joint_ = nullptr;
     rb->attached_.clear();
+    rb->dirty_ = false;
     rb->slot_ = static_cast<size_t>(-1);
   }
   for (PlatformEffector* e : effectors_) e->physics_ = nullptr;
@@ -216,10 +217,21 @@ void PhysicsWorld::markDirty(Collider& c) {
   dirty_.push_back(&c);
 }
 
+void PhysicsWorld::markDirty(Rigidbody& rb) {
+  if (rb.dirty_) return;
+  rb.dirty_ = true;
+  dirtyBodies_.push_back(&rb);
+}
+
 void PhysicsWorld::markBelow(Transform& t) {
   if (!t.watched(Transform::kWatchPhysics)) return;
-  for (auto& comp : t.gameObject().components())
-    if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->physics_ == this) markDirty(*c);
+  for (auto& comp : t.gameObject().components()) {
+    if (auto* c = dynamic_cast<Collider*>(comp.get())) {
+      if (c->physics_ == this) markDirty(*c);
+    } else if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->physics_ == this) {
+      markDirty(*rb);
+    }
+  }
   for (Transform* ch : t.children()) markBelow(*ch);
 }
 
@@ -278,6 +290,8 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
   rb.slot_ = bodies_.size();
   bodies_.push_back(&rb);
   pendingBodies_.push_back(&rb);
+  rb.transform().watch(Transform::kWatchPhysics);
+  markDirty(rb);
   // Colliders below now ride on this body (or on it rather than on a body further up).
   reresolveBelow(rb);
 }
@@ -300,6 +314,8 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
   rb.slot_ = static_cast<size_t>(-1);
   rb.physics_ = nullptr;
   pendingBodies_.erase(std::remove(pendingBodies_.begin(), pendingBodies_.end(), &rb), pendingBodies_.end());
+  if (rb.dirty_) dirtyBodies_.erase(std::remove(dirtyBodies_.begin(), dirtyBodies_.end(), &rb), dirtyBodies_.end());
+  rb.dirty_ = false;
 }
 
 void PhysicsWorld::addEffector(PlatformEffector& e) {
@@ -360,10 +376,10 @@ void PhysicsWorld::createBody(Rigidbody& rb) {
     d.linearVelocity = toB2(rb.velocity_);
     d.angularVelocity = deg2rad(rb.angularVelocity_);
   }
-  d.linearDamping = rb.drag;
-  d.angularDamping = rb.angularDrag;
-  d.gravityScale = rb.gravityScale;
-  d.bullet = rb.continuous;
+  d.linearDamping = rb.drag_;
+  d.angularDamping = rb.angularDrag_;
+  d.gravityScale = rb.gravityScale_;
+  d.bullet = rb.continuous_;
   d.fixedRotation = hasAll(rb.constraints_, RigidbodyConstraints::FreezeRotation);
   d.userData.pointer = reinterpret_cast<std::uintptr_t>(&rb);
   rb.body_ = impl_->world.CreateBody(&d);
@@ -372,10 +388,10 @@ void PhysicsWorld::createBody(Rigidbody& rb) {
   rb.appliedMass_ = rb.mass_;
   rb.appliedConstraints_ = rb.constraints_;
   rb.appliedCom_ = rb.com_;
-  rb.appliedGravityScale_ = rb.gravityScale;
-  rb.appliedDrag_ = rb.drag;
-  rb.appliedAngularDrag_ = rb.angularDrag;
-  rb.appliedContinuous_ = rb.continuous;
+  rb.appliedGravityScale_ = rb.gravityScale_;
+  rb.appliedDrag_ = rb.drag_;
+  rb.appliedAngularDrag_ = rb.angularDrag_;
+  rb.appliedContinuous_ = rb.continuous_;
   rb.poseKey_ = key;
   rb.frameScale_ = f.scale;
   rb.frameMirrored_ = f.mirrored;
@@ -450,9 +466,9 @@ void PhysicsWorld::syncBody(Rigidbody& rb) {
     applied = field;
     return true;
   };
-  if (checkNumber(rb.gravityScale, rb.appliedGravityScale_, "gravity scale", false)) b->SetGravityScale(rb.gravityScale);
-  if (checkNumber(rb.drag, rb.appliedDrag_, "drag", true)) b->SetLinearDamping(rb.drag);
-  if (checkNumber(rb.angularDrag, rb.appliedAngularDrag_, "angular drag", true)) b->SetAngularDamping(rb.angularDrag);
+  if (checkNumber(rb.gravityScale_, rb.appliedGravityScale_, "gravity scale", false)) b->SetGravityScale(rb.gravityScale_);
+  if (checkNumber(rb.drag_, rb.appliedDrag_, "drag", true)) b->SetLinearDamping(rb.drag_);
+  if (checkNumber(rb.angularDrag_, rb.appliedAngularDrag_, "angular drag", true)) b->SetAngularDamping(rb.angularDrag_);
   if (rb.mass_ != rb.appliedMass_) {
     if (!(std::isfinite(rb.mass_) && rb.mass_ > 0.0f)) {
       log::error("physics: ", phys::describe(rb), ": mass ", rb.mass_, " refused (must be a finite positive number); kept ",
@@ -463,9 +479,9 @@ void PhysicsWorld::syncBody(Rigidbody& rb) {
       rb.massDirty_ = true;
     }
   }
-  if (rb.continuous != rb.appliedContinuous_) {
-    rb.appliedContinuous_ = rb.continuous;
-    b->SetBullet(rb.continuous);
+  if (rb.continuous_ != rb.appliedContinuous_) {
+    rb.appliedContinuous_ = rb.continuous_;
+    b->SetBullet(rb.continuous_);
   }
   if (rb.type_ != rb.appliedType_) {
     rb.appliedType_ = rb.type_;
@@ -853,13 +869,18 @@ void PhysicsWorld::sync(bool newOnly) {
   }
   pendingBodies_.clear();
   pending_.clear();
-  for (size_t i = 0; i < bodies_.size(); ++i) syncBody(*bodies_[i]);
-  // Only colliders whose fields, layer or transforms (their own or a parent's) changed since the
-  // last look, in the order of the collider list, so the bodies see their shapes in the same
-  // order as when every collider was looked at.
+  // Only bodies and colliders whose fields, layer or transforms (their own or a parent's) changed
+  // since the last look, bodies first, each in the order of its list, so that Box2D gets its
+  // calls in the same order as when every one was looked at.
   for (Transform* t : world_.takeChanged(Transform::kWatchPhysics)) markBelow(*t);
   if (matrixChanged_)
     for (Collider* c : colliders_) markDirty(*c);
+  std::vector<Rigidbody*> lookBodies;
+  lookBodies.swap(dirtyBodies_);
+  std::sort(lookBodies.begin(), lookBodies.end(), [](const Rigidbody* a, const Rigidbody* b) { return a->slot_ < b->slot_; });
+  for (Rigidbody* rb : lookBodies) rb->dirty_ = false;
+  for (Rigidbody* rb : lookBodies)
+    if (rb->physics_ == this) syncBody(*rb);
   std::vector<Collider*> look;
   look.swap(dirty_);
   std::sort(look.begin(), look.end(), [](const Collider* a, const Collider* b) { return a->slot_ < b->slot_; });
@@ -899,6 +920,11 @@ void PhysicsWorld::afterStepBodies() {
   for (Rigidbody* rb : bodies_) {
     b2Body* b = rb->body_;
     if (!b || b->GetType() == b2_staticBody) continue;
+    // A body asleep since before this step, with its last move drawn and its speed read: the
+    // step changed nothing about it.
+    if (!b->IsAwake() && rb->prevPos_ == rb->curPos_ && rb->prevAngle_ == rb->curAngle_ && rb->velocity_ == Vec2(0.0f) &&
+        rb->angularVelocity_ == 0.0f)
+      continue;
     rb->prevPos_ = rb->curPos_;
     rb->prevAngle_ = rb->curAngle_;
     b2Vec2 p = b->GetPosition();

@@ -151,6 +151,7 @@ class PhysicsWorld : public Subsystem {
   void syncBody(Rigidbody& rb);
   void syncCollider(Collider& c);
   void markDirty(Collider& c);
+  void markDirty(Rigidbody& rb);
   void markBelow(Transform& t);
   void reresolveBelow(Rigidbody& rb);
   void createBody(Rigidbody& rb);
@@ -181,6 +182,7 @@ class PhysicsWorld : public Subsystem {
   std::vector<Collider*> movedList_;  // moved or changed since the last trigger pass
   std::vector<Collider*> dirty_;      // to look at in the next step (fields or transforms changed)
   std::vector<Rigidbody*> pendingBodies_;
+  std::vector<Rigidbody*> dirtyBodies_;  // to look at in the next step
   std::map<PairKey, PairState> pairs_;
   std::uint64_t nextId_ = 1;
   std::uint64_t generation_ = 0;

@@ -151,7 +151,7 @@ TEST_F(BodiesTest, TransformAndBodyFollowEachOther) {
 TEST_F(BodiesTest, FacingLeftMirrorsColliders) {
   for (bool withBody : {false, true}) {
     GameObject& g = world.createObject("Guy");
-    if (withBody) g.addComponent<Rigidbody>().gravityScale = 0.0f;
+    if (withBody) g.addComponent<Rigidbody>().setGravityScale(0.0f);
     auto& c = g.addComponent<BoxCollider>();
     c.setSize(Vec2(0.2f, 0.2f));
     c.setOffset(Vec2(0.5f, 0.3f));

@@ -1,6 +1,6 @@
-// Changes reach the simulation at the next step: the physics world looks again only at colliders
-// whose fields, layer, enabled state or transforms (their own or a parent's) changed, so each
-// kind of change must be noticed on its own, after the collider has long stood still.
+// Changes reach the simulation at the next step: the physics world looks again only at bodies and
+// colliders whose fields, layer, enabled state or transforms (their own or a parent's) changed,
+// so each kind of change must be noticed on its own, after everything has long stood still.
 #include "tests/engine/physics/PhysicsFixture.h"
 
 #include <functional>
@@ -30,6 +30,7 @@ class ChangesTest : public PhysicsFixture {
     shelfBox->setSize(Vec2(2.0f, 0.2f));
     crate = &dynamicBox("Crate", {1.0f, 0.3f}, {0.2f, 0.2f});
     step(60);  // the crate settles and falls asleep; nothing has changed for many steps
+    restY = pos(*crate).y;
   }
 
   // Centre and size of the shelf as the simulation holds i
@@ -48,6 +49,7 @@ class ChangesTest : public PhysicsFixture {
   GameObject* shelf = nullptr;
   BoxCollider* shelfBox = nullptr;
   GameObject* crate = nullptr;
+  float restY = 0.0f;
 };
 
 TEST_F(ChangesTest, EachKindOfChangeIsSeenAtTheNextStep) {
@@ -108,6 +110,17 @@ TEST_F(ChangesTest, EachKindOfChangeIsSeenAtTheNextStep) {
          shelf->transform().setParent(&cart.transform());
        },
        [&] { return near(centre(), Vec2(1.0f, -5.0f * Time::kFixedStep)); }},
+      // The sleeping crate's own body.
+      {"velocity of a sleeping body", [&] { rb(*crate).setVelocity(Vec2(0.0f, 3.0f)); },
+       [&] { return pos(*crate).y > restY + 0.03f; }},
+      {"sleeping body moved by its transform", [&] { crate->transform().setPosition(Vec3(-4.0f, 2.0f, 0.0f)); },
+       [&] { return std::abs(pos(*crate).x + 4.0f) < 1e-5f && crateFalls(); }},
+      {"sleeping body under a moved parent",
+       [&] {
+         crate->transform().setParent(&room->transform());
+         room->transform().setPosition(Vec3(1.0f, 5.0f, 0.0f));
+       },
+       [&] { return pos(*crate).y > 5.0f && centre().y > 4.9f; }},
   };
   for (const Case& c : cases) {
     build();

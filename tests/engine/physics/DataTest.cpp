@@ -33,8 +33,8 @@ TEST_F(PhysicsDataTest, TemplatesSetBodiesAndCollidersByName) {
   ASSERT_NE(body, nullptr);
   EXPECT_EQ(body->bodyType(), BodyType::Kinematic);
   EXPECT_FLOAT_EQ(body->mass(), 0.3f);
-  EXPECT_FLOAT_EQ(body->gravityScale, 0.5f);
-  EXPECT_TRUE(body->continuous);
+  EXPECT_FLOAT_EQ(body->gravityScale(), 0.5f);
+  EXPECT_TRUE(body->continuous());
   EXPECT_EQ(body->constraints(), RigidbodyConstraints::FreezePositionX | RigidbodyConstraints::FreezeRotation);
   EXPECT_EQ(body->centreOfMass(), Vec2(0.2f, 0.0f));
   auto* cap = g->getComponent<CapsuleCollider>();

@@ -102,7 +102,7 @@ TEST_F(GroundMover, JumpOnlyFromVerticalRest) {
   mover().Move(0.0f, true);
   steps();
   const float expected = mover().jumpForce() * qb::Time::kFixedStep / body().mass();
-  const float gravityStep = -physics().gravity().y * body().gravityScale * qb::Time::kFixedStep;
+  const float gravityStep = -physics().gravity().y * body().gravityScale() * qb::Time::kFixedStep;
   EXPECT_NEAR(body().velocity().y, expected - gravityStep, 0.05f);
 }
 

@@ -61,7 +61,7 @@ class AttackFixture : public PlayerFixture {
     g.setTag("Enemy");
     g.setLayer(kEnemyLayer);
     auto& rb = g.addComponent<qb::Rigidbody>();
-    rb.gravityScale = 0.0f;
+    rb.setGravityScale(0.0f);
     g.addComponent<qb::BoxCollider>().setSize(size);
     return g.addComponent<DamageDummy>();
   }

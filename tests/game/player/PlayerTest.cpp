@@ -220,7 +220,7 @@ TEST_F(Movement, OneAirPowerPerJump) {
   steps();
   EXPECT_EQ(player().currentState(), 6) << "air power while rising";
   const float boost = static_cast<float>(player().jumpBoost) * qb::Time::kFixedStep / body().mass();
-  const float gravityStep = -physics().gravity().y * body().gravityScale * qb::Time::kFixedStep;
+  const float gravityStep = -physics().gravity().y * body().gravityScale() * qb::Time::kFixedStep;
   steps();
   EXPECT_NEAR(vy(), before + boost - 2.0f * gravityStep, 0.1f);
 
