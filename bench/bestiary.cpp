@@ -53,7 +53,7 @@ qb::GameObject& box(qb::World& world, qb::Vec2 centre, qb::Vec2 size, int layer,
   g.transform().setPosition(qb::Vec3(centre, 0.0f));
   g.setLayer(layer);
   g.setTag(tag);
-  g.addComponent<qb::BoxCollider>().size = size;
+  g.addComponent<qb::BoxCollider>().setSize(size);
   return g;
 }
 

@@ -35,7 +35,7 @@ struct Scene {
     qb::GameObject& floor = w.createObject("Floor");
     floor.setLayer(1);
     floor.transform().setPosition(qb::Vec3(0.0f, -1.0f, 0.0f));
-    floor.addComponent<qb::BoxCollider>().size = qb::Vec2(8.0f, 0.4f);
+    floor.addComponent<qb::BoxCollider>().setSize(qb::Vec2(8.0f, 0.4f));
   }
   void burst(float x, int n) {
     for (int i = 0; i < n; ++i) game::DeathEffect::SpawnPixelCircle(qb::Vec2(x, 0.0f), 0.9f, 0.9f, 0.8f, 30);

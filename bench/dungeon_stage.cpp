@@ -20,6 +20,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Prefs.h"
@@ -29,6 +30,11 @@
 #include "game/dungeon/StageReport.h"
 
 namespace {
+
+// The measured frames go through here, so an instruction count can be limited to them
+// (valgrind --tool=callgrind --toggle-collect='*measuredTick*').
+[[gnu::noinline]] void measuredTick(qb::World& world, float dt) { world.tick(dt); }
+[[gnu::noinline]] void measuredRender(qb::RenderSystem& render, float dt) { render.render(dt); }
 
 std::unique_ptr<qb::EngineHost> makeHost() {
   qb::log::setConsole(false);
@@ -84,11 +90,17 @@ void BM_FinishedStageStep(benchmark::State& state) {
   qb::World& world = host->world();
   const game::StageReport r = game::assembleStage(*host, static_cast<int>(state.range(0)), 42);
   for (int i = 0; i < 50; ++i) world.tick(0.02f);  // let the room settle
-  for (auto _ : state) world.tick(0.02f);
+  for (auto _ : state) measuredTick(world, 0.02f);
   state.counters["rooms"] = r.standing;
+  const auto* physics = world.subsystem<qb::PhysicsWorld>();
+  state.counters["colliders"] = static_cast<double>(physics->colliderCount());
+  state.counters["bodies"] = static_cast<double>(physics->bodyCount());
+  state.counters["awake"] = static_cast<double>(physics->awakeBodyCount());
+  state.counters["contacts"] = static_cast<double>(physics->contactCount());
   world.clear();
 }
-BENCHMARK(BM_FinishedStageStep)->Arg(1)->Arg(7)->Unit(benchmark::kMicrosecond);
+// A fixed count, so that every run (and an instruction count) covers the same 60 s of game time.
+BENCHMARK(BM_FinishedStageStep)->Arg(1)->Arg(7)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawRoomView(benchmark::State& state) {
   auto host = makeHost();
@@ -103,7 +115,7 @@ void BM_DrawRoomView(benchmark::State& state) {
   qb::RenderSystem& render = host->render();
   render.setDrawOnDemand(false);
   world.tick(1.0f / 60.0f);
-  for (auto _ : state) render.render(1.0f / 60.0f);
+  for (auto _ : state) measuredRender(render, 1.0f / 60.0f);
   state.counters["culled"] = render.stats().culled;
   world.clear();
 }

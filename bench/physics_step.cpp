@@ -52,15 +52,15 @@ struct Stage {
       GameObject& terrain = world.createObject("Terrain", &room);
       terrain.setLayer(1);
       auto& e = terrain.addComponent<EdgeCollider>();
-      e.loop = true;
-      e.points = {{-0.8f, -0.8f}, {0.8f, -0.8f}, {0.8f, 0.8f},   {-0.8f, 0.8f},  {-0.8f, 0.2f},  {-0.6f, 0.2f},
-                  {-0.6f, 0.6f},  {0.6f, 0.6f},  {0.6f, 0.2f},   {0.8f, 0.2f},   {0.8f, -0.2f},  {0.6f, -0.2f},
-                  {0.6f, -0.6f},  {-0.6f, -0.6f}, {-0.6f, -0.2f}, {-0.8f, -0.2f}};
+      e.setLoop(true);
+      e.setPoints({{-0.8f, -0.8f}, {0.8f, -0.8f}, {0.8f, 0.8f},   {-0.8f, 0.8f},  {-0.8f, 0.2f},  {-0.6f, 0.2f},
+                   {-0.6f, 0.6f},  {0.6f, 0.6f},  {0.6f, 0.2f},   {0.8f, 0.2f},   {0.8f, -0.2f},  {0.6f, -0.2f},
+                   {0.6f, -0.6f},  {-0.6f, -0.6f}, {-0.6f, -0.2f}, {-0.8f, -0.2f}});
       for (int p = 0; p < 2; ++p) {
         GameObject& plat = world.createObject("Plat", &room);
         plat.setLayer(3);
         plat.transform().setLocalPosition(Vec3(p == 0 ? -0.3f : 0.3f, -0.2f + 0.3f * p, 0.0f));
-        plat.addComponent<BoxCollider>().size = Vec2(0.4f, 0.05f);
+        plat.addComponent<BoxCollider>().setSize(Vec2(0.4f, 0.05f));
         plat.addComponent<PlatformEffector>();
       }
       // Room machinery: spawn points and monster spawn points ride on kinematic bodies.
@@ -71,8 +71,8 @@ struct Stage {
         sp.transform().setLocalPosition(Vec3(t == 0 ? 0.0f : 0.4f, -0.4f, 0.0f));
         sp.addComponent<Rigidbody>().setBodyType(BodyType::Kinematic);
         auto& c = sp.addComponent<CircleCollider>();
-        c.radius = 0.15f;
-        c.isTrigger = true;
+        c.setRadius(0.15f);
+        c.setTrigger(true);
         sp.addComponent<CountReports>();
       }
     }
@@ -83,12 +83,12 @@ struct Stage {
       w.transform().setPosition(Vec3((r % 10) * pitch + rnd.range(-0.4f, 0.4f), (r / 10) * pitch - 0.55f, 0.0f));
       auto& rb = w.addComponent<Rigidbody>();
       rb.setConstraints(RigidbodyConstraints::FreezeRotation);
-      w.addComponent<BoxCollider>().size = Vec2(0.2f, 0.4f);
+      w.addComponent<BoxCollider>().setSize(Vec2(0.2f, 0.4f));
       GameObject& area = world.createObject("Reach", &w);
       area.setLayer(6);  // sees the room machinery as well
       auto& reach = area.addComponent<BoxCollider>();
-      reach.size = Vec2(0.6f, 0.4f);
-      reach.isTrigger = true;
+      reach.setSize(Vec2(0.6f, 0.4f));
+      reach.setTrigger(true);
       area.addComponent<CountReports>();
       walkers.push_back(&rb);
     }
@@ -99,7 +99,7 @@ struct Stage {
       p.transform().setPosition(Vec3((r % 10) * pitch + rnd.range(-0.5f, 0.5f), (r / 10) * pitch + rnd.range(-0.5f, 0.1f), 0.0f));
       auto& rb = p.addComponent<Rigidbody>();
       rb.setMass(0.05f);
-      p.addComponent<BoxCollider>().size = Vec2(0.025f, 0.025f);
+      p.addComponent<BoxCollider>().setSize(Vec2(0.025f, 0.025f));
       pixels.push_back(&rb);
     }
     for (int i = 0; i < 50; ++i) step();

@@ -22,6 +22,10 @@
 
 namespace {
 
+// The measured frames go through here, so an instruction count can be limited to them
+// (valgrind --tool=callgrind --toggle-collect='*measuredTick*').
+[[gnu::noinline]] void measuredTick(qb::World& world, float dt) { world.tick(dt); }
+
 std::string freshDir(const std::string& tag) {
   static int n = 0;
   const auto d = std::filesystem::temp_directory_path() / ("qb-bench-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
@@ -54,7 +58,7 @@ void BM_SceneFrame(benchmark::State& state) {
   world.sceneList().load();
   world.loadSceneNow(scene);
   for (int i = 0; i < 60 * 6; ++i) world.tick(1.0f / 60.0f);  // the dungeon stands after its 5 s door check
-  for (auto _ : state) world.tick(1.0f / 60.0f);
+  for (auto _ : state) measuredTick(world, 1.0f / 60.0f);
   state.counters["objects"] = static_cast<double>(world.objectCount());
   state.counters["sprites"] = host->render().stats().sprites;
   state.counters["culled"] = host->render().stats().culled;

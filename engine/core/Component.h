@@ -77,6 +77,8 @@ class Component : public Lifetime {
   virtual void onDisable() {}
   /// Just before removal.
   virtual void onDestroy() {}
+  /// A field was set by name from data (ComponentRegistry), perhaps on a live component.
+  virtual void dataChanged() {}
 
  private:
   friend class GameObject;

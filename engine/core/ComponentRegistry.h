@@ -63,6 +63,7 @@ class ClassBuilder {
     info_.fields.push_back(FieldInfo{name, FieldTraits<F>::name(),
                                      [member](Component& c, const Json& j, RefResolver& r) {
                                        FieldTraits<F>::read(j, static_cast<T&>(c).*member, r);
+                                       c.dataChanged();
                                      }});
     return *this;
   }
@@ -78,6 +79,7 @@ class ClassBuilder {
                                        const std::string p = limits::rangeProblem(static_cast<double>(v), lo, hi);
                                        if (!p.empty()) throw FieldError(p);
                                        static_cast<T&>(c).*member = v;
+                                       c.dataChanged();
                                      }});
     return *this;
   }

@@ -16,6 +16,7 @@ bool GameObject::setLayer(int layer) {
     log::error("object '", name_, "': layer ", layer, " is outside 0 to 31; kept layer ", layer_);
     return false;
   }
+  if (layer_ != layer) transform_.noteChange();
   layer_ = layer;
   return true;
 }

@@ -4,20 +4,37 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 
 namespace qb {
 
 void Transform::setLocalPosition(const Vec3& p) {
   localPos_ = p;
-  ++version_;
+  changed();
 }
 void Transform::setLocalEulerAngles(const Vec3& deg) {
   localEuler_ = deg;
-  ++version_;
+  changed();
 }
 void Transform::setLocalScale(const Vec3& s) {
   localScale_ = s;
-  ++version_;
+  changed();
+}
+
+void Transform::watch(int channel) {
+  const auto bit = static_cast<std::uint8_t>(1u << channel);
+  for (Transform* t = this; t && !(t->watch_ & bit); t = t->parent_) t->watch_ |= bit;
+}
+
+void Transform::list() {
+  World& w = owner_.world();
+  for (int k = 0; k < kWatchChannels; ++k) {
+    const auto bit = static_cast<std::uint8_t>(1u << k);
+    if ((watch_ & bit) && !(listed_ & bit)) {
+      listed_ |= bit;
+      w.changed_[k].push_back(this);
+    }
+  }
 }
 
 Mat4 Transform::localMatrix() const {
@@ -100,13 +117,15 @@ void Transform::setParent(Transform* np, bool keepWorld) {
   }
   parent_ = np;
   if (np) np->children_.push_back(this);
+  // What follows this transform now also follows its new parents.
+  for (Transform* t = np; t && (t->watch_ & watch_) != watch_; t = t->parent_) t->watch_ |= watch_;
   if (keepWorld) {
     setPosition(wp);
     setRotation(wr);
     const Vec3 ps = np ? np->lossyScale() : Vec3(1.0f);
     setLocalScale(Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z));
   }
-  ++version_;
+  changed();
   owner_.refreshActive(np ? np->gameObject().activeInHierarchy() : true);
 }
 

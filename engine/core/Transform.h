@@ -1,5 +1,6 @@
 #pragma once
 // Position, rotation (Euler degrees) and scale of a scene object, with parent and children.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,21 @@ class Transform {
   /// Bumped on every change to this transform's local values.
   unsigned version() const { return version_; }
 
+  /// Channels of World::takeChanged: the engine modules that follow transforms.
+  static constexpr int kWatchPhysics = 0;
+  static constexpr int kWatchChannels = 1;
+  /// Follows this transform and its parents for a module: from now on a change to one of them
+  /// (local values, parent, the object's layer) lists that transform once on the channel, so a
+  /// module that looks below the listed transforms sees every change that reaches what it follows.
+  void watch(int channel);
+  /// Whether a module follows this transform or one below it on the channel.
+  bool watched(int channel) const { return (watch_ >> channel) & 1u; }
+  /// Lists the transform for the modules that follow it without changing it (its object's layer
+  /// changed).
+  void noteChange() {
+    if (watch_ & ~listed_) list();
+  }
+
  private:
   friend class GameObject;
   friend class World;
@@ -85,10 +101,17 @@ class Transform {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   unsigned version_ = 0;
+  std::uint8_t watch_ = 0;   // channels following this transform or one below it
+  std::uint8_t listed_ = 0;  // channels whose change list holds it
   bool hasRenderOverride_ = false;
   Vec3 renderPos_{0.0f};
   Quat renderRot_{1.0f, 0.0f, 0.0f, 0.0f};
   Mat4 localMatrix() const;
+  void changed() {
+    ++version_;
+    noteChange();
+  }
+  void list();
 };
 
 }  // namespace qb

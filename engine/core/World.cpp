@@ -735,6 +735,15 @@ void World::stopRoutines(Component& c) {
 
 size_t World::routineCount() const { return routines_.size(); }
 
+std::vector<Transform*> World::takeChanged(int channel) {
+  std::vector<Transform*> out;
+  out.swap(changed_[channel]);
+  const auto bit = static_cast<std::uint8_t>(1u << channel);
+  for (Transform* t : out) t->listed_ &= static_cast<std::uint8_t>(~bit);
+  std::erase_if(out, [](Transform* t) { return !t->gameObject().alive(); });
+  return out;
+}
+
 // ---- removal --------------------------------------------------------------------------------
 
 void World::processRemovals() {
@@ -811,6 +820,8 @@ void World::compact() {
   for (size_t i = 0; i < components_.size(); ++i) components_[i]->worldSlot_ = i;
   startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(), [](Component* c) { return !c->alive(); }),
                     startQueue_.end());
+  for (auto& list : changed_)
+    std::erase_if(list, [](Transform* t) { return !t->gameObject().alive(); });
   for (auto& d : dead) d->transform_.children_.clear();
   dead.clear();
 }

@@ -179,10 +179,14 @@ class World {
   size_t routineCount() const;
   /// Number of delayed calls pending.
   size_t pendingInvokeCount() const;
+  /// The transforms followed on a channel (Transform::watch) that changed since the last call,
+  /// each once, in the order of their first change; removed objects are left out.
+  std::vector<Transform*> takeChanged(int channel);
 
  private:
   friend class GameObject;
   friend class Component;
+  friend class Transform;
   struct InvokeEntry {
     double due;
     std::uint64_t seq;
@@ -264,6 +268,7 @@ class World {
   static constexpr int kHookCount = 3;
   std::vector<Component*> hooked_[kHookCount];
   bool hooksDirty_ = false;
+  std::vector<Transform*> changed_[Transform::kWatchChannels];
 
   std::priority_queue<InvokeEntry, std::vector<InvokeEntry>, InvokeLater> invokes_;
   std::uint64_t invokeSeq_ = 0;

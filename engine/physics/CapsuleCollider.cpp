@@ -8,11 +8,12 @@
 namespace qb {
 
 std::string CapsuleCollider::buildPieces(const Vec2& scale, std::vector<ColliderPiece>& out) const {
+  const Vec2 size = size_;
   if (!(size.x > 0.0f && size.y > 0.0f) || !std::isfinite(size.x) || !std::isfinite(size.y))
     return log::cat("size (", size.x, ", ", size.y, ") is not positive");
   const Vec2 s = size * scale;
-  const Vec2 c = offset * scale;
-  const bool vertical = direction == CapsuleDirection::Vertical;
+  const Vec2 c = offset() * scale;
+  const bool vertical = direction_ == CapsuleDirection::Vertical;
   const float r = (vertical ? s.x : s.y) * 0.5f;
   const float half = std::max(0.0f, (vertical ? s.y : s.x) * 0.5f - r);  // half the straight part
   const Vec2 axis = vertical ? Vec2(0.0f, 1.0f) : Vec2(1.0f, 0.0f);
@@ -27,12 +28,6 @@ std::string CapsuleCollider::buildPieces(const Vec2& scale, std::vector<Collider
   out.push_back({ColliderPiece::Kind::Circle, {c + axis * half}, r});
   out.push_back({ColliderPiece::Kind::Circle, {c - axis * half}, r});
   return "";
-}
-
-void CapsuleCollider::shapeFields(std::vector<float>& out) const {
-  out.push_back(size.x);
-  out.push_back(size.y);
-  out.push_back(direction == CapsuleDirection::Vertical ? 0.0f : 1.0f);
 }
 
 void FieldTraits<CapsuleDirection>::read(const nlohmann::json& j, CapsuleDirection& out, RefResolver&) {

@@ -13,12 +13,19 @@ enum class CapsuleDirection { Vertical, Horizontal };
 class CapsuleCollider : public Collider {
  public:
   /// Full width and height, world units (before the object's scale); both must be positive.
-  Vec2 size{0.5f, 1.0f};
-  CapsuleDirection direction = CapsuleDirection::Vertical;
+  Vec2 size() const { return size_; }
+  void setSize(const Vec2& s) { changeShape(size_, s); }
+  /// Which way the long side runs.
+  CapsuleDirection direction() const { return direction_; }
+  void setDirection(CapsuleDirection d) { changeShape(direction_, d); }
 
  protected:
   std::string buildPieces(const Vec2& scale, std::vector<ColliderPiece>& out) const override;
-  void shapeFields(std::vector<float>& out) const override;
+
+ private:
+  friend void registerPhysicsComponents(ComponentRegistry&);
+  Vec2 size_{0.5f, 1.0f};
+  CapsuleDirection direction_ = CapsuleDirection::Vertical;
 };
 
 template <>

@@ -8,11 +8,9 @@
 namespace qb {
 
 std::string CircleCollider::buildPieces(const Vec2& scale, std::vector<ColliderPiece>& out) const {
-  if (!(radius > 0.0f) || !std::isfinite(radius)) return log::cat("radius ", radius, " is not positive");
-  out.push_back({ColliderPiece::Kind::Circle, {offset * scale}, radius * std::max(scale.x, scale.y)});
+  if (!(radius_ > 0.0f) || !std::isfinite(radius_)) return log::cat("radius ", radius_, " is not positive");
+  out.push_back({ColliderPiece::Kind::Circle, {offset() * scale}, radius_ * std::max(scale.x, scale.y)});
   return "";
 }
-
-void CircleCollider::shapeFields(std::vector<float>& out) const { out.push_back(radius); }
 
 }  // namespace qb

@@ -8,11 +8,15 @@ namespace qb {
 class CircleCollider : public Collider {
  public:
   /// Radius, world units (before the object's scale); must be positive.
-  float radius = 0.5f;
+  float radius() const { return radius_; }
+  void setRadius(float r) { changeShape(radius_, r); }
 
  protected:
   std::string buildPieces(const Vec2& scale, std::vector<ColliderPiece>& out) const override;
-  void shapeFields(std::vector<float>& out) const override;
+
+ private:
+  friend void registerPhysicsComponents(ComponentRegistry&);
+  float radius_ = 0.5f;
 };
 
 }  // namespace qb

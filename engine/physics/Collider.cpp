@@ -22,6 +22,11 @@ Collider::~Collider() {
   if (physics_) physics_->removeCollider(*this, false);
 }
 
+void Collider::fieldsChanged(bool shape) {
+  if (shape) needsBuild_ = true;
+  if (physics_) physics_->markDirty(*this);
+}
+
 void Collider::onEnable() {
   if (auto* pw = world().subsystem<PhysicsWorld>()) pw->addCollider(*this);
 }

@@ -10,13 +10,19 @@ namespace qb {
 class EdgeCollider : public Collider {
  public:
   /// The line's points, world units (before the object's scale); at least 2 (3 for a loop).
-  std::vector<Vec2> points;
+  const std::vector<Vec2>& points() const { return points_; }
+  void setPoints(std::vector<Vec2> p) { changeShape(points_, p); }
   /// Closes the line into an outline (a chain) from the last point back to the first.
-  bool loop = false;
+  bool loop() const { return loop_; }
+  void setLoop(bool on) { changeShape(loop_, on); }
 
  protected:
   std::string buildPieces(const Vec2& scale, std::vector<ColliderPiece>& out) const override;
-  void shapeFields(std::vector<float>& out) const override;
+
+ private:
+  friend void registerPhysicsComponents(ComponentRegistry&);
+  std::vector<Vec2> points_;
+  bool loop_ = false;
 };
 
 }  // namespace qb

@@ -147,6 +147,7 @@ PhysicsWorld::~PhysicsWorld() {
     c->body_ = nullptr;
     c->resolved_ = false;
     c->pairCount_ = 0;
+    c->dirty_ = false;
     c->slot_ = static_cast<size_t>(-1);
   }
   for (Rigidbody* rb : bodies_) {
@@ -156,11 +157,20 @@ PhysicsWorld::~PhysicsWorld() {
     rb->body_ = nullptr;
     rb->joint_ = nullptr;
     rb->attached_.clear();
+    rb->dirty_ = false;
     rb->slot_ = static_cast<size_t>(-1);
   }
   for (PlatformEffector* e : effectors_) e->physics_ = nullptr;
   world_.removeSubsystem(this);
 }
+
+size_t PhysicsWorld::awakeBodyCount() const {
+  size_t n = 0;
+  for (const b2Body* b = impl_->world.GetBodyList(); b; b = b->GetNext()) n += b->GetType() != b2_staticBody && b->IsAwake();
+  return n;
+}
+
+size_t PhysicsWorld::contactCount() const { return static_cast<size_t>(impl_->world.GetContactCount()); }
 
 void PhysicsWorld::loadSettings(const std::string& path) { applySettings(PhysicsSettings::load(path)); }
 
@@ -197,6 +207,32 @@ void PhysicsWorld::addCollider(Collider& c) {
   c.needsBuild_ = true;
   c.problem_.clear();
   pending_.push_back(&c);
+  c.transform().watch(Transform::kWatchPhysics);
+  markDirty(c);
+}
+
+void PhysicsWorld::markDirty(Collider& c) {
+  if (c.dirty_) return;
+  c.dirty_ = true;
+  dirty_.push_back(&c);
+}
+
+void PhysicsWorld::markDirty(Rigidbody& rb) {
+  if (rb.dirty_) return;
+  rb.dirty_ = true;
+  dirtyBodies_.push_back(&rb);
+}
+
+void PhysicsWorld::markBelow(Transform& t) {
+  if (!t.watched(Transform::kWatchPhysics)) return;
+  for (auto& comp : t.gameObject().components()) {
+    if (auto* c = dynamic_cast<Collider*>(comp.get())) {
+      if (c->physics_ == this) markDirty(*c);
+    } else if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->physics_ == this) {
+      markDirty(*rb);
+    }
+  }
+  for (Transform* ch : t.children()) markBelow(*ch);
 }
 
 void PhysicsWorld::removeCollider(Collider& c, bool report) {
@@ -230,6 +266,8 @@ void PhysicsWorld::removeCollider(Collider& c, bool report) {
   pending_.erase(std::remove(pending_.begin(), pending_.end(), &c), pending_.end());
   if (c.moved_) movedList_.erase(std::remove(movedList_.begin(), movedList_.end(), &c), movedList_.end());
   c.moved_ = false;
+  if (c.dirty_) dirty_.erase(std::remove(dirty_.begin(), dirty_.end(), &c), dirty_.end());
+  c.dirty_ = false;
 }
 
 void PhysicsWorld::markMoved(Collider& c) {
@@ -252,9 +290,17 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
   rb.slot_ = bodies_.size();
   bodies_.push_back(&rb);
   pendingBodies_.push_back(&rb);
+  rb.transform().watch(Transform::kWatchPhysics);
+  markDirty(rb);
   // Colliders below now ride on this body (or on it rather than on a body further up).
+  reresolveBelow(rb);
+}
+
+void PhysicsWorld::reresolveBelow(Rigidbody& rb) {
   forEachColliderBelow(rb.gameObject(), [this](Collider& c) {
-    if (c.physics_ == this) c.resolved_ = false;
+    if (c.physics_ != this) return;
+    c.resolved_ = false;
+    markDirty(c);
   });
 }
 
@@ -268,6 +314,8 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
   rb.slot_ = static_cast<size_t>(-1);
   rb.physics_ = nullptr;
   pendingBodies_.erase(std::remove(pendingBodies_.begin(), pendingBodies_.end(), &rb), pendingBodies_.end());
+  if (rb.dirty_) dirtyBodies_.erase(std::remove(dirtyBodies_.begin(), dirtyBodies_.end(), &rb), dirtyBodies_.end());
+  rb.dirty_ = false;
 }
 
 void PhysicsWorld::addEffector(PlatformEffector& e) {
@@ -328,10 +376,10 @@ void PhysicsWorld::createBody(Rigidbody& rb) {
     d.linearVelocity = toB2(rb.velocity_);
     d.angularVelocity = deg2rad(rb.angularVelocity_);
   }
-  d.linearDamping = rb.drag;
-  d.angularDamping = rb.angularDrag;
-  d.gravityScale = rb.gravityScale;
-  d.bullet = rb.continuous;
+  d.linearDamping = rb.drag_;
+  d.angularDamping = rb.angularDrag_;
+  d.gravityScale = rb.gravityScale_;
+  d.bullet = rb.continuous_;
   d.fixedRotation = hasAll(rb.constraints_, RigidbodyConstraints::FreezeRotation);
   d.userData.pointer = reinterpret_cast<std::uintptr_t>(&rb);
   rb.body_ = impl_->world.CreateBody(&d);
@@ -340,10 +388,10 @@ void PhysicsWorld::createBody(Rigidbody& rb) {
   rb.appliedMass_ = rb.mass_;
   rb.appliedConstraints_ = rb.constraints_;
   rb.appliedCom_ = rb.com_;
-  rb.appliedGravityScale_ = rb.gravityScale;
-  rb.appliedDrag_ = rb.drag;
-  rb.appliedAngularDrag_ = rb.angularDrag;
-  rb.appliedContinuous_ = rb.continuous;
+  rb.appliedGravityScale_ = rb.gravityScale_;
+  rb.appliedDrag_ = rb.drag_;
+  rb.appliedAngularDrag_ = rb.angularDrag_;
+  rb.appliedContinuous_ = rb.continuous_;
   rb.poseKey_ = key;
   rb.frameScale_ = f.scale;
   rb.frameMirrored_ = f.mirrored;
@@ -354,6 +402,7 @@ void PhysicsWorld::createBody(Rigidbody& rb) {
   rb.prevAngle_ = rb.curAngle_ = f.angle;
   rb.massDirty_ = true;
   rb.jointDirty_ = true;
+  reresolveBelow(rb);  // colliders that waited for the body ride on it now
 }
 
 void PhysicsWorld::destroyBody(Rigidbody& rb) {
@@ -361,6 +410,7 @@ void PhysicsWorld::destroyBody(Rigidbody& rb) {
     destroyFixtures(*c);
     c->body_ = nullptr;
     c->resolved_ = false;
+    markDirty(*c);
   }
   rb.attached_.clear();
   if (rb.joint_) impl_->world.DestroyJoint(rb.joint_);
@@ -416,9 +466,9 @@ void PhysicsWorld::syncBody(Rigidbody& rb) {
     applied = field;
     return true;
   };
-  if (checkNumber(rb.gravityScale, rb.appliedGravityScale_, "gravity scale", false)) b->SetGravityScale(rb.gravityScale);
-  if (checkNumber(rb.drag, rb.appliedDrag_, "drag", true)) b->SetLinearDamping(rb.drag);
-  if (checkNumber(rb.angularDrag, rb.appliedAngularDrag_, "angular drag", true)) b->SetAngularDamping(rb.angularDrag);
+  if (checkNumber(rb.gravityScale_, rb.appliedGravityScale_, "gravity scale", false)) b->SetGravityScale(rb.gravityScale_);
+  if (checkNumber(rb.drag_, rb.appliedDrag_, "drag", true)) b->SetLinearDamping(rb.drag_);
+  if (checkNumber(rb.angularDrag_, rb.appliedAngularDrag_, "angular drag", true)) b->SetAngularDamping(rb.angularDrag_);
   if (rb.mass_ != rb.appliedMass_) {
     if (!(std::isfinite(rb.mass_) && rb.mass_ > 0.0f)) {
       log::error("physics: ", phys::describe(rb), ": mass ", rb.mass_, " refused (must be a finite positive number); kept ",
@@ -429,9 +479,9 @@ void PhysicsWorld::syncBody(Rigidbody& rb) {
       rb.massDirty_ = true;
     }
   }
-  if (rb.continuous != rb.appliedContinuous_) {
-    rb.appliedContinuous_ = rb.continuous;
-    b->SetBullet(rb.continuous);
+  if (rb.continuous_ != rb.appliedContinuous_) {
+    rb.appliedContinuous_ = rb.continuous_;
+    b->SetBullet(rb.continuous_);
   }
   if (rb.type_ != rb.appliedType_) {
     rb.appliedType_ = rb.type_;
@@ -608,8 +658,9 @@ std::string checkPieces(std::vector<ColliderPiece>& pieces) {
 }
 }  // namespace
 
-void PhysicsWorld::syncCollider(Collider& c, bool force) {
-  if (!c.resolved_) resolveBody(c);
+void PhysicsWorld::syncCollider(Collider& c) {
+  const bool fresh = !c.resolved_;
+  if (fresh) resolveBody(c);
   if (c.waiting_) {
     destroyFixtures(c);
     return;
@@ -617,7 +668,7 @@ void PhysicsWorld::syncCollider(Collider& c, bool force) {
   Transform& t = c.transform();
   const Transform* stop = c.body_ ? &c.body_->transform() : nullptr;
   std::uint64_t key = phys::chainKey(&t, stop);
-  if (key != c.poseKey_ && !c.needsBuild_) {
+  if (key != c.poseKey_ && !fresh) {
     // The hierarchy may have changed: find the body again.
     resolveBody(c);
     if (c.waiting_) {
@@ -627,17 +678,11 @@ void PhysicsWorld::syncCollider(Collider& c, bool force) {
     stop = c.body_ ? &c.body_->transform() : nullptr;
     key = phys::chainKey(&t, stop);
   }
-  c.scratch_.clear();
-  c.shapeFields(c.scratch_);
-  c.scratch_.push_back(c.offset.x);
-  c.scratch_.push_back(c.offset.y);
-  const bool fieldsChanged = c.scratch_ != c.fields_;
   const bool frameChanged = c.body_ && c.bodyFrameRev_ != c.body_->frameRev_;
   const bool poseChanged = key != c.poseKey_;
 
-  if (force || c.needsBuild_ || fieldsChanged || frameChanged || poseChanged) {
+  if (c.needsBuild_ || frameChanged || poseChanged) {
     c.poseKey_ = key;
-    c.fields_.swap(c.scratch_);
     c.needsBuild_ = false;
     if (c.body_) c.bodyFrameRev_ = c.body_->frameRev_;
     phys::Frame2D local;  // the collider's frame in its body's frame
@@ -700,14 +745,14 @@ void PhysicsWorld::syncCollider(Collider& c, bool force) {
 void PhysicsWorld::buildFixtures(Collider& c, std::vector<ColliderPiece>&& pieces) {
   b2Body* b = c.body_ ? c.body_->body_ : c.ownStatic_;
   c.builtLayer_ = c.gameObject().layer();
-  c.builtTrigger_ = c.isTrigger;
-  c.builtFriction_ = std::isfinite(c.friction) && c.friction >= 0.0f ? c.friction : 0.0f;
-  c.builtBounciness_ = std::isfinite(c.bounciness) && c.bounciness >= 0.0f ? c.bounciness : 0.0f;
+  c.builtTrigger_ = c.isTrigger_;
+  c.builtFriction_ = std::isfinite(c.friction_) && c.friction_ >= 0.0f ? c.friction_ : 0.0f;
+  c.builtBounciness_ = std::isfinite(c.bounciness_) && c.bounciness_ >= 0.0f ? c.bounciness_ : 0.0f;
   b2FixtureDef fd;
   fd.friction = c.builtFriction_;
   fd.restitution = c.builtBounciness_;
-  fd.density = c.isTrigger ? 0.0f : 1.0f;  // trigger areas do not shift the centre of mass
-  fd.isSensor = c.isTrigger;
+  fd.density = c.isTrigger_ ? 0.0f : 1.0f;  // trigger areas do not shift the centre of mass
+  fd.isSensor = c.isTrigger_;
   fd.userData.pointer = reinterpret_cast<std::uintptr_t>(&c);
   auto add = [&](const b2Shape& s) {
     fd.shape = &s;
@@ -759,11 +804,11 @@ void PhysicsWorld::refreshFixtureProperties(Collider& c) {
   const int layer = c.gameObject().layer();
   b2Body* b = c.fixtures_.front()->GetBody();
   bool refilter = false;
-  if (c.isTrigger != c.builtTrigger_) {
-    c.builtTrigger_ = c.isTrigger;
+  if (c.isTrigger_ != c.builtTrigger_) {
+    c.builtTrigger_ = c.isTrigger_;
     for (b2Fixture* f : c.fixtures_) {
-      f->SetSensor(c.isTrigger);
-      f->SetDensity(c.isTrigger ? 0.0f : 1.0f);
+      f->SetSensor(c.isTrigger_);
+      f->SetDensity(c.isTrigger_ ? 0.0f : 1.0f);
     }
     if (c.body_) c.body_->massDirty_ = true;
     refilter = true;
@@ -778,15 +823,15 @@ void PhysicsWorld::refreshFixtureProperties(Collider& c) {
     poke(b);
     b->SetAwake(true);
   }
-  if (c.friction != c.builtFriction_ || c.bounciness != c.builtBounciness_) {
+  if (c.friction_ != c.builtFriction_ || c.bounciness_ != c.builtBounciness_) {
     auto valid = [&](float& v, float& built, const char* what) {
       if (std::isfinite(v) && v >= 0.0f) return (built = v, true);
       log::error("physics: ", phys::describe(c), ": ", what, " ", v, " refused (must be a finite non-negative number)");
       v = built;
       return false;
     };
-    valid(c.friction, c.builtFriction_, "friction");
-    valid(c.bounciness, c.builtBounciness_, "bounciness");
+    valid(c.friction_, c.builtFriction_, "friction");
+    valid(c.bounciness_, c.builtBounciness_, "bounciness");
     for (b2Fixture* f : c.fixtures_) {
       f->SetFriction(c.builtFriction_);
       f->SetRestitution(c.builtBounciness_);
@@ -814,7 +859,7 @@ void PhysicsWorld::sync(bool newOnly) {
     for (Rigidbody* rb : nb)
       if (rb->physics_ == this) syncBody(*rb);
     for (Collider* c : nc)
-      if (c->physics_ == this) syncCollider(*c, false);
+      if (c->physics_ == this) syncCollider(*c);
     for (Rigidbody* rb : nb)
       if (rb->physics_ == this) {
         if (rb->massDirty_) applyMass(*rb);
@@ -824,8 +869,24 @@ void PhysicsWorld::sync(bool newOnly) {
   }
   pendingBodies_.clear();
   pending_.clear();
-  for (size_t i = 0; i < bodies_.size(); ++i) syncBody(*bodies_[i]);
-  for (size_t i = 0; i < colliders_.size(); ++i) syncCollider(*colliders_[i], false);
+  // Only bodies and colliders whose fields, layer or transforms (their own or a parent's) changed
+  // since the last look, bodies first, each in the order of its list, so that Box2D gets its
+  // calls in the same order as when every one was looked at.
+  for (Transform* t : world_.takeChanged(Transform::kWatchPhysics)) markBelow(*t);
+  if (matrixChanged_)
+    for (Collider* c : colliders_) markDirty(*c);
+  std::vector<Rigidbody*> lookBodies;
+  lookBodies.swap(dirtyBodies_);
+  std::sort(lookBodies.begin(), lookBodies.end(), [](const Rigidbody* a, const Rigidbody* b) { return a->slot_ < b->slot_; });
+  for (Rigidbody* rb : lookBodies) rb->dirty_ = false;
+  for (Rigidbody* rb : lookBodies)
+    if (rb->physics_ == this) syncBody(*rb);
+  std::vector<Collider*> look;
+  look.swap(dirty_);
+  std::sort(look.begin(), look.end(), [](const Collider* a, const Collider* b) { return a->slot_ < b->slot_; });
+  for (Collider* c : look) c->dirty_ = false;
+  for (Collider* c : look)
+    if (c->physics_ == this) syncCollider(*c);
   matrixChanged_ = false;
   for (PlatformEffector* e : effectors_)
     if (e->rotationalOffset != e->appliedOffset_ || e->surfaceArc != e->appliedArc_) {
@@ -859,6 +920,11 @@ void PhysicsWorld::afterStepBodies() {
   for (Rigidbody* rb : bodies_) {
     b2Body* b = rb->body_;
     if (!b || b->GetType() == b2_staticBody) continue;
+    // A body asleep since before this step, with its last move drawn and its speed read: the
+    // step changed nothing about it.
+    if (!b->IsAwake() && rb->prevPos_ == rb->curPos_ && rb->prevAngle_ == rb->curAngle_ && rb->velocity_ == Vec2(0.0f) &&
+        rb->angularVelocity_ == 0.0f)
+      continue;
     rb->prevPos_ = rb->curPos_;
     rb->prevAngle_ = rb->curAngle_;
     b2Vec2 p = b->GetPosition();
@@ -1122,7 +1188,7 @@ namespace {
 using ShapeQuery = ProxyQuery;
 
 bool passes(const Collider* c, LayerMask mask, bool hitTriggers) {
-  return c && mask.contains(c->gameObject().layer()) && (hitTriggers || !c->isTrigger);
+  return c && mask.contains(c->gameObject().layer()) && (hitTriggers || !c->isTrigger());
 }
 
 void sortUnique(std::vector<Collider*>& v) {

@@ -43,6 +43,7 @@ struct ColliderPiece;
 class PlatformEffector;
 class GameObject;
 class Rigidbody;
+class Transform;
 class World;
 
 /// The first collider a ray meets.
@@ -112,6 +113,10 @@ class PhysicsWorld : public Subsystem {
   size_t colliderCount() const { return colliders_.size(); }
   /// Trigger pairs overlapping now.
   size_t triggerPairCount() const { return pairs_.size(); }
+  /// Moving (dynamic or kinematic) bodies that are awake.
+  size_t awakeBodyCount() const;
+  /// Box2D contacts (pairs of fixtures whose bounds overlap), touching or not.
+  size_t contactCount() const;
 
   // ---- frame hooks ----
   void physicsStep(float dt) override;
@@ -144,7 +149,11 @@ class PhysicsWorld : public Subsystem {
   void adoptExisting();
   void sync(bool newOnly);
   void syncBody(Rigidbody& rb);
-  void syncCollider(Collider& c, bool force);
+  void syncCollider(Collider& c);
+  void markDirty(Collider& c);
+  void markDirty(Rigidbody& rb);
+  void markBelow(Transform& t);
+  void reresolveBelow(Rigidbody& rb);
   void createBody(Rigidbody& rb);
   void destroyBody(Rigidbody& rb);
   void destroyOwnStatic(Collider& c);
@@ -171,7 +180,9 @@ class PhysicsWorld : public Subsystem {
   std::vector<PlatformEffector*> effectors_;
   std::vector<Collider*> pending_;  // registered since the last sync
   std::vector<Collider*> movedList_;  // moved or changed since the last trigger pass
+  std::vector<Collider*> dirty_;      // to look at in the next step (fields or transforms changed)
   std::vector<Rigidbody*> pendingBodies_;
+  std::vector<Rigidbody*> dirtyBodies_;  // to look at in the next step
   std::map<PairKey, PairState> pairs_;
   std::uint64_t nextId_ = 1;
   std::uint64_t generation_ = 0;

@@ -7,12 +7,12 @@
 namespace qb {
 
 std::string PolygonCollider::buildPieces(const Vec2& scale, std::vector<ColliderPiece>& out) const {
-  if (points.size() < 3) return "a polygon needs at least 3 points";
+  if (points_.size() < 3) return "a polygon needs at least 3 points";
   std::vector<Vec2> p;
-  p.reserve(points.size());
-  for (const Vec2& q : points) {
+  p.reserve(points_.size());
+  for (const Vec2& q : points_) {
     if (!std::isfinite(q.x) || !std::isfinite(q.y)) return "its points are not finite";
-    p.push_back((q + offset) * scale);
+    p.push_back((q + offset()) * scale);
   }
   if (std::abs(phys::signedArea2(p)) <= 0.0f) return "the polygon has no area";
   if (p.size() <= 8 && phys::isConvex(p)) {
@@ -23,13 +23,6 @@ std::string PolygonCollider::buildPieces(const Vec2& scale, std::vector<Collider
   if (tris.empty()) return "the polygon's outline crosses itself";
   for (auto& t : tris) out.push_back({ColliderPiece::Kind::Polygon, std::move(t), 0.0f});
   return "";
-}
-
-void PolygonCollider::shapeFields(std::vector<float>& out) const {
-  for (const Vec2& q : points) {
-    out.push_back(q.x);
-    out.push_back(q.y);
-  }
 }
 
 }  // namespace qb

@@ -9,11 +9,15 @@ namespace qb {
 class PolygonCollider : public Collider {
  public:
   /// Corners, world units (before the object's scale); at least 3.
-  std::vector<Vec2> points;
+  const std::vector<Vec2>& points() const { return points_; }
+  void setPoints(std::vector<Vec2> p) { changeShape(points_, p); }
 
  protected:
   std::string buildPieces(const Vec2& scale, std::vector<ColliderPiece>& out) const override;
-  void shapeFields(std::vector<float>& out) const override;
+
+ private:
+  friend void registerPhysicsComponents(ComponentRegistry&);
+  std::vector<Vec2> points_;
 };
 
 }  // namespace qb

@@ -24,12 +24,16 @@ void Rigidbody::onDisable() {
   if (physics_) physics_->removeBody(*this);
 }
 
+void Rigidbody::changed() {
+  if (physics_) physics_->markDirty(*this);
+}
+
 bool Rigidbody::setMass(float kg) {
   if (!(std::isfinite(kg) && kg > 0.0f)) {
     log::error("physics: ", phys::describe(*this), ": mass ", kg, " refused (must be a finite positive number of kg)");
     return false;
   }
-  mass_ = kg;
+  change(mass_, kg);
   return true;
 }
 
@@ -49,6 +53,7 @@ bool Rigidbody::setVelocity(const Vec2& v) {
   }
   velocity_ = w;
   velocityDirty_ = true;
+  changed();
   return true;
 }
 
@@ -60,6 +65,7 @@ bool Rigidbody::setAngularVelocity(float degPerSecond) {
   if (type_ == BodyType::Static) return true;
   angularVelocity_ = hasAll(constraints_, RigidbodyConstraints::FreezeRotation) ? 0.0f : degPerSecond;
   angularDirty_ = true;
+  changed();
   return true;
 }
 
@@ -88,6 +94,7 @@ bool Rigidbody::setCentreOfMass(const Vec2& local) {
   }
   com_.custom = true;
   com_.point = local;
+  changed();
   return true;
 }
 

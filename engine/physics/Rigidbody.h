@@ -54,17 +54,26 @@ class Rigidbody : public Component {
   ~Rigidbody() override;
 
   /// Multiplies the world's gravity for this body (0 floats).
-  float gravityScale = 1.0f;
+  float gravityScale() const { return gravityScale_; }
+  /// Sets the gravity factor from the next step on; a value that is not finite is refused there
+  /// and logged.
+  void setGravityScale(float g) { change(gravityScale_, g); }
   /// Linear damping, 1/s (0 keeps the velocity).
-  float drag = 0.0f;
+  float drag() const { return drag_; }
+  /// Sets the linear damping (1/s) from the next step on; a negative or non-finite value is
+  /// refused there and logged.
+  void setDrag(float d) { change(drag_, d); }
   /// Angular damping, 1/s.
-  float angularDrag = 0.05f;
+  float angularDrag() const { return angularDrag_; }
+  /// Sets the angular damping (1/s), refused like drag.
+  void setAngularDrag(float d) { change(angularDrag_, d); }
   /// Continuous collision against other moving bodies too (fast projectiles).
-  bool continuous = false;
+  bool continuous() const { return continuous_; }
+  void setContinuous(bool on) { change(continuous_, on); }
 
   BodyType bodyType() const { return type_; }
   /// Switches the body type; takes effect at the next step.
-  void setBodyType(BodyType t) { type_ = t; }
+  void setBodyType(BodyType t) { change(type_, t); }
 
   /// Mass, kilograms.
   float mass() const { return mass_; }
@@ -86,14 +95,14 @@ class Rigidbody : public Component {
 
   RigidbodyConstraints constraints() const { return constraints_; }
   /// Freezes axes (FreezeAll, FreezeRotation, ...) or frees them (None) from the next step on.
-  void setConstraints(RigidbodyConstraints c) { constraints_ = c; }
+  void setConstraints(RigidbodyConstraints c) { change(constraints_, c); }
 
   /// Centre of mass in the object's own frame, world units (as set, or from the shapes).
   Vec2 centreOfMass() const;
   /// Places the centre of mass in the object's own frame (world units); non-finite is refused.
   bool setCentreOfMass(const Vec2& local);
   /// Returns the centre of mass to the one the shapes give.
-  void resetCentreOfMass() { com_.custom = false; }
+  void resetCentreOfMass() { change(com_.custom, false); }
   /// Centre of mass in the world, world units.
   Vec2 worldCentreOfMass() const;
 
@@ -106,10 +115,23 @@ class Rigidbody : public Component {
 
   void onEnable() override;
   void onDisable() override;
+  void dataChanged() override { changed(); }
 
  private:
   friend class PhysicsWorld;
   friend void registerPhysicsComponents(ComponentRegistry&);
+  // Every setter goes through here, so the next step looks at the body again.
+  void changed();
+  template <class T>
+  void change(T& field, const T& value) {
+    if (field == value) return;
+    field = value;
+    changed();
+  }
+  float gravityScale_ = 1.0f;
+  float drag_ = 0.0f;
+  float angularDrag_ = 0.05f;
+  bool continuous_ = false;
   BodyType type_ = BodyType::Dynamic;
   float mass_ = 1.0f;
   RigidbodyConstraints constraints_ = RigidbodyConstraints::None;
@@ -126,6 +148,7 @@ class Rigidbody : public Component {
   b2Body* body_ = nullptr;
   b2Joint* joint_ = nullptr;
   std::vector<Collider*> attached_;
+  bool dirty_ = false;  // listed for the next step's look
   // What the Box2D body was last given, to notice changes of the fields.
   BodyType appliedType_ = BodyType::Dynamic;
   float appliedMass_ = 1.0f;

@@ -34,9 +34,9 @@ void buildTiledMap(const TiledMapData& map, GameObject& root) {
     g.setTag(t.tag);
     for (const auto& loop : t.loops) {
       auto& e = g.addComponent<EdgeCollider>();
-      e.loop = true;
-      e.points = loop;
-      e.friction = t.friction;
+      e.setLoop(true);
+      e.setPoints(loop);
+      e.setFriction(t.friction);
     }
   }
   for (const TiledMapData::Platform& p : map.platforms) {
@@ -45,8 +45,8 @@ void buildTiledMap(const TiledMapData& map, GameObject& root) {
     g.setTag(p.tag);
     g.transform().setLocalPosition(Vec3(p.centre, 0.0f));
     auto& b = g.addComponent<BoxCollider>();
-    b.size = p.size;
-    b.friction = p.friction;
+    b.setSize(p.size);
+    b.setFriction(p.friction);
     g.addComponent<PlatformEffector>();
   }
   // Visible tile layers are drawn with the game's own atlas pictures (the tileset's "sprite"

@@ -13,7 +13,7 @@ namespace game {
 void WorldFloor::onTriggerEnter(qb::Collider& other) {
   Player* player = Player::Instance.get();
   // The character's body only (its reach area wears the same object).
-  if (!player || &other.gameObject() != &player->gameObject() || other.isTrigger) return;
+  if (!player || &other.gameObject() != &player->gameObject() || other.isTrigger()) return;
   Dungeon1_Template* gen = Dungeon1_Template::instance.get();
   const qb::Vec2 spot = gen ? gen->entrySpot() : qb::Vec2(0.0f);
   player->transform().setPosition(qb::Vec3(spot.x, spot.y + standHeight + 0.01f, 0.0f));

@@ -18,7 +18,7 @@
 
 namespace game::enemy {
 
-bool isPlayerBody(const qb::Collider& other) { return !other.isTrigger && other.gameObject().compareTag("Player"); }
+bool isPlayerBody(const qb::Collider& other) { return !other.isTrigger() && other.gameObject().compareTag("Player"); }
 
 void flip(qb::Transform& t, bool& movingRight, float halfTurnDeg) {
   qb::Vec3 e = t.localEulerAngles();

@@ -18,9 +18,9 @@ constexpr int kPixelLayer = 4;  // death pixels and debris
 // an enemy standing well away from it. Objects made only of trigger areas (a ghost's sheet)
 // are judged by them.
 bool sensesOnly(const qb::Collider& c) {
-  if (!c.isTrigger) return false;
+  if (!c.isTrigger()) return false;
   for (const auto& comp : c.gameObject().components())
-    if (auto* other = dynamic_cast<const qb::Collider*>(comp.get()); other && !other->isTrigger) return true;
+    if (auto* other = dynamic_cast<const qb::Collider*>(comp.get()); other && !other->isTrigger()) return true;
   return false;
 }
 }  // namespace

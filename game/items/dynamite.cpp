@@ -27,7 +27,7 @@ void dynamite::start() {
   rb = qb::Handle<qb::Rigidbody>(gameObject().getComponent<qb::Rigidbody>());
   if (!rb) qb::log::error("dynamite on '", gameObject().name(), "': no Rigidbody on the object, it cannot fly");
   for (auto* c : gameObject().getComponents<qb::CircleCollider>())
-    if (c->isTrigger) blast_ = qb::Handle<qb::CircleCollider>(c);
+    if (c->isTrigger()) blast_ = qb::Handle<qb::CircleCollider>(c);
   startRoutine(Booom());
   AddForceAtAngle();
   enemy::playSound(enemy::kSoundFuse);
@@ -60,10 +60,10 @@ bool dynamite::stillInBlast(const qb::Collider& other) const {
   // but is still inside the blast circle has not left the blast area.
   const auto [lo, hi] = other.bounds();
   const qb::Vec3 p = transform().position();
-  const qb::Vec2 c(p.x + blast->offset.x, p.y + blast->offset.y);
+  const qb::Vec2 c(p.x + blast->offset().x, p.y + blast->offset().y);
   const float dx = std::max({lo.x - c.x, 0.0f, c.x - hi.x});
   const float dy = std::max({lo.y - c.y, 0.0f, c.y - hi.y});
-  return dx * dx + dy * dy < blast->radius * blast->radius;
+  return dx * dx + dy * dy < blast->radius() * blast->radius();
 }
 
 void dynamite::onTriggerExit(qb::Collider& other) {

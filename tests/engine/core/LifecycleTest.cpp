@@ -221,6 +221,38 @@ TEST(TransformTest, ChildFollowsParentMirrorAndKeepsWorldPoseWhenReparented) {
   EXPECT_NEAR(c.transform().position().y, 0.25f, 1e-5);
 }
 
+TEST(TransformTest, WatchedChangesAreListedOnceAndRemovedObjectsDropOut) {
+  World w;
+  GameObject& room = w.createObject("room");
+  GameObject& shelf = w.createObject("shelf", &room);
+  GameObject& lamp = w.createObject("lamp", &room);  // not watched
+  GameObject& cart = w.createObject("cart");
+  shelf.transform().watch(Transform::kWatchPhysics);
+  const auto listed = [&] {
+    std::vector<std::string> names;
+    for (Transform* t : w.takeChanged(Transform::kWatchPhysics)) names.push_back(t->gameObject().name());
+    return names;
+  };
+  lamp.transform().setLocalPosition(Vec3(1, 0, 0));
+  EXPECT_TRUE(listed().empty()) << "nothing watched at or below the lamp";
+  room.transform().setLocalPosition(Vec3(1, 0, 0));  // a parent of what is watched
+  shelf.transform().setLocalScale(Vec3(2, 1, 1));
+  room.transform().setLocalPosition(Vec3(2, 0, 0));
+  shelf.setLayer(3);
+  EXPECT_EQ(listed(), (std::vector<std::string>{"room", "shelf"})) << "each once, in the order of first change";
+  EXPECT_TRUE(listed().empty()) << "handed over";
+  // A watched transform moved under a new parent makes that parent watched too.
+  shelf.transform().setParent(&cart.transform());
+  listed();
+  cart.transform().setLocalPosition(Vec3(0, 1, 0));
+  EXPECT_EQ(listed(), (std::vector<std::string>{"cart"}));
+  // A listed transform whose object is removed is not handed over (its memory is freed).
+  shelf.transform().setLocalPosition(Vec3(0, 2, 0));
+  w.destroy(&shelf);
+  w.tick(0.0f);
+  EXPECT_TRUE(listed().empty());
+}
+
 TEST(MathTest, EulerRoundTripsThroughQuaternions) {
   const Vec3 cases[] = {{0, 0, 0}, {0, 180, 0}, {0, 0, 275}, {0, 180, 45}, {30, 0, 0}, {0, 90, 10}};
   for (const Vec3& e : cases) {

@@ -131,7 +131,7 @@ TEST_F(BodiesTest, TransformAndBodyFollowEachOther) {
   GameObject& body = dynamicBox("Hero", {0, 2.0f}, {0.3f, 0.4f});
   GameObject& pivot = world.createObject("Pivot", &body);
   pivot.transform().setLocalPosition(Vec3(0.3f, 0.0f, 0.0f));
-  pivot.addComponent<CircleCollider>().radius = 0.05f;
+  pivot.addComponent<CircleCollider>().setRadius(0.05f);
   step(5);
   EXPECT_LT(pos(body).y, 2.0f) << "the body's fall is written to the transform";
   EXPECT_EQ(pivot.getComponent<Collider>()->attachedRigidbody(), &rb(body)) << "a child collider rides on the parent's body";
@@ -151,13 +151,13 @@ TEST_F(BodiesTest, TransformAndBodyFollowEachOther) {
 TEST_F(BodiesTest, FacingLeftMirrorsColliders) {
   for (bool withBody : {false, true}) {
     GameObject& g = world.createObject("Guy");
-    if (withBody) g.addComponent<Rigidbody>().gravityScale = 0.0f;
+    if (withBody) g.addComponent<Rigidbody>().setGravityScale(0.0f);
     auto& c = g.addComponent<BoxCollider>();
-    c.size = Vec2(0.2f, 0.2f);
-    c.offset = Vec2(0.5f, 0.3f);
+    c.setSize(Vec2(0.2f, 0.2f));
+    c.setOffset(Vec2(0.5f, 0.3f));
     GameObject& eye = world.createObject("Eye", &g);
     eye.transform().setLocalPosition(Vec3(1.0f, 0.0f, 0.0f));
-    eye.addComponent<CircleCollider>().radius = 0.1f;
+    eye.addComponent<CircleCollider>().setRadius(0.1f);
     step();
     EXPECT_FALSE(physics.overlapPoint(Vec2(0.5f, 0.3f)).empty());
     EXPECT_FALSE(physics.overlapPoint(Vec2(1.0f, 0.0f)).empty());
@@ -198,7 +198,7 @@ TEST_F(BodiesTest, BadInputIsRefusedNamingTheObjectAndTheWorldKeepsStepping) {
   GameObject& flat = staticBox("FlatCrate", {0, 0}, {0.0f, 1.0f});
   GameObject& ball = world.createObject("Ball");
   ball.addComponent<Rigidbody>();
-  ball.addComponent<CircleCollider>().radius = -1.0f;
+  ball.addComponent<CircleCollider>().setRadius(-1.0f);
   GameObject& b = dynamicBox("Runner", {5, 5}, {0.2f, 0.2f});
   step();
   EXPECT_FALSE(flat.getComponent<Collider>()->inSimulation());
@@ -215,7 +215,7 @@ TEST_F(BodiesTest, BadInputIsRefusedNamingTheObjectAndTheWorldKeepsStepping) {
   EXPECT_LT(pos(b).y, 5.0f);
   EXPECT_TRUE(std::isfinite(rb(b).velocity().x));
   // Fixed, the collider joins the world at the next step.
-  flat.getComponent<BoxCollider>()->size = Vec2(1.0f, 1.0f);
+  flat.getComponent<BoxCollider>()->setSize(Vec2(1.0f, 1.0f));
   step();
   EXPECT_TRUE(flat.getComponent<Collider>()->inSimulation());
   log::setCapture(false);

@@ -42,7 +42,7 @@ class PhysicsFixture : public ::testing::Test {
     g.transform().setPosition(Vec3(pos, 0.0f));
     g.setLayer(layer);
     if (body) g.addComponent<Rigidbody>().setBodyType(*body);
-    g.addComponent<BoxCollider>().size = size;
+    g.addComponent<BoxCollider>().setSize(size);
     return g;
   }
   GameObject& dynamicBox(const std::string& name, Vec2 pos, Vec2 size, int layer = 0) { return box(name, pos, size, &kDynamic, layer); }

@@ -37,7 +37,7 @@ TEST_F(QueriesTest, RaycastFindsTheNearestColliderAndSkipsIgnoreRaycast) {
   EXPECT_FALSE(physics.raycast(Vec2(0, 0), Vec2(1, 0), 1.5f));
   EXPECT_FALSE(physics.raycast(Vec2(0, 0), Vec2(1, 0), 10.0f, LayerMask::of(PhysicsWorld::kIgnoreRaycastLayer)));
   // Triggers are hit unless asked otherwise.
-  world.find("Near")->getComponent<Collider>()->isTrigger = true;
+  world.find("Near")->getComponent<Collider>()->setTrigger(true);
   step();
   EXPECT_EQ(physics.raycast(Vec2(0, 0), Vec2(2, 0)).collider->gameObject().name(), "Near");
   EXPECT_EQ(physics.raycast(Vec2(0, 0), Vec2(1, 0), 10.0f, LayerMask::all(), false).collider->gameObject().name(), "Far");
@@ -46,7 +46,7 @@ TEST_F(QueriesTest, RaycastFindsTheNearestColliderAndSkipsIgnoreRaycast) {
 TEST_F(QueriesTest, OverlapQueriesHonourMasksAndComeInCreationOrder) {
   staticBox("Wall", {0.1f, 0}, {0.2f, 0.2f}, 1);
   staticBox("Hero", {0, 0.1f}, {0.2f, 0.2f}, 8);
-  staticBox("Imp", {0, 0}, {0.2f, 0.2f}, 9).getComponent<Collider>()->isTrigger = true;
+  staticBox("Imp", {0, 0}, {0.2f, 0.2f}, 9).getComponent<Collider>()->setTrigger(true);
   staticBox("Away", {5, 5}, {0.2f, 0.2f}, 9);
   const LayerMask heroAndImp{(1u << 8) | (1u << 9)};
   struct Case {
@@ -70,13 +70,13 @@ TEST_F(QueriesTest, OverlapQueriesHonourMasksAndComeInCreationOrder) {
 TEST_F(QueriesTest, ShapesCoverWhatTheyShould) {
   GameObject& g = world.createObject("Shapes");
   auto& capsule = g.addComponent<CapsuleCollider>();
-  capsule.size = Vec2(0.2f, 0.6f);
-  capsule.offset = Vec2(-2.0f, 0.0f);
+  capsule.setSize(Vec2(0.2f, 0.6f));
+  capsule.setOffset(Vec2(-2.0f, 0.0f));
   auto& ell = g.addComponent<PolygonCollider>();  // an L: the notch at the upper right is empty
-  ell.points = {{0, 0}, {1, 0}, {1, 0.4f}, {0.4f, 0.4f}, {0.4f, 1}, {0, 1}};
+  ell.setPoints({{0, 0}, {1, 0}, {1, 0.4f}, {0.4f, 0.4f}, {0.4f, 1}, {0, 1}});
   auto& ring = g.addComponent<CircleCollider>();
-  ring.radius = 0.25f;
-  ring.offset = Vec2(2.0f, 0.0f);
+  ring.setRadius(0.25f);
+  ring.setOffset(Vec2(2.0f, 0.0f));
   step();
   struct Case {
     Vec2 p;
@@ -91,13 +91,13 @@ TEST_F(QueriesTest, ShapesCoverWhatTheyShould) {
   for (bool loop : {false, true}) {
     GameObject& ground = world.createObject("Ground");
     auto& e = ground.addComponent<EdgeCollider>();
-    e.loop = loop;
-    e.points = {{-5, -1}, {5, -1}, {5, -0.5f}, {-5, -0.5f}};
-    if (!loop) e.points = {{-5, -0.5f}, {5, -0.5f}};
+    e.setLoop(loop);
+    e.setPoints({{-5, -1}, {5, -1}, {5, -0.5f}, {-5, -0.5f}});
+    if (!loop) e.setPoints({{-5, -0.5f}, {5, -0.5f}});
     GameObject& ball = world.createObject("Ball");
     ball.transform().setPosition(Vec3(0.0f, 0.5f, 0.0f));
     ball.addComponent<Rigidbody>();
-    ball.addComponent<CircleCollider>().radius = 0.1f;
+    ball.addComponent<CircleCollider>().setRadius(0.1f);
     step(150);
     EXPECT_NEAR(pos(ball).y, -0.4f, 0.01f) << "loop " << loop;
     EXPECT_EQ(rb(ball).velocity().y, 0.0f) << "loop " << loop;
@@ -172,8 +172,8 @@ TEST_F(QueriesTest, SettingsFileNamesLayersAndInvulnerablePlayerPassesEnemies) {
   GameObject& area = world.createObject("Reach", &foe);  // the enemy's attack area
   area.setLayer(enemy);
   auto& reach = area.addComponent<BoxCollider>();
-  reach.isTrigger = true;
-  reach.size = Vec2(1.0f, 0.4f);
+  reach.setTrigger(true);
+  reach.setSize(Vec2(1.0f, 0.4f));
   auto& reachLog = area.addComponent<TriggerLog>();
   for (int layer : {player, ghost}) {
     GameObject& hero = dynamicBox("Hero", {0, 0.2f}, {0.2f, 0.4f}, layer);

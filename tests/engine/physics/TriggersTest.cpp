@@ -29,7 +29,7 @@ TEST_F(TriggersTest, EnterStayAndLeaveCountsPerStepForEveryPairOfBodyKinds) {
                         {"static-kinematic, no body", nullptr, kKinematic}};
   for (const Case& c : cases) {
     GameObject& area = box("Area", {0, 0}, {0.5f, 0.5f}, c.triggerBody);
-    area.getComponent<Collider>()->isTrigger = true;
+    area.getComponent<Collider>()->setTrigger(true);
     auto& areaLog = area.addComponent<TriggerLog>();
     GameObject& mover = box("Mover", {-1.0f, 0.0f}, {0.2f, 0.2f}, &c.moverBody);
     auto& moverLog = mover.addComponent<TriggerLog>();
@@ -57,13 +57,13 @@ TEST_F(TriggersTest, EnterStayAndLeaveCountsPerStepForEveryPairOfBodyKinds) {
 
 TEST_F(TriggersTest, NoReportsWithoutABodyOnEitherSideOrOnTheSameBody) {
   GameObject& a = staticBox("A", {0, 0}, {1, 1});
-  a.getComponent<Collider>()->isTrigger = true;
+  a.getComponent<Collider>()->setTrigger(true);
   auto& la = a.addComponent<TriggerLog>();
   staticBox("B", {0.2f, 0}, {1, 1});
   // A body's own trigger area and its solid collider never report to each other.
   GameObject& hero = dynamicBox("Hero", {5, 0}, {0.3f, 0.3f});
   GameObject& reach = world.createObject("Reach", &hero);
-  reach.addComponent<CircleCollider>().isTrigger = true;
+  reach.addComponent<CircleCollider>().setTrigger(true);
   auto& lh = hero.addComponent<TriggerLog>();
   auto& lr = reach.addComponent<TriggerLog>();
   step(3);
@@ -77,9 +77,9 @@ TEST_F(TriggersTest, ChildCollidersReportToTheirOwnObjectOnly) {
   GameObject& hero = dynamicBox("Hero", {0, 0}, {0.3f, 0.3f});
   GameObject& pivot = world.createObject("Pivot", &hero);
   auto& circle = pivot.addComponent<CircleCollider>();
-  circle.isTrigger = true;
-  circle.radius = 0.2f;
-  circle.offset = Vec2(0.5f, 0.0f);
+  circle.setTrigger(true);
+  circle.setRadius(0.2f);
+  circle.setOffset(Vec2(0.5f, 0.0f));
   auto& heroLog = hero.addComponent<TriggerLog>();
   auto& pivotLog = pivot.addComponent<TriggerLog>();
   GameObject& enemy = staticBox("Enemy", {0.6f, 0}, {0.1f, 0.1f});
@@ -114,7 +114,7 @@ TEST_F(TriggersTest, LeaveWhenEitherSideGoesAway) {
   for (const Case& c : cases) {
     GameObject& holder = world.createObject("Holder");
     GameObject& area = staticBox("Area", {0, 0}, {1, 1});
-    area.getComponent<Collider>()->isTrigger = true;
+    area.getComponent<Collider>()->setTrigger(true);
     GameObject& other = box("Other", {0.1f, 0}, {0.2f, 0.2f}, &kKinematic);
     other.transform().setParent(&holder.transform());
     auto& la = area.addComponent<TriggerLog>();
@@ -145,7 +145,7 @@ TEST_F(TriggersTest, LeaveWhenEitherSideGoesAway) {
 
 TEST_F(TriggersTest, DeactivatedSideEntersAgainWhenActivated) {
   GameObject& area = staticBox("Area", {0, 0}, {1, 1});
-  area.getComponent<Collider>()->isTrigger = true;
+  area.getComponent<Collider>()->setTrigger(true);
   auto& la = area.addComponent<TriggerLog>();
   GameObject& monster = box("Monster", {0, 0}, {0.2f, 0.2f}, &kKinematic);
   step(2);
@@ -160,7 +160,7 @@ TEST_F(TriggersTest, DeactivatedSideEntersAgainWhenActivated) {
 TEST_F(TriggersTest, ReportsComeInCreationOrderWithLeavesFirst) {
   GameObject& hero = box("Hero", {0, 0}, {0.2f, 0.2f}, &kKinematic);
   auto& log = hero.addComponent<TriggerLog>();
-  for (const char* n : {"C", "A", "B"}) staticBox(n, {0, 0}, {1, 1}).getComponent<Collider>()->isTrigger = true;
+  for (const char* n : {"C", "A", "B"}) staticBox(n, {0, 0}, {1, 1}).getComponent<Collider>()->setTrigger(true);
   step();
   EXPECT_EQ(log.lines, (std::vector<std::string>{"enter C", "stay C", "enter A", "stay A", "enter B", "stay B"}));
   log.lines.clear();
@@ -176,7 +176,7 @@ TEST_F(TriggersTest, HandlersMayChangeTheWorldDuringReports) {
     void onTriggerEnter(Collider& o) override { o.gameObject().setActive(false); }
   };
   GameObject& trap = staticBox("Trap", {0, 0}, {1, 1});
-  trap.getComponent<Collider>()->isTrigger = true;
+  trap.getComponent<Collider>()->setTrigger(true);
   trap.addComponent<Killer>();
   auto& lt = trap.addComponent<TriggerLog>();
   GameObject& victim = box("Victim", {0, 0}, {0.2f, 0.2f}, &kKinematic);
@@ -201,14 +201,14 @@ TEST(TriggersDeterminism, SameSetupGivesTheSameRun) {
     world.addSubsystem(&physics);
     GameObject& floor = world.createObject("Floor");
     floor.transform().setPosition(Vec3(0.0f, -1.0f, 0.0f));
-    floor.addComponent<BoxCollider>().size = Vec2(6.0f, 0.2f);
+    floor.addComponent<BoxCollider>().setSize(Vec2(6.0f, 0.2f));
     std::vector<TriggerLog*> logs;
     for (int i = 0; i < 3; ++i) {
       GameObject& area = world.createObject("Area" + std::to_string(i));
       area.transform().setPosition(Vec3(-1.0f + static_cast<float>(i), -0.5f, 0.0f));
       auto& c = area.addComponent<BoxCollider>();
-      c.size = Vec2(0.6f, 0.6f);
-      c.isTrigger = true;
+      c.setSize(Vec2(0.6f, 0.6f));
+      c.setTrigger(true);
       logs.push_back(&area.addComponent<TriggerLog>());
     }
     std::vector<Rigidbody*> bodies;
@@ -216,7 +216,7 @@ TEST(TriggersDeterminism, SameSetupGivesTheSameRun) {
       GameObject& b = world.createObject("Crate" + std::to_string(i));
       b.transform().setPosition(Vec3(-1.5f + 0.25f * static_cast<float>(i), 1.0f + 0.3f * static_cast<float>(i % 3), 0.0f));
       auto& rb = b.addComponent<Rigidbody>();
-      b.addComponent<BoxCollider>().size = Vec2(0.2f, 0.2f);
+      b.addComponent<BoxCollider>().setSize(Vec2(0.2f, 0.2f));
       rb.setVelocity(Vec2(world.random().range(-1.0f, 1.0f), 0.0f));
       bodies.push_back(&rb);
     }

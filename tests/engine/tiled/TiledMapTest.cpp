@@ -150,7 +150,7 @@ TEST_F(TiledMapTest, TilesMergeIntoOutlinesAndPlatformsThatHoldBodies) {
   Transform* ground = room->transform().find("Ground");
   ASSERT_NE(ground, nullptr);
   EXPECT_EQ(ground->gameObject().getComponents<EdgeCollider>().size(), 1u);
-  EXPECT_FLOAT_EQ(ground->gameObject().getComponent<EdgeCollider>()->friction, 0.7f);
+  EXPECT_FLOAT_EQ(ground->gameObject().getComponent<EdgeCollider>()->friction(), 0.7f);
   Transform* plat = room->transform().find("Ground platform 1");
   ASSERT_NE(plat, nullptr);
   EXPECT_EQ(plat->gameObject().tag(), "PlatUpDown");
@@ -160,11 +160,11 @@ TEST_F(TiledMapTest, TilesMergeIntoOutlinesAndPlatformsThatHoldBodies) {
   GameObject& ball = world.createObject("Ball");
   ball.transform().setPosition(Vec3(10.2f, -0.5f, 0.0f));
   ball.addComponent<Rigidbody>();
-  ball.addComponent<CircleCollider>().radius = 0.1f;
+  ball.addComponent<CircleCollider>().setRadius(0.1f);
   GameObject& jumper = world.createObject("Jumper");
   jumper.transform().setPosition(Vec3(11.0f, -0.6f, 0.0f));
   auto& jb = jumper.addComponent<Rigidbody>();
-  jumper.addComponent<CircleCollider>().radius = 0.1f;
+  jumper.addComponent<CircleCollider>().setRadius(0.1f);
   jb.setVelocity(Vec2(0.0f, 4.5f));
   step(120);
   EXPECT_NEAR(ball.transform().position().y, -0.7f, 0.01f);

@@ -205,12 +205,12 @@ TEST_F(UiFixture, WithPhysicsATapFindsTheObjectByItsCollider) {
   world.addSubsystem(&physics);
   GameObject& popup = world.createObject("PopUp");
   popup.transform().setPosition(Vec3(-2.0f, 0.0f, 0.0f));
-  popup.addComponent<BoxCollider>().isTrigger = true;
+  popup.addComponent<BoxCollider>().setTrigger(true);
   auto& tap = popup.addComponent<Tappable>();
   GameObject& veil = world.createObject("Veil");  // on the layer pointer rays pass through
   veil.setLayer(PhysicsWorld::kIgnoreRaycastLayer);
   veil.transform().setPosition(Vec3(-2.0f, 0.0f, 0.0f));
-  veil.addComponent<BoxCollider>().size = Vec2(3.0f, 3.0f);
+  veil.addComponent<BoxCollider>().setSize(Vec2(3.0f, 3.0f));
   auto& veilTap = veil.addComponent<Tappable>();
   frame();
 

@@ -169,7 +169,7 @@ TEST_F(DeathEffectTest, ShippedPixelLandsOnTerrainAndFallsThroughCharacters) {
     qb::GameObject& g = world().createObject(f.name);
     g.setLayer(f.layer);
     g.transform().setPosition(qb::Vec3(f.x, -1.0f, 0.0f));
-    g.addComponent<qb::BoxCollider>().size = qb::Vec2(3.0f, 0.4f);
+    g.addComponent<qb::BoxCollider>().setSize(qb::Vec2(3.0f, 0.4f));
     pixels.emplace_back(DeathEffect::SpawnPixelCircle(qb::Vec2(f.x, 0.0f), 1, 1, 1, 0));
   }
   qb::test::runSeconds(world(), 1.5);

@@ -63,7 +63,7 @@ TEST_F(EffectsScreenshot, BurstNumbersAndMessageBox) {
   qb::GameObject& floor = w.createObject("Floor");
   floor.setLayer(1);
   floor.transform().setPosition(qb::Vec3(0.0f, -0.2f, 0.0f));
-  floor.addComponent<qb::BoxCollider>().size = qb::Vec2(12.0f, 0.4f);
+  floor.addComponent<qb::BoxCollider>().setSize(qb::Vec2(12.0f, 0.4f));
   for (int i = -10; i < 10; ++i) {
     qb::GameObject& t = w.createObject("Tile", &floor);
     t.transform().setPosition(qb::Vec3(0.4f * static_cast<float>(i), -0.4f, 0.0f));

@@ -38,7 +38,7 @@ class PlatformTest : public test::GameScene {
     stick_ = world().find("HUD/Move")->getComponent<qb::OnScreenJoystick>();
     qb::GameObject& plat = world().createObject("Ledge");
     plat.setLayer(3);
-    plat.addComponent<qb::BoxCollider>().size = qb::Vec2(2.0f, 0.1f);
+    plat.addComponent<qb::BoxCollider>().setSize(qb::Vec2(2.0f, 0.1f));
     effector_ = &plat.addComponent<qb::PlatformEffector>();
     platform_ = &plat.addComponent<PlatFromUpDown>();
     platform_->joystick = qb::Handle<qb::OnScreenJoystick>(stick_);
@@ -94,7 +94,7 @@ TEST_F(PlatformTest, CharacterStandingOnItFallsThroughWhenTheStickGoesDown) {
   hero.setLayer(8);
   hero.transform().setPosition(qb::Vec3(0.0f, 0.3f, 0.0f));
   hero.addComponent<qb::Rigidbody>().setConstraints(qb::RigidbodyConstraints::FreezeRotation);
-  hero.addComponent<qb::BoxCollider>().size = qb::Vec2(0.3f, 0.45f);
+  hero.addComponent<qb::BoxCollider>().setSize(qb::Vec2(0.3f, 0.45f));
   qb::test::runSeconds(world(), 1.0);
   const float standing = hero.transform().position().y;
   EXPECT_NEAR(standing, 0.05f + 0.225f, 0.02f) << "resting on top";

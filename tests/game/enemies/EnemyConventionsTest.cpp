@@ -65,7 +65,7 @@ TEST_F(EnemyConventions, OnlyTheCharactersSolidBodyCountsAsThePlayer) {
     qb::GameObject& g = world().createObject("Other");
     g.setTag(c.tag);
     auto& box = g.addComponent<qb::BoxCollider>();
-    box.isTrigger = c.trigger;
+    box.setTrigger(c.trigger);
     EXPECT_EQ(enemy::isPlayerBody(box), c.player) << c.tag << (c.trigger ? " trigger" : " solid");
   }
 }

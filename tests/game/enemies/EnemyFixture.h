@@ -60,7 +60,7 @@ class EnemyFixture : public PlayerFixture {
   /// The character's solid body collider.
   qb::Collider& bodyCollider() {
     for (auto& c : object().components())
-      if (auto* col = dynamic_cast<qb::Collider*>(c.get()); col && !col->isTrigger) return *col;
+      if (auto* col = dynamic_cast<qb::Collider*>(c.get()); col && !col->isTrigger()) return *col;
     ADD_FAILURE() << "the character has no body collider";
     return *object().getComponent<qb::Collider>();
   }

@@ -130,7 +130,7 @@ TEST_F(LavaTest, KillsTheCharacterAndEnemiesOnceOnEnteringAndSwallowsTheRest) {
   qb::GameObject& loose = world().createObject("Loose");  // a dream, a weapon: anything else
   loose.transform().setPosition(qb::Vec3(-0.5f, 0.3f, 0.0f));
   loose.setLayer(kItemLayer);
-  loose.addComponent<qb::BoxCollider>().size = qb::Vec2(0.1f, 0.1f);
+  loose.addComponent<qb::BoxCollider>().setSize(qb::Vec2(0.1f, 0.1f));
   loose.addComponent<qb::Rigidbody>();
   const qb::Handle<qb::GameObject> antAlive = ant->handle(), looseAlive = loose.handle();
   const qb::Handle<qb::GameObject> pivot = object().transform().find("WeaponPivot")->gameObject().handle();
@@ -145,7 +145,7 @@ TEST_F(LavaTest, OnlyEnteringCountsAndAnEnemyWithoutAReceiverIsLeftAlone) {
   mute.setTag("Enemy");
   mute.setLayer(9);
   mute.transform().setPosition(qb::Vec3(0.0f, -0.8f, 0.0f));
-  mute.addComponent<qb::BoxCollider>().size = qb::Vec2(0.2f, 0.2f);
+  mute.addComponent<qb::BoxCollider>().setSize(qb::Vec2(0.2f, 0.2f));
   mute.addComponent<qb::Rigidbody>().setBodyType(qb::BodyType::Kinematic);
   qb::GameObject* ant = world().instantiate(*qb::Template::get("templates/ant.json"), qb::Vec3(3.0f, -0.8f, 0.0f));
   Ant_AI* a = ant->getComponent<Ant_AI>();

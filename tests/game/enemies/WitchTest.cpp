@@ -75,7 +75,7 @@ TEST_F(WitchTest, ASwingBlocksAFireballAndAnUnspentOneVanishesWithoutPixels) {
   qb::GameObject* ball = world().instantiate(*qb::Template::get("templates/fireball.json"), qb::Vec3(0.0f, 1.0f, 0.0f),
                                              qb::Vec3(0.0f, 0.0f, 180.0f));
   qb::GameObject& blade = block("Blade", {-1.0f, 1.0f}, {0.3f, 0.3f}, 8, "BigRoom");
-  blade.getComponent<qb::BoxCollider>()->isTrigger = true;
+  blade.getComponent<qb::BoxCollider>()->setTrigger(true);
   blade.addComponent<qb::Rigidbody>().setBodyType(qb::BodyType::Kinematic);
   const qb::Handle<qb::GameObject> h = ball->handle();
   ASSERT_TRUE(stepUntil([&] { return !h; }, 30)) << "the swing did not stop the fireball";

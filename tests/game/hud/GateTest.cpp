@@ -85,7 +85,7 @@ TEST_F(Gates, TheStageGateOpensByHorizontalDistanceOnly) {
   for (const Spot& s : spots) {
     player().transform().setPosition(qb::Vec3(s.x, s.y, 0.0f));
     auto* body = player().getComponent<qb::Rigidbody>();
-    body->gravityScale = s.y > 1.0f ? 0.0f : 2.0f;  // hold it high above the gate
+    body->setGravityScale(s.y > 1.0f ? 0.0f : 2.0f);  // hold it high above the gate
     body->setVelocity(qb::Vec2(0.0f, 0.0f));
     EXPECT_EQ(open(), s.open) << s.x << ", " << s.y;
   }

@@ -14,7 +14,7 @@ class SceneFlow : public RunFixture {
   /// Holds the character at a point (no gravity) and runs a few steps.
   void hold(float x, float y) {
     auto* body = player().getComponent<qb::Rigidbody>();
-    body->gravityScale = 0.0f;
+    body->setGravityScale(0.0f);
     body->setVelocity(qb::Vec2(0.0f, 0.0f));
     player().transform().setPosition(qb::Vec3(x, y, 0.0f));
     run(0.05);

@@ -58,9 +58,9 @@ TEST_F(GroundMover, OwnCollidersAreNotGround) {
   // A collider of the character's own, on a ground layer, right at the feet: no ground.
   object().setLayer(kTerrain);
   auto& foot = object().addComponent<qb::CircleCollider>();
-  foot.radius = 0.05f;
-  foot.offset = {0.0f, -kFeet};
-  foot.isTrigger = true;
+  foot.setRadius(0.05f);
+  foot.setOffset({0.0f, -kFeet});
+  foot.setTrigger(true);
   steps(2);
   EXPECT_FALSE(mover().m_Grounded);
 }
@@ -102,7 +102,7 @@ TEST_F(GroundMover, JumpOnlyFromVerticalRest) {
   mover().Move(0.0f, true);
   steps();
   const float expected = mover().jumpForce() * qb::Time::kFixedStep / body().mass();
-  const float gravityStep = -physics().gravity().y * body().gravityScale * qb::Time::kFixedStep;
+  const float gravityStep = -physics().gravity().y * body().gravityScale() * qb::Time::kFixedStep;
   EXPECT_NEAR(body().velocity().y, expected - gravityStep, 0.05f);
 }
 

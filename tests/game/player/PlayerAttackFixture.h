@@ -61,8 +61,8 @@ class AttackFixture : public PlayerFixture {
     g.setTag("Enemy");
     g.setLayer(kEnemyLayer);
     auto& rb = g.addComponent<qb::Rigidbody>();
-    rb.gravityScale = 0.0f;
-    g.addComponent<qb::BoxCollider>().size = size;
+    rb.setGravityScale(0.0f);
+    g.addComponent<qb::BoxCollider>().setSize(size);
     return g.addComponent<DamageDummy>();
   }
 

@@ -75,7 +75,7 @@ class PlayerFixture : public ::testing::Test {
     g.transform().setPosition(qb::Vec3(centre, 0.0f));
     g.setLayer(layer);
     g.setTag(tag);
-    g.addComponent<qb::BoxCollider>().size = size;
+    g.addComponent<qb::BoxCollider>().setSize(size);
     return g;
   }
   /// A floor whose top is at y = 0, from x = -20 to 20.

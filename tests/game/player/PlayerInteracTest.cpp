@@ -240,8 +240,8 @@ TEST_F(Vitals, AnEnemyAttackAreaDoesNotNoticeTheInvulnerableCharacter) {
   claw.transform().setPosition(object().transform().position());
   claw.addComponent<qb::Rigidbody>().setBodyType(qb::BodyType::Kinematic);
   auto& area = claw.addComponent<qb::CircleCollider>();
-  area.isTrigger = true;
-  area.radius = 0.3f;
+  area.setTrigger(true);
+  area.setRadius(0.3f);
   auto& notices = claw.addComponent<Notices>();
   steps(3);
   EXPECT_GT(notices.stays, 0);
@@ -266,8 +266,8 @@ class Reach : public Vitals {
     g.setLayer(layer);
     g.transform().setPosition(qb::Vec3(at, 0.0f));
     auto& c = g.addComponent<qb::BoxCollider>();
-    c.size = {0.1f, 0.1f};
-    c.isTrigger = true;
+    c.setSize({0.1f, 0.1f});
+    c.setTrigger(true);
     return g;
   }
   qb::GameObject& weapon(qb::Vec2 at) { return thing("Item", at, kItemLayer); }

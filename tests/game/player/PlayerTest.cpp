@@ -220,7 +220,7 @@ TEST_F(Movement, OneAirPowerPerJump) {
   steps();
   EXPECT_EQ(player().currentState(), 6) << "air power while rising";
   const float boost = static_cast<float>(player().jumpBoost) * qb::Time::kFixedStep / body().mass();
-  const float gravityStep = -physics().gravity().y * body().gravityScale * qb::Time::kFixedStep;
+  const float gravityStep = -physics().gravity().y * body().gravityScale() * qb::Time::kFixedStep;
   steps();
   EXPECT_NEAR(vy(), before + boost - 2.0f * gravityStep, 0.1f);
 
@@ -353,10 +353,10 @@ TEST_P(DropThrough, JoystickDownDropsThrough) {
   steps(40);
   if (GetParam().drops) {
     EXPECT_NEAR(feet().y, 0.0f, 0.01f) << "landed on the floor below";
-    EXPECT_FALSE(plankCollider().isTrigger) << "solid again once the character has left it";
+    EXPECT_FALSE(plankCollider().isTrigger()) << "solid again once the character has left it";
   } else {
     EXPECT_NEAR(feet().y, 0.8f, 0.01f);
-    EXPECT_FALSE(plankCollider().isTrigger);
+    EXPECT_FALSE(plankCollider().isTrigger());
   }
 }
 
@@ -377,7 +377,7 @@ TEST_F(PassThrough, JumpingUpPassesThroughAndLandsOnTop) {
   input().releaseKey("W");
   steps(60);
   EXPECT_NEAR(feet().y, 0.8f, 0.01f) << "standing on the plank";
-  EXPECT_FALSE(plankCollider().isTrigger);
+  EXPECT_FALSE(plankCollider().isTrigger());
   EXPECT_TRUE(player().Ground);
 }
 

@@ -75,7 +75,7 @@ TEST_F(ThrownWeapons, AnAxeGrindsOnEveryStepThroughAnEnemyAndNothingOnceStuck) {
   floor();
   DamageDummy& d = dummy({0.0f, 2.0f});
   // A second collider on the same enemy (an attack area): still one blow per step.
-  d.gameObject().addComponent<qb::BoxCollider>().size = qb::Vec2(0.6f, 0.6f);
+  d.gameObject().addComponent<qb::BoxCollider>().setSize(qb::Vec2(0.6f, 0.6f));
   d.gameObject().getComponent<qb::Rigidbody>()->setConstraints(qb::RigidbodyConstraints::FreezeAll);
   axe_bullet& axe = thrown<axe_bullet>(4, {0.0f, 2.0f});
   axe.atk = 3;
@@ -140,7 +140,7 @@ TEST_F(ThrownWeapons, DynamiteHitsEachEnemyInsideOnceAndNeverOneThatLeftNorTheCh
   settle();
   body().setConstraints(qb::RigidbodyConstraints::FreezeAll);
   DamageDummy& stays = dummy({1.0f, 0.6f}, {0.3f, 0.45f}, "Stays");
-  stays.gameObject().addComponent<qb::BoxCollider>().size = qb::Vec2(0.6f, 0.6f);  // a second collider
+  stays.gameObject().addComponent<qb::BoxCollider>().setSize(qb::Vec2(0.6f, 0.6f));  // a second collider
   DamageDummy& leaves = dummy({-1.0f, 0.6f}, {0.3f, 0.45f}, "Leaves");
   for (DamageDummy* d : {&stays, &leaves})
     d->gameObject().getComponent<qb::Rigidbody>()->setBodyType(qb::BodyType::Kinematic);

@@ -134,12 +134,12 @@ TEST_P(TrainingFight, RackToSlotsThenSkeletonsFallToSwordBowAndShotgun) {
   std::sort(rack.begin(), rack.end(), [](ItemWorld* a, ItemWorld* b) { return a->item->ItemID < b->item->ItemID; });
   float reach = 0.0f;
   for (auto* c : player_->getComponents<qb::BoxCollider>())
-    if (c->isTrigger) reach = c->size.x;
+    if (c->isTrigger()) reach = c->size().x;
   ASSERT_GT(reach, 0.0f);
   for (size_t i = 0; i < rack.size(); ++i) {
     EXPECT_EQ(rack[i]->item->ItemID, static_cast<int>(i) + 1);
     if (i == 0) continue;
-    const float area = rack[i]->gameObject().getComponent<qb::BoxCollider>()->size.x;
+    const float area = rack[i]->gameObject().getComponent<qb::BoxCollider>()->size().x;
     const float gap = rack[i]->transform().position().x - rack[i - 1]->transform().position().x;
     EXPECT_GT(gap, area + reach) << "weapons " << i << " and " << i + 1 << " can be reached at once";
   }

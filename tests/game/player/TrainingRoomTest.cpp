@@ -146,11 +146,11 @@ TEST_F(TrainingRoom, RunJumpDodgeBoostAndDropThroughBothLedges) {
   // The joystick down drops through the PlatUpDown ledge; it turns solid again after.
   qb::Collider& wood = *world().find("Room/WoodLedges platform 1")->getComponent<qb::Collider>();
   input().setStick("move", {0.0f, -1.0f});
-  ASSERT_TRUE(play([&] { return wood.isTrigger && y() < kLedgeTop - 0.3f; }, 1.0));
+  ASSERT_TRUE(play([&] { return wood.isTrigger() && y() < kLedgeTop - 0.3f; }, 1.0));
   shot("7-dropping-through-wood");
   ASSERT_TRUE(play([&] { return onGround() && y() < 0.05f; }, 2.0));
   input().setStick("move", {0.0f, 0.0f});
-  ASSERT_TRUE(play([&] { return !wood.isTrigger; }, 1.0)) << "solid again once left";
+  ASSERT_TRUE(play([&] { return !wood.isTrigger(); }, 1.0)) << "solid again once left";
 
   // Along the floor to the far step, then up onto the stone ledge from its right end.
   input().pressKey("D");
