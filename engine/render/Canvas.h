@@ -72,7 +72,10 @@ class LightMap {
   /// Adds a point light: centre and radii in canvas pixels, colour already times intensity.
   void addPoint(Vec2 centre, float innerPx, float radiusPx, const Vec3& rgb);
   int cell() const { return cell_; }
-  const Vec3& at(int cx, int cy) const { return v_[static_cast<size_t>(cy) * static_cast<size_t>(cw_) + static_cast<size_t>(cx)]; }
+  Vec3 at(int cx, int cy) const {
+    const size_t i = static_cast<size_t>(cy) * static_cast<size_t>(cw_) + static_cast<size_t>(cx);
+    return Vec3(r_[i], g_[i], b_[i]);
+  }
 
   /// Composes the lit layer over the scene in `area` (lit colour = layer colour x light, clamped),
   /// then clears that area of the layer.
@@ -80,7 +83,7 @@ class LightMap {
 
  private:
   int cw_ = 0, ch_ = 0, cell_ = 1;
-  std::vector<Vec3> v_;
+  std::vector<float> r_, g_, b_;  // one plane per channel, so a row of blocks is worked at once
 };
 
 /// Packs a colour (channels clamped to [0, 1]) into 0..255 values.
