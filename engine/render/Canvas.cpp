@@ -30,17 +30,25 @@ inline std::uint32_t mul255(std::uint32_t x, std::uint32_t y) {
 }
 
 // Narrows [kLo, kHi] to the whole k with lo <= a + k * b < hi. False when nothing is left.
-inline bool narrowSpan(double a, double b, double lo, double hi, int& kLo, int& kHi) {
+// `ib` is 1 / b: a product stands in for each division unless it falls so near a whole number
+// that the two could round apart, so the answer is always the division's.
+inline bool narrowSpan(double a, double b, double ib, double lo, double hi, int& kLo, int& kHi) {
   constexpr double eps = 1e-4;
   if (std::fabs(b) < 1e-12) return a >= lo && a < hi;
-  const double k1 = (lo - a) / b, k2 = (hi - a) / b;
+  auto edge = [&](double num, double off, bool up) {
+    const double x = num * ib + off, m = 1e-9 * (1.0 + std::fabs(x));
+    const double e0 = up ? std::ceil(x - m) : std::floor(x - m), e1 = up ? std::ceil(x + m) : std::floor(x + m);
+    if (e0 == e1) return e0;
+    const double k = num / b + off;
+    return up ? std::ceil(k) : std::floor(k);
+  };
   double kmin, kmax;
   if (b > 0.0) {
-    kmin = std::ceil(k1 - eps);
-    kmax = std::ceil(k2 - eps) - 1.0;
+    kmin = edge(lo - a, -eps, true);
+    kmax = edge(hi - a, -eps, true) - 1.0;
   } else {
-    kmax = std::floor(k1 + eps);
-    kmin = std::floor(k2 + eps) + 1.0;
+    kmax = edge(lo - a, eps, false);
+    kmin = edge(hi - a, eps, false) + 1.0;
   }
   if (kmin > static_cast<double>(kLo)) kLo = kmin > 1e9 ? 1000000000 : static_cast<int>(kmin);
   if (kmax < static_cast<double>(kHi)) kHi = kmax < -1e9 ? -1000000000 : static_cast<int>(kmax);
@@ -200,7 +208,7 @@ bool Canvas::draw(const QuadJob& q) {
     // Upright (flips and scales only): the columns are the same on every row and each row
     // reads one texel row, so step u in fixed point.
     int kLo = 0, kHi = bb.x1 - bb.x0 - 1, rLo = 0, rHi = bb.y1 - bb.y0 - 1;
-    if (!narrowSpan(u00, dudx, 0.0, sw, kLo, kHi) || !narrowSpan(v00, dvdy, 0.0, sh, rLo, rHi)) return true;
+    if (!narrowSpan(u00, dudx, 1.0 / dudx, 0.0, sw, kLo, kHi) || !narrowSpan(v00, dvdy, 1.0 / dvdy, 0.0, sh, rLo, rHi)) return true;
     const auto duFix = static_cast<std::int64_t>(std::llround(dudx * 65536.0));
     const auto uStart = static_cast<std::int64_t>(std::llround((u00 + kLo * dudx) * 65536.0));
     const std::int64_t uLast = uStart + duFix * (kHi - kLo);
@@ -273,22 +281,59 @@ bool Canvas::draw(const QuadJob& q) {
     return true;
   }
 
-  for (int y = bb.y0; y < bb.y1; ++y) {
+  // Turned: u and v are stepped along each row in float, a chain of dependent additions, so
+  // rows are worked two at a time and the processor overlaps their chains. Each row still steps
+  // from its own first pixel, so every texel read is the one a row alone would read.
+  struct Run {
+    std::uint32_t* dst;
+    float u, v;
+    int n;
+  };
+  const double idudx = 1.0 / dudx, idvdx = 1.0 / dvdx;
+  auto rowRun = [&](int y, Run& run) {
     const double u0 = u00 + (y - bb.y0) * dudy, v0 = v00 + (y - bb.y0) * dvdy;
     int kLo = 0, kHi = bb.x1 - bb.x0 - 1;
-    if (!narrowSpan(u0, dudx, 0.0, sw, kLo, kHi) || !narrowSpan(v0, dvdx, 0.0, sh, kLo, kHi)) continue;
-    std::uint32_t* dst = &px_[static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(bb.x0 + kLo)];
-    float u = static_cast<float>(u0 + kLo * dudx), v = static_cast<float>(v0 + kLo * dvdx);
-    const float du = static_cast<float>(dudx), dv = static_cast<float>(dvdx);
-    for (int k = kLo; k <= kHi; ++k, ++dst, u += du, v += dv) {
-      const int iu = std::clamp(static_cast<int>(u), 0, maxU);
-      const int iv = std::clamp(static_cast<int>(v), 0, maxV);
-      const std::uint32_t t = tex[static_cast<size_t>(iv) * texW + static_cast<size_t>(iu)];
-      const std::uint32_t ta = t >> 24;
-      if (!ta) continue;
-      if (plain && ta == 255u) *dst = t;
-      else shade.apply(dst, t, iu, iv);
+    if (!narrowSpan(u0, dudx, idudx, 0.0, sw, kLo, kHi) || !narrowSpan(v0, dvdx, idvdx, 0.0, sh, kLo, kHi)) return false;
+    run.dst = &px_[static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(bb.x0 + kLo)];
+    run.u = static_cast<float>(u0 + kLo * dudx);
+    run.v = static_cast<float>(v0 + kLo * dvdx);
+    run.n = kHi - kLo + 1;
+    return true;
+  };
+  const float du = static_cast<float>(dudx), dv = static_cast<float>(dvdx);
+  auto pixel = [&](std::uint32_t* dst, float u, float v) {
+    const int iu = std::clamp(static_cast<int>(u), 0, maxU);
+    const int iv = std::clamp(static_cast<int>(v), 0, maxV);
+    const std::uint32_t t = tex[static_cast<size_t>(iv) * texW + static_cast<size_t>(iu)];
+    const std::uint32_t ta = t >> 24;
+    if (!ta) return;
+    if (plain && ta == 255u) *dst = t;
+    else shade.apply(dst, t, iu, iv);
+  };
+  auto finish = [&](Run& run, int from) {
+    for (int k = from; k < run.n; ++k, run.u += du, run.v += dv) pixel(run.dst + k, run.u, run.v);
+  };
+  int y = bb.y0;
+  while (y < bb.y1) {
+    Run a, b;
+    if (!rowRun(y++, a)) continue;
+    bool pair = false;
+    while (y < bb.y1 && !pair) pair = rowRun(y++, b);
+    if (!pair) {
+      finish(a, 0);
+      continue;
     }
+    const int both = std::min(a.n, b.n);
+    for (int k = 0; k < both; ++k) {
+      pixel(a.dst + k, a.u, a.v);
+      pixel(b.dst + k, b.u, b.v);
+      a.u += du;
+      a.v += dv;
+      b.u += du;
+      b.v += dv;
+    }
+    finish(a, both);
+    finish(b, both);
   }
   dirty_.unite(bb);
   return true;
