@@ -37,8 +37,14 @@ inline bool narrowSpan(double a, double b, double ib, double lo, double hi, int&
   if (std::fabs(b) < 1e-12) return a >= lo && a < hi;
   auto edge = [&](double num, double off, bool up) {
     const double x = num * ib + off, m = 1e-9 * (1.0 + std::fabs(x));
-    const double e0 = up ? std::ceil(x - m) : std::floor(x - m), e1 = up ? std::ceil(x + m) : std::floor(x + m);
-    if (e0 == e1) return e0;
+    // The same whole number for everything within m of x, so for the division's value too.
+    if (up) {
+      const double e = std::ceil(x - m);
+      if (e >= x + m) return e;
+    } else {
+      const double e = std::floor(x + m);
+      if (e <= x - m) return e;
+    }
     const double k = num / b + off;
     return up ? std::ceil(k) : std::floor(k);
   };
@@ -339,14 +345,14 @@ bool Canvas::draw(const QuadJob& q) {
   return true;
 }
 
-void LightMap::reset(int canvasW, int canvasH, int cell) {
+void LightMap::reset(int canvasW, int canvasH, int cell, const Vec3& rgb) {
   cell_ = std::max(1, cell);
   cw_ = (canvasW + cell_ - 1) / cell_;
   ch_ = (canvasH + cell_ - 1) / cell_;
   const size_t n = static_cast<size_t>(cw_) * static_cast<size_t>(ch_);
-  r_.assign(n, 0.0f);
-  g_.assign(n, 0.0f);
-  b_.assign(n, 0.0f);
+  r_.assign(n, rgb.x);
+  g_.assign(n, rgb.y);
+  b_.assign(n, rgb.z);
 }
 
 void LightMap::fill(const Vec3& rgb) {

@@ -65,8 +65,8 @@ class Canvas {
 /// Light per block of canvas pixels (a block is one art pixel on screen), RGB floats.
 class LightMap {
  public:
-  /// Sizes the map for a canvas and a block size (pixels).
-  void reset(int canvasW, int canvasH, int cell);
+  /// Sizes the map for a canvas and a block size (pixels), every block set to `rgb`.
+  void reset(int canvasW, int canvasH, int cell, const Vec3& rgb = Vec3(0.0f));
   /// Sets every block to a colour (the sum of the global lights).
   void fill(const Vec3& rgb);
   /// Adds a point light: centre and radii in canvas pixels, colour already times intensity.
