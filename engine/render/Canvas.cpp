@@ -29,6 +29,19 @@ inline std::uint32_t mul255(std::uint32_t x, std::uint32_t y) {
   return (t + (t >> 8)) >> 8;
 }
 
+// Whole numbers above and below x: std::ceil and std::floor without their rounding-mode
+// machinery, the same for every value they are used on here (the sign of a zero aside).
+inline double ceilOf(double x) {
+  if (!(std::fabs(x) < 1e15)) return std::ceil(x);
+  const double t = static_cast<double>(static_cast<long long>(x));
+  return t < x ? t + 1.0 : t;
+}
+inline double floorOf(double x) {
+  if (!(std::fabs(x) < 1e15)) return std::floor(x);
+  const double t = static_cast<double>(static_cast<long long>(x));
+  return t > x ? t - 1.0 : t;
+}
+
 // Narrows [kLo, kHi] to the whole k with lo <= a + k * b < hi. False when nothing is left.
 // `ib` is 1 / b: a product stands in for each division unless it falls so near a whole number
 // that the two could round apart, so the answer is always the division's.
@@ -39,14 +52,14 @@ inline bool narrowSpan(double a, double b, double ib, double lo, double hi, int&
     const double x = num * ib + off, m = 1e-9 * (1.0 + std::fabs(x));
     // The same whole number for everything within m of x, so for the division's value too.
     if (up) {
-      const double e = std::ceil(x - m);
+      const double e = ceilOf(x - m);
       if (e >= x + m) return e;
     } else {
-      const double e = std::floor(x + m);
+      const double e = floorOf(x + m);
       if (e <= x - m) return e;
     }
     const double k = num / b + off;
-    return up ? std::ceil(k) : std::floor(k);
+    return up ? ceilOf(k) : floorOf(k);
   };
   double kmin, kmax;
   if (b > 0.0) {
@@ -307,11 +320,23 @@ bool Canvas::draw(const QuadJob& q) {
     return true;
   };
   const float du = static_cast<float>(dudx), dv = static_cast<float>(dvdx);
+  // A plain picture whose texels are all opaque or clear needs no branch per pixel.
+  bool binary = plain;
+  for (int v = 0; binary && v < q.sh; ++v)
+    for (int u = 0; u <= maxU; ++u)
+      if ((((tex[static_cast<size_t>(v) * texW + static_cast<size_t>(u)] >> 24) + 1u) & 0xFEu) != 0u) {
+        binary = false;
+        break;
+      }
   auto pixel = [&](std::uint32_t* dst, float u, float v) {
     const int iu = std::clamp(static_cast<int>(u), 0, maxU);
     const int iv = std::clamp(static_cast<int>(v), 0, maxV);
     const std::uint32_t t = tex[static_cast<size_t>(iv) * texW + static_cast<size_t>(iu)];
     const std::uint32_t ta = t >> 24;
+    if (binary) {
+      *dst = ta ? t : *dst;
+      return;
+    }
     if (!ta) return;
     if (plain && ta == 255u) *dst = t;
     else shade.apply(dst, t, iu, iv);
