@@ -3,10 +3,21 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "engine/render/Atlas.h"
 #include "engine/render/Light2D.h"
 #include "engine/render/Noise.h"
+
+// The hottest loops below are plain loops the compiler works several pixels at a time. On
+// x86-64 Linux with GCC they are also built for AVX2 (eight pixels a step, where the baseline's
+// SSE2 does four and lacks 32-bit multiplies); the loader picks the copy the machine can run.
+// Every copy gives the same pixels.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__gnu_linux__) && !defined(QB_BASELINE_LOOPS)
+#define QB_WIDE_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define QB_WIDE_LOOP
+#endif
 
 namespace qb {
 
@@ -18,18 +29,45 @@ inline std::uint32_t mul255(std::uint32_t x, std::uint32_t y) {
   return (t + (t >> 8)) >> 8;
 }
 
+// Whole numbers above and below x: std::ceil and std::floor without their rounding-mode
+// machinery, the same for every value they are used on here (the sign of a zero aside).
+inline double ceilOf(double x) {
+  if (!(std::fabs(x) < 1e15)) return std::ceil(x);
+  const double t = static_cast<double>(static_cast<long long>(x));
+  return t < x ? t + 1.0 : t;
+}
+inline double floorOf(double x) {
+  if (!(std::fabs(x) < 1e15)) return std::floor(x);
+  const double t = static_cast<double>(static_cast<long long>(x));
+  return t > x ? t - 1.0 : t;
+}
+
 // Narrows [kLo, kHi] to the whole k with lo <= a + k * b < hi. False when nothing is left.
-inline bool narrowSpan(double a, double b, double lo, double hi, int& kLo, int& kHi) {
+// `ib` is 1 / b: a product stands in for each division unless it falls so near a whole number
+// that the two could round apart, so the answer is always the division's.
+inline bool narrowSpan(double a, double b, double ib, double lo, double hi, int& kLo, int& kHi) {
   constexpr double eps = 1e-4;
   if (std::fabs(b) < 1e-12) return a >= lo && a < hi;
-  const double k1 = (lo - a) / b, k2 = (hi - a) / b;
+  auto edge = [&](double num, double off, bool up) {
+    const double x = num * ib + off, m = 1e-9 * (1.0 + std::fabs(x));
+    // The same whole number for everything within m of x, so for the division's value too.
+    if (up) {
+      const double e = ceilOf(x - m);
+      if (e >= x + m) return e;
+    } else {
+      const double e = floorOf(x + m);
+      if (e <= x - m) return e;
+    }
+    const double k = num / b + off;
+    return up ? ceilOf(k) : floorOf(k);
+  };
   double kmin, kmax;
   if (b > 0.0) {
-    kmin = std::ceil(k1 - eps);
-    kmax = std::ceil(k2 - eps) - 1.0;
+    kmin = edge(lo - a, -eps, true);
+    kmax = edge(hi - a, -eps, true) - 1.0;
   } else {
-    kmax = std::floor(k1 + eps);
-    kmin = std::floor(k2 + eps) + 1.0;
+    kmax = edge(lo - a, eps, false);
+    kmin = edge(hi - a, eps, false) + 1.0;
   }
   if (kmin > static_cast<double>(kLo)) kLo = kmin > 1e9 ? 1000000000 : static_cast<int>(kmin);
   if (kmax < static_cast<double>(kHi)) kHi = kmax < -1e9 ? -1000000000 : static_cast<int>(kmax);
@@ -133,6 +171,24 @@ struct Shader {
 
 }  // namespace
 
+namespace {
+
+// Copies a row of texels that are each either opaque or clear: the opaque ones land, the clear
+// ones leave the pixel as it was. Branch-free, so the compiler can do several pixels at once.
+QB_WIDE_LOOP void copyOpaque(std::uint32_t* __restrict dst, const std::uint32_t* __restrict src, int n) {
+  for (int i = 0; i < n; ++i) {
+    const std::uint32_t t = src[i];
+    dst[i] = (t >> 24) ? t : dst[i];
+  }
+}
+
+// out[i] = row[cols[i]]: one texel row spread over the pixel columns that show it.
+QB_WIDE_LOOP void gatherTexels(std::uint32_t* __restrict out, const std::uint32_t* __restrict row, const int* __restrict cols, int n) {
+  for (int i = 0; i < n; ++i) out[i] = row[cols[i]];
+}
+
+}  // namespace
+
 bool Canvas::draw(const QuadJob& q) {
   if (q.sw <= 0 || q.sh <= 0) return false;
   PixelRect bb;
@@ -144,9 +200,10 @@ bool Canvas::draw(const QuadJob& q) {
   const double sw = q.sw, sh = q.sh;
 
   static const std::uint32_t kWhite = 0xFFFFFFFFu;
-  const std::uint32_t* tex = q.image ? q.image->pixels.data() : &kWhite;
   const size_t texW = q.image ? static_cast<size_t>(q.image->width) : 0;
   const int sx = q.image ? q.sx : 0, sy = q.image ? q.sy : 0;
+  // Texel (u, v) of the source rectangle is tex[v * texW + u].
+  const std::uint32_t* tex = q.image ? q.image->pixels.data() + static_cast<size_t>(sy) * texW + static_cast<size_t>(sx) : &kWhite;
   const int maxU = q.image ? q.sw - 1 : 0, maxV = q.image ? q.sh - 1 : 0;
 
   const bool dissolving = q.fade < 1.0f;
@@ -170,68 +227,222 @@ bool Canvas::draw(const QuadJob& q) {
     // Upright (flips and scales only): the columns are the same on every row and each row
     // reads one texel row, so step u in fixed point.
     int kLo = 0, kHi = bb.x1 - bb.x0 - 1, rLo = 0, rHi = bb.y1 - bb.y0 - 1;
-    if (!narrowSpan(u00, dudx, 0.0, sw, kLo, kHi) || !narrowSpan(v00, dvdy, 0.0, sh, rLo, rHi)) return true;
+    if (!narrowSpan(u00, dudx, 1.0 / dudx, 0.0, sw, kLo, kHi) || !narrowSpan(v00, dvdy, 1.0 / dvdy, 0.0, sh, rLo, rHi)) return true;
     const auto duFix = static_cast<std::int64_t>(std::llround(dudx * 65536.0));
     const auto uStart = static_cast<std::int64_t>(std::llround((u00 + kLo * dudx) * 65536.0));
     const std::int64_t uLast = uStart + duFix * (kHi - kLo);
     // The ends may fall a hair outside the picture; keep every index inside it.
     const bool safe = (std::min(uStart, uLast) >> 16) >= 0 && (std::max(uStart, uLast) >> 16) <= maxU;
+    // The texel column under each pixel column, worked out once for the whole picture. They run
+    // one way only (right to left when flipped), so the pixels showing a span of texels are found
+    // by bisection.
+    const int n = kHi - kLo + 1;
+    thread_local std::vector<int> cols;
+    thread_local std::vector<std::uint32_t> rowTexels;
+    cols.resize(static_cast<size_t>(n));
+    std::int64_t uf = uStart;
+    for (int k = 0; k < n; ++k, uf += duFix) cols[static_cast<size_t>(k)] = std::clamp(static_cast<int>(uf >> 16), 0, maxU);
+    const bool ascending = duFix >= 0;
+    const int cmin = std::min(cols.front(), cols.back()), cmax = std::max(cols.front(), cols.back());
+    // One texel per pixel, left to right: the texel row itself serves as the pixel row.
+    const bool direct = safe && duFix == 65536;
+    if (!direct) rowTexels.resize(static_cast<size_t>(n));
+
+    // Rows that read the same texel row share its pixels, its ends and its kind.
+    int rowIv = -1, lo = 0, hi = -1;
+    bool binary = true;  // every texel shown is opaque or clear
+    const std::uint32_t* src = nullptr;
     for (int r = rLo; r <= rHi; ++r) {
       const int iv = std::clamp(static_cast<int>(v00 + r * dvdy), 0, maxV);
-      const std::uint32_t* trow = tex + static_cast<size_t>(sy + iv) * texW + static_cast<size_t>(sx);
+      if (iv != rowIv) {
+        rowIv = iv;
+        const std::uint32_t* trow = tex + static_cast<size_t>(iv) * texW;
+        // The texels with ink, then the pixels that show them.
+        int ua = cmin, ub = cmax;
+        while (ua <= ub && !(trow[ua] >> 24)) ++ua;
+        while (ub >= ua && !(trow[ub] >> 24)) --ub;
+        lo = 0;
+        hi = -1;
+        if (ua <= ub) {
+          std::uint32_t partial = 0;  // alpha + 1 is 1 or 256 only for clear and opaque texels
+          for (int u = ua; u <= ub; ++u) partial |= ((trow[u] >> 24) + 1u) & 0xFEu;
+          binary = partial == 0;
+          const auto first = ascending ? std::lower_bound(cols.begin(), cols.end(), ua)
+                                       : std::lower_bound(cols.begin(), cols.end(), ub, std::greater<int>());
+          const auto last = ascending ? std::upper_bound(cols.begin(), cols.end(), ub)
+                                      : std::upper_bound(cols.begin(), cols.end(), ua, std::greater<int>());
+          lo = static_cast<int>(first - cols.begin());
+          hi = static_cast<int>(last - cols.begin()) - 1;
+        }
+        if (lo > hi) continue;
+        if (direct) {
+          src = trow + cols[0];
+        } else {
+          gatherTexels(rowTexels.data() + lo, trow, cols.data() + lo, hi - lo + 1);
+          src = rowTexels.data();
+        }
+      }
+      if (lo > hi) continue;
       std::uint32_t* dst = &px_[static_cast<size_t>(bb.y0 + r) * static_cast<size_t>(w_) + static_cast<size_t>(bb.x0 + kLo)];
-      std::int64_t uf = uStart;
-      if (plain && safe) {
-        for (int k = kLo; k <= kHi; ++k, ++dst, uf += duFix) {
-          const std::uint32_t t = trow[uf >> 16];
-          const std::uint32_t ta = t >> 24;
-          if (ta == 255u) *dst = t;
-          else if (ta) shade.apply(dst, t, static_cast<int>(uf >> 16), iv);
-        }
-      } else {
-        for (int k = kLo; k <= kHi; ++k, ++dst, uf += duFix) {
-          const int iu = std::clamp(static_cast<int>(uf >> 16), 0, maxU);
-          const std::uint32_t t = trow[iu];
-          const std::uint32_t ta = t >> 24;
-          if (!ta) continue;
-          if (plain && ta == 255u) *dst = t;
-          else shade.apply(dst, t, iu, iv);
-        }
+      if (plain && binary) {
+        copyOpaque(dst + lo, src + lo, hi - lo + 1);
+        continue;
+      }
+      for (int k = lo; k <= hi; ++k) {
+        const std::uint32_t t = src[k];
+        const std::uint32_t ta = t >> 24;
+        if (!ta) continue;
+        if (plain && ta == 255u) dst[k] = t;
+        else shade.apply(dst + k, t, cols[static_cast<size_t>(k)], iv);
       }
     }
     dirty_.unite(bb);
     return true;
   }
 
-  for (int y = bb.y0; y < bb.y1; ++y) {
+  // Turned: u and v are stepped along each row in float, a chain of dependent additions, so
+  // rows are worked two at a time and the processor overlaps their chains. Each row still steps
+  // from its own first pixel, so every texel read is the one a row alone would read.
+  struct Run {
+    std::uint32_t* dst;
+    float u, v;
+    int n;
+  };
+  const double idudx = 1.0 / dudx, idvdx = 1.0 / dvdx;
+  auto rowRun = [&](int y, Run& run) {
     const double u0 = u00 + (y - bb.y0) * dudy, v0 = v00 + (y - bb.y0) * dvdy;
     int kLo = 0, kHi = bb.x1 - bb.x0 - 1;
-    if (!narrowSpan(u0, dudx, 0.0, sw, kLo, kHi) || !narrowSpan(v0, dvdx, 0.0, sh, kLo, kHi)) continue;
-    std::uint32_t* dst = &px_[static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(bb.x0 + kLo)];
-    float u = static_cast<float>(u0 + kLo * dudx), v = static_cast<float>(v0 + kLo * dvdx);
-    const float du = static_cast<float>(dudx), dv = static_cast<float>(dvdx);
-    for (int k = kLo; k <= kHi; ++k, ++dst, u += du, v += dv) {
-      const int iu = std::clamp(static_cast<int>(u), 0, maxU);
-      const int iv = std::clamp(static_cast<int>(v), 0, maxV);
-      const std::uint32_t t = tex[static_cast<size_t>(sy + iv) * texW + static_cast<size_t>(sx + iu)];
-      const std::uint32_t ta = t >> 24;
-      if (!ta) continue;
-      if (plain && ta == 255u) *dst = t;
-      else shade.apply(dst, t, iu, iv);
+    if (!narrowSpan(u0, dudx, idudx, 0.0, sw, kLo, kHi) || !narrowSpan(v0, dvdx, idvdx, 0.0, sh, kLo, kHi)) return false;
+    run.dst = &px_[static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(bb.x0 + kLo)];
+    run.u = static_cast<float>(u0 + kLo * dudx);
+    run.v = static_cast<float>(v0 + kLo * dvdx);
+    run.n = kHi - kLo + 1;
+    return true;
+  };
+  const float du = static_cast<float>(dudx), dv = static_cast<float>(dvdx);
+  // A plain picture whose texels are all opaque or clear needs no branch per pixel.
+  bool binary = plain;
+  for (int v = 0; binary && v < q.sh; ++v)
+    for (int u = 0; u <= maxU; ++u)
+      if ((((tex[static_cast<size_t>(v) * texW + static_cast<size_t>(u)] >> 24) + 1u) & 0xFEu) != 0u) {
+        binary = false;
+        break;
+      }
+  auto pixel = [&](std::uint32_t* dst, float u, float v) {
+    const int iu = std::clamp(static_cast<int>(u), 0, maxU);
+    const int iv = std::clamp(static_cast<int>(v), 0, maxV);
+    const std::uint32_t t = tex[static_cast<size_t>(iv) * texW + static_cast<size_t>(iu)];
+    const std::uint32_t ta = t >> 24;
+    if (binary) {
+      *dst = ta ? t : *dst;
+      return;
     }
+    if (!ta) return;
+    if (plain && ta == 255u) *dst = t;
+    else shade.apply(dst, t, iu, iv);
+  };
+  auto finish = [&](Run& run, int from) {
+    for (int k = from; k < run.n; ++k, run.u += du, run.v += dv) pixel(run.dst + k, run.u, run.v);
+  };
+  int y = bb.y0;
+  while (y < bb.y1) {
+    Run a, b;
+    if (!rowRun(y++, a)) continue;
+    bool pair = false;
+    while (y < bb.y1 && !pair) pair = rowRun(y++, b);
+    if (!pair) {
+      finish(a, 0);
+      continue;
+    }
+    const int both = std::min(a.n, b.n);
+    for (int k = 0; k < both; ++k) {
+      pixel(a.dst + k, a.u, a.v);
+      pixel(b.dst + k, b.u, b.v);
+      a.u += du;
+      a.v += dv;
+      b.u += du;
+      b.v += dv;
+    }
+    finish(a, both);
+    finish(b, both);
   }
   dirty_.unite(bb);
   return true;
 }
 
-void LightMap::reset(int canvasW, int canvasH, int cell) {
+void LightMap::reset(int canvasW, int canvasH, int cell, const Vec3& rgb) {
   cell_ = std::max(1, cell);
   cw_ = (canvasW + cell_ - 1) / cell_;
   ch_ = (canvasH + cell_ - 1) / cell_;
-  v_.assign(static_cast<size_t>(cw_) * static_cast<size_t>(ch_), Vec3(0.0f));
+  const size_t n = static_cast<size_t>(cw_) * static_cast<size_t>(ch_);
+  r_.assign(n, rgb.x);
+  g_.assign(n, rgb.y);
+  b_.assign(n, rgb.z);
 }
 
-void LightMap::fill(const Vec3& rgb) { std::fill(v_.begin(), v_.end(), rgb); }
+void LightMap::fill(const Vec3& rgb) {
+  std::fill(r_.begin(), r_.end(), rgb.x);
+  std::fill(g_.begin(), g_.end(), rgb.y);
+  std::fill(b_.begin(), b_.end(), rgb.z);
+}
+
+namespace {
+
+// One row of blocks of a point light: Light2D::falloffCurve at each block centre, without
+// branches so that several blocks are worked at once (the same operations, so the same sums).
+QB_WIDE_LOOP void addPointRow(float* __restrict r, float* __restrict g, float* __restrict b, int cx0, int cx1, float cs, float cxPx,
+                 float dy, float inner, float outer, const Vec3& rgb) {
+  const float r2 = outer * outer, span = outer - inner, lr = rgb.x, lg = rgb.y, lb = rgb.z;
+  for (int cx = cx0; cx <= cx1; ++cx) {
+    const float dx = (static_cast<float>(cx) + 0.5f) * cs - cxPx;
+    const float d2 = dx * dx + dy * dy;
+    const float d = std::sqrt(d2);
+    const float s = 1.0f - (d - inner) / span;
+    float f = s * s * (3.0f - 2.0f * s);
+    f = d <= inner ? 1.0f : f;
+    f = d < outer ? f : 0.0f;
+    const bool in = d2 < r2;
+    const float nr = r[cx] + lr * f, ng = g[cx] + lg * f, nb = b[cx] + lb * f;
+    const float ar = in ? nr : r[cx], ag = in ? ng : g[cx], ab = in ? nb : b[cx];
+    r[cx] = ar;
+    g[cx] = ag;
+    b[cx] = ab;
+  }
+}
+
+// Lit layer pixels over scene pixels along a row, with the light of every pixel given as 8.8
+// fixed point. Branch-free for the same reason.
+QB_WIDE_LOOP void composeRow(std::uint32_t* __restrict d, std::uint32_t* __restrict s, const std::uint32_t* __restrict fr,
+                const std::uint32_t* __restrict fg, const std::uint32_t* __restrict fb, int n) {
+  for (int i = 0; i < n; ++i) {
+    const std::uint32_t p = s[i], D = d[i];
+    const std::uint32_t inv = 255u - (p >> 24);  // an opaque pixel hides the scene: mul255(x, 0) is 0
+    const std::uint32_t r = ((((p >> 16) & 255u) * fr[i] + 128u) >> 8) + mul255((D >> 16) & 255u, inv);
+    const std::uint32_t g = ((((p >> 8) & 255u) * fg[i] + 128u) >> 8) + mul255((D >> 8) & 255u, inv);
+    const std::uint32_t b = (((p & 255u) * fb[i] + 128u) >> 8) + mul255(D & 255u, inv);
+    const std::uint32_t lit = 0xFF000000u | (std::min(r, 255u) << 16) | (std::min(g, 255u) << 8) | std::min(b, 255u);
+    d[i] = p ? lit : D;
+    s[i] = 0u;
+  }
+}
+
+// The light of every pixel along a row as 8.8 fixed point, from the blocks it lies in.
+QB_WIDE_LOOP void lightRow(std::uint32_t* __restrict fr, std::uint32_t* __restrict fg, std::uint32_t* __restrict fb,
+                           const float* __restrict r, const float* __restrict g, const float* __restrict b,
+                           const int* __restrict block, int n) {
+  auto fixed = [](float l) {
+    const float v = l * 256.0f + 0.5f;
+    return !(v > 0.0f) ? 0u : v >= 65535.0f ? 65535u : static_cast<std::uint32_t>(static_cast<std::int32_t>(v));
+  };
+  for (int i = 0; i < n; ++i) {
+    const int c = block[i];
+    fr[i] = fixed(r[c]);
+    fg[i] = fixed(g[c]);
+    fb[i] = fixed(b[c]);
+  }
+}
+
+}  // namespace
 
 void LightMap::addPoint(Vec2 c, float innerPx, float radiusPx, const Vec3& rgb) {
   if (!(radiusPx > 0.0f) || !std::isfinite(c.x) || !std::isfinite(c.y)) return;
@@ -240,16 +451,10 @@ void LightMap::addPoint(Vec2 c, float innerPx, float radiusPx, const Vec3& rgb) 
   const int cx1 = std::min(cw_ - 1, static_cast<int>(std::floor((c.x + radiusPx) / cs)));
   const int cy0 = std::max(0, static_cast<int>(std::floor((c.y - radiusPx) / cs)));
   const int cy1 = std::min(ch_ - 1, static_cast<int>(std::floor((c.y + radiusPx) / cs)));
-  const float r2 = radiusPx * radiusPx;
   for (int cy = cy0; cy <= cy1; ++cy) {
     const float dy = (static_cast<float>(cy) + 0.5f) * cs - c.y;
-    Vec3* row = &v_[static_cast<size_t>(cy) * static_cast<size_t>(cw_)];
-    for (int cx = cx0; cx <= cx1; ++cx) {
-      const float dx = (static_cast<float>(cx) + 0.5f) * cs - c.x;
-      const float d2 = dx * dx + dy * dy;
-      if (d2 >= r2) continue;
-      row[cx] += rgb * Light2D::falloffCurve(std::sqrt(d2), innerPx, radiusPx);
-    }
+    const size_t row = static_cast<size_t>(cy) * static_cast<size_t>(cw_);
+    addPointRow(&r_[row], &g_[row], &b_[row], cx0, cx1, cs, c.x, dy, innerPx, radiusPx, rgb);
   }
 }
 
@@ -257,51 +462,26 @@ void LightMap::composeOver(Canvas& scene, Canvas& layer, const PixelRect& a0) co
   const int w = scene.width();
   const PixelRect a{std::max(0, a0.x0), std::max(0, a0.y0), std::min(w, a0.x1), std::min(scene.height(), a0.y1)};
   if (a.empty()) return;
-  // Light as 8.8 fixed point per block, worked out once per row of blocks.
+  // Light as 8.8 fixed point per pixel of the area, worked out once per row of blocks.
+  const int n = a.x1 - a.x0;
   thread_local std::vector<std::uint32_t> factors;
-  factors.resize(static_cast<size_t>(cw_) * 3u);
-  auto fixed = [](float l) {
-    const float v = l * 256.0f + 0.5f;
-    return v <= 0.0f ? 0u : v >= 65535.0f ? 65535u : static_cast<std::uint32_t>(v);
-  };
+  thread_local std::vector<int> block;  // the block of each pixel of the area, counted from its row's start
+  factors.resize(static_cast<size_t>(n) * 3u);
+  block.resize(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) block[static_cast<size_t>(i)] = (a.x0 + i) / cell_;
+  std::uint32_t* fr = factors.data();
+  std::uint32_t* fg = fr + n;
+  std::uint32_t* fb = fg + n;
   int factorRow = -1;
-  const int cx0 = a.x0 / cell_, cx1 = (a.x1 - 1) / cell_;
   for (int y = a.y0; y < a.y1; ++y) {
     const int cy = y / cell_;
     if (cy != factorRow) {
-      const Vec3* lrow = &v_[static_cast<size_t>(cy) * static_cast<size_t>(cw_)];
-      for (int cx = cx0; cx <= cx1; ++cx) {
-        factors[static_cast<size_t>(cx) * 3u] = fixed(lrow[cx].x);
-        factors[static_cast<size_t>(cx) * 3u + 1u] = fixed(lrow[cx].y);
-        factors[static_cast<size_t>(cx) * 3u + 2u] = fixed(lrow[cx].z);
-      }
+      const size_t row = static_cast<size_t>(cy) * static_cast<size_t>(cw_);
+      lightRow(fr, fg, fb, &r_[row], &g_[row], &b_[row], block.data(), n);
       factorRow = cy;
     }
-    std::uint32_t* s = layer.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
-    std::uint32_t* d = scene.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
-    int cx = a.x0 / cell_, sub = a.x0 % cell_;
-    for (int x = a.x0; x < a.x1; ++x) {
-      const std::uint32_t p = s[x];
-      if (p) {
-        const std::uint32_t* f = &factors[static_cast<size_t>(cx) * 3u];
-        const std::uint32_t A = p >> 24, inv = 255u - A;
-        std::uint32_t r = (((p >> 16) & 255u) * f[0] + 128u) >> 8;
-        std::uint32_t g = (((p >> 8) & 255u) * f[1] + 128u) >> 8;
-        std::uint32_t b = ((p & 255u) * f[2] + 128u) >> 8;
-        if (inv) {
-          const std::uint32_t D = d[x];
-          r += mul255((D >> 16) & 255u, inv);
-          g += mul255((D >> 8) & 255u, inv);
-          b += mul255(D & 255u, inv);
-        }
-        d[x] = 0xFF000000u | (std::min(r, 255u) << 16) | (std::min(g, 255u) << 8) | std::min(b, 255u);
-        s[x] = 0u;
-      }
-      if (++sub == cell_) {
-        sub = 0;
-        ++cx;
-      }
-    }
+    const size_t off = static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(a.x0);
+    composeRow(scene.data() + off, layer.data() + off, fr, fg, fb, n);
   }
 }
 

@@ -385,12 +385,11 @@ struct RenderSystem::Impl {
 
   void buildLightMap(const std::vector<std::uint8_t>& mask) {
     const int cell = std::clamp(static_cast<int>(std::lround(view.ppu / 40.0f)), 1, 8);
-    lightMap.reset(view.cw, view.ch, cell);
     Vec3 ambient(0.0f);
     for (size_t i = 0; i < lights.size(); ++i)
       if (mask[i] && lights[i]->type == Light2D::Type::Global)
         ambient += Vec3(lights[i]->color) * lights[i]->intensity;
-    lightMap.fill(ambient);
+    lightMap.reset(view.cw, view.ch, cell, ambient);
     for (size_t i = 0; i < lights.size(); ++i) {
       const Light2D& l = *lights[i];
       if (!mask[i] || l.type != Light2D::Type::Point) continue;
