@@ -249,6 +249,7 @@ void AutoplayBot::watch(const qb::Vec3& p) {
   if (world().time().frameCount % 15 == 0) {
     const MyPlayerData d = SaveData::LoadState();
     const int run = d.tempNumberOfDream();
+    if (dreams_ < 0) dreams_ = run;  // what the run began with was not collected here
     if (run > dreams_) {
       s_.dreamsCollected += run - dreams_;
       progressed();

@@ -83,7 +83,7 @@ class AutoplayBot : public qb::Component {
   qb::Vec3 detour_{0.0f};
   std::pair<int, int> cell_{0, 0};
   std::set<std::pair<int, int>> visited_;
-  int stage_ = -1, dreams_ = 0, bank_ = -1, weapons_ = 0;
+  int stage_ = -1, dreams_ = -1, bank_ = -1, weapons_ = 0;
   bool dead_ = false, tapDown_ = false, keyDown_ = false, aiming_ = false;
   std::string keyName_;
   long long tapUpFrame_ = -10;
