@@ -45,9 +45,10 @@ constexpr float kEngageX = 2.5f, kEngageY = 1.0f;
 // getting nearer, not chased with an enemy this near.
 constexpr float kDreamX = 7.0f, kDreamY = 3.0f, kDreamEnemyNear = 1.5f;
 constexpr double kDreamPatience = 3.0;
-// The boss: its melee reach, the distances of its shock ring (kept out of), and the distance a
-// shooter keeps.
-constexpr float kBossReach = 2.6f, kBossJumpReach = 4.5f, kBossFar = 6.3f;
+// The boss: the front of its blow area per unit of its scale (measured from its centre, with the
+// character's half width), how far its jump and dash carry it, and the distance a shooter keeps
+// (beyond the slam's shock ring).
+constexpr float kBossReach = 0.95f, kBossJumpReach = 4.5f, kBossFar = 6.3f;
 
 float sign(float v) { return v < 0.0f ? -1.0f : 1.0f; }
 
@@ -57,6 +58,31 @@ const std::string& stateOf(const qb::GameObject& go, double* t = nullptr) {
   if (!a) return none;
   if (t) *t = a->stateTime();
   return a->currentState();
+}
+
+// How far the character is from an object's body: the gap between the character's centre and
+// the object's first collider (its centre without one), y counting half again.
+float gapTo(const qb::GameObject& go, const qb::Vec3& p) {
+  if (const qb::Collider* c = go.getComponent<qb::Collider>()) {
+    const auto [lo, hi] = c->bounds();
+    if (hi.x > lo.x || hi.y > lo.y) {
+      const float gx = std::max({lo.x - p.x, p.x - hi.x, 0.0f}), gy = std::max({lo.y - p.y, p.y - hi.y, 0.0f});
+      return std::hypot(gx, gy * 1.5f);
+    }
+  }
+  const qb::Vec3 at = go.transform().position();
+  return std::hypot(at.x - p.x, (at.y - p.y) * 1.5f);
+}
+
+// Whether a swing now would meet the object's body: the attack circle sits about a body width
+// ahead of the character (0.2 units out, 0.22 round), turned the way it faces.
+bool inSwing(const qb::GameObject& go, const qb::Vec3& p, float facing) {
+  const qb::Vec2 at(p.x + (facing < 0.0f ? -0.2f : 0.2f), p.y);
+  const qb::Collider* c = go.getComponent<qb::Collider>();
+  if (!c) return false;
+  const auto [lo, hi] = c->bounds();
+  const float nx = std::clamp(at.x, lo.x, hi.x), ny = std::clamp(at.y, lo.y, hi.y);
+  return std::hypot(nx - at.x, ny - at.y) < 0.24f;
 }
 
 bool isMelee(const Item& w) { return w.GetTypeWeapon() == kWeaponMelee; }
@@ -137,7 +163,7 @@ BotCombat::Watch* BotCombat::watching(qb::GameObject& go, const std::string& sta
   return &watches_.back();
 }
 
-bool BotCombat::chooseWeapon(qb::World& world, float nearest, CombatMove& m, double now) {
+bool BotCombat::chooseWeapon(qb::World& world, float nearest, bool bossFight, CombatMove& m, double now) {
   UI_Inventory* inv = UI_Inventory::instance.get();
   if (!inv || inv->isPicking || now - lastSwitch_ < kSwitchGap) return false;  // a tap now would swap weapons
   const int hand = handSlot(*inv, world.findObjectOfType<PlayerAttack>());
@@ -148,8 +174,9 @@ bool BotCombat::chooseWeapon(qb::World& world, float nearest, CombatMove& m, dou
     if (isMelee(*w) && (melee < 0 || w->ItemID > inv->item[melee]->ItemID)) melee = i;
     if (isLoaded(*w) && loaded < 0) loaded = i;
   }
-  // Close in: the blade; farther off: whatever still shoots; else whatever there is.
-  int want = nearest < 1.2f && melee >= 0 ? melee : (loaded >= 0 ? loaded : melee);
+  // Close in: the blade; farther off: whatever still shoots; else whatever there is. The boss's
+  // health outlasts any magazine: a blade for it whenever there is one.
+  int want = (nearest < 1.2f || bossFight) && melee >= 0 ? melee : (loaded >= 0 ? loaded : melee);
   if (want < 0) return false;
   if (hand >= 0 && (hand == want || (isLoaded(*inv->item[hand]) && want != melee))) return false;
   if (hand >= 0 && isMelee(*inv->item[hand]) && want == melee) return false;
@@ -185,7 +212,7 @@ bool BotCombat::dodge(qb::World& world, const qb::Vec3& p, double now, CombatMov
       Watch* w = watching(*e, "flying", now);
       if (w->done || w->miss || now < w->reactAt) continue;
       w->done = true;
-      if (canSwing && std::fabs(dx) < 0.7f && sign(dx) == sign(player->facing())) continue;  // the swing takes it
+      if (canSwing && inSwing(*e, p, player->facing())) continue;  // the swing takes it
       return roll(sign(dx));
     }
     double t = 0.0;
@@ -228,6 +255,10 @@ void BotCombat::fightBoss(qb::GameObject& b, const qb::Vec3& p, double now, Comb
   const qb::Vec3 c = centre(b);
   const float dx = c.x - p.x, adx = std::fabs(dx);
   const float away = -sign(dx);
+  // Its reach grows with it (scale 2, then 3 after the level-up): the front of its blow area.
+  const float reach = kBossReach * std::fabs(b.transform().localScale().x);
+  const auto* body = player->gameObject().getComponent<qb::Rigidbody>();
+  const bool stuck = body && std::fabs(body->velocity().x) < 0.05f;  // against a wall
   auto step = [&](float dir) {
     m.steer = true;
     m.stick = qb::Vec2(dir, 0.0f);
@@ -235,11 +266,11 @@ void BotCombat::fightBoss(qb::GameObject& b, const qb::Vec3& p, double now, Comb
   // Its attacks: out of the swing, the lunge and the jump's landing; clear of the slam's ring and
   // the charge that follows it.
   bool danger = false;
-  if (state == "Strike") danger = t < 0.75 && adx < kBossReach;
-  else if (state == "Lunge") danger = t < 0.3 && adx < kBossReach + 1.0f;
+  if (state == "Strike") danger = t < 0.75 && adx < reach + 0.5f;
+  else if (state == "Lunge") danger = t < 0.3 && adx < reach + 1.0f;
   else if (state == "Jump") danger = t < 1.3 && adx < kBossJumpReach;
   else if (state == "Dash") danger = adx < kBossJumpReach;
-  else if (state == "Slam") danger = adx < kBossFar + 1.0f;
+  else if (state == "Slam") danger = t < 2.3 && adx < kBossFar + 1.0f;
   if (danger) {
     Watch* w = watching(b, state, now);
     if (!w->miss && now >= w->reactAt) {
@@ -256,23 +287,27 @@ void BotCombat::fightBoss(qb::GameObject& b, const qb::Vec3& p, double now, Comb
   const PlayerAttack* atk = world_ ? world_->findObjectOfType<PlayerAttack>() : nullptr;
   const bool shooting = atk && atk->ItemToUse && isLoaded(*atk->ItemToUse);
   if (shooting) {
-    // Keep the distance and shoot.
-    if (adx < kBossFar - 0.5f) step(away);
+    // Out of its reach and the slam's ring, shooting; never backed into a wall.
+    if (adx < kBossFar - 0.5f && !stuck) step(away);
     else if (adx > kBossFar + 2.5f) step(-away);
     return;
   }
-  // A blade: in while it walks or stands spent after a swing, a hit whenever it is in reach.
-  const bool open = state == "Idle" || state == "LevelUp" || state == "Walk" || (state == "Strike" && t >= 0.75) ||
-                    (state == "Lunge" && t >= 0.3);
-  if (atk && atk->enemyInCircle) {
+  // A blade: in and hitting while it is spent (the rest of a swing, a lunge or a jump after the
+  // blow, the level-up roar); otherwise hovering just outside its reach, where it cannot swing.
+  const bool open = state == "LevelUp" || (state == "Strike" && t >= 0.75) || (state == "Lunge" && t >= 0.3) ||
+                    (state == "Jump" && t >= 1.3) || (state == "Slam" && t >= 2.3);
+  if (inSwing(b, p, player->facing()) && (open || adx < reach)) {
     if (now - lastSwing_ > kSwingGap) {
       m.tap = "HUD/Melee";
       lastSwing_ = now;
     }
+    m.steer = true;
     return;
   }
   if (open) step(-away);
-  else if (adx < kBossReach + 0.5f) step(away);
+  else if (adx < reach + 0.3f && !stuck) step(away);
+  else if (adx > reach + 1.2f) step(-away);
+  else step(0.0f);
 }
 
 CombatMove BotCombat::step(qb::World& world, const qb::Vec3& p, double now) {
@@ -292,8 +327,7 @@ CombatMove BotCombat::step(qb::World& world, const qb::Vec3& p, double now) {
     const EnemyKind kind = kindOf(*e);
     if (kind == EnemyKind::Fireball) continue;
     if (kind == EnemyKind::Boss) theBoss = e;
-    const qb::Vec3 c = centre(*e);
-    const float d = std::hypot(c.x - p.x, (c.y - p.y) * 1.5f);
+    const float d = gapTo(*e, p);
     if (d < best) {
       best = d;
       nearest = e;
@@ -309,7 +343,7 @@ CombatMove BotCombat::step(qb::World& world, const qb::Vec3& p, double now) {
   }
   if (dodge(world, p, now, m)) return m;
   if (!nearest) return m;
-  if (chooseWeapon(world, best, m, now)) {
+  if (chooseWeapon(world, best, theBoss != nullptr, m, now)) {
     m.busy = true;
     return m;
   }
@@ -343,7 +377,7 @@ CombatMove BotCombat::step(qb::World& world, const qb::Vec3& p, double now) {
   if (std::fabs(dx) > kEngageX || std::fabs(dy) > kEngageY) return m;
   m.busy = true;
   m.steer = true;
-  if (atk->enemyInCircle) {
+  if (inSwing(*nearest, p, player->facing())) {
     m.stick = qb::Vec2(0.0f);
     if (now - lastSwing_ > kSwingGap) {
       m.tap = "HUD/Melee";

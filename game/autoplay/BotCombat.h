@@ -77,7 +77,7 @@ class BotCombat {
   };
   // The wind-up of `go` now on screen ("" when none) and how close it must be to matter.
   Watch* watching(qb::GameObject& go, const std::string& state, double now);
-  bool chooseWeapon(qb::World& world, float nearest, CombatMove& m, double now);
+  bool chooseWeapon(qb::World& world, float nearest, bool bossFight, CombatMove& m, double now);
   bool dodge(qb::World& world, const qb::Vec3& p, double now, CombatMove& m);
   void fightBoss(qb::GameObject& b, const qb::Vec3& p, double now, CombatMove& m);
 
