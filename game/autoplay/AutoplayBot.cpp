@@ -336,8 +336,7 @@ bool AutoplayBot::takeWeaponInReach() {
     auto* inv = UI_Inventory::instance.get();
     // Beside the dungeon's crow the button opens its panel: only worth it with dreams to spare.
     if (PlayerInterac* body = PlayerInterac::Instance.get(); body && body->isNPC && !body->isItem && scene_ != kHub) {
-      const int price = inv && inv->item[0] ? inv->item[0]->getPriceUpate() : 0;
-      if (price <= 0 || dreams_ - UI_Inventory::kContinuePrice < price || upgradeTried_ >= sceneTime_) return false;
+      if (upgradeToBuy(dreams_ - UI_Inventory::kContinuePrice) < 0 || upgradeTried_ >= sceneTime_) return false;
     }
     // Only a better weapon than the weakest carried (a higher identifier), or any into an empty slot.
     if (inv && inv->collider && scene_ != kHub) {
@@ -370,24 +369,38 @@ bool AutoplayBot::takeWeaponInReach() {
   return false;
 }
 
+int AutoplayBot::upgradeToBuy(int balance) const {
+  // The cheapest upgrade the balance pays, of the carried weapons; -1 for none.
+  auto* inv = UI_Inventory::instance.get();
+  int pick = -1, cheapest = 1 << 20;
+  for (int i = 0; inv && i < 3; ++i) {
+    const int price = inv->item[i] && inv->item[i]->ItemID != 0 ? inv->item[i]->getPriceUpate() : 0;
+    if (price > 0 && price <= balance && price < cheapest) {
+      pick = i;
+      cheapest = price;
+    }
+  }
+  return pick;
+}
+
 bool AutoplayBot::upgradePanel(int balance) {
   const double now = world().time().frameTime;
   auto* inv = UI_Inventory::instance.get();
-  if (upgradeFrom_ >= 0 && inv && inv->item[0] && inv->item[0]->ItemID != upgradeFrom_) {
+  if (upgradeSlot_ >= 0 && inv && inv->item[upgradeSlot_] && inv->item[upgradeSlot_]->ItemID != upgradeFrom_) {
     ++s_.upgrades;  // the bought upgrade shows in the slot
     progressed();
-    upgradeFrom_ = -1;
+    upgradeSlot_ = -1;
   }
-  // The crow's panel: slot 1's upgrade, once a visit, when the balance pays for it; then closed.
+  // The crow's panel: one upgrade a visit, the cheapest the balance pays for; then closed.
   if (!world().find("UpgradePanel/Panel")) return false;
   stick(0.0f, 0.0f);
   if (now - lastTap_ < 0.3) return true;
-  const int price = inv && inv->item[0] ? inv->item[0]->getPriceUpate() : 0;
-  const int before = inv && inv->item[0] ? inv->item[0]->ItemID : 0;
-  if (price > 0 && balance >= price && upgradeTried_ < sceneTime_ + 0.5) {
-    if (tapWidget("UpgradePanel/Panel/Card/Slot1/Buy")) {
+  const int slot = upgradeToBuy(balance);
+  if (slot >= 0 && upgradeTried_ < sceneTime_ + 0.5) {
+    if (tapWidget("UpgradePanel/Panel/Card/Slot" + std::to_string(slot + 1) + "/Buy")) {
       upgradeTried_ = now;
-      upgradeFrom_ = before;
+      upgradeSlot_ = slot;
+      upgradeFrom_ = inv->item[slot]->ItemID;
     }
     return true;
   }
@@ -408,10 +421,8 @@ void AutoplayBot::hub(const qb::Vec3& p) {
     return;
   }
   if (upgradePanel(bank_)) return;
-  auto* inv = UI_Inventory::instance.get();
-  const int price = inv && inv->item[0] ? inv->item[0]->getPriceUpate() : 0;
   clow* crow = world().findObjectOfType<clow>();
-  if (crow && price > 0 && bank_ >= price && upgradeTried_ < sceneTime_) {
+  if (crow && upgradeToBuy(bank_) >= 0 && upgradeTried_ < sceneTime_) {
     const qb::Vec3 at = crow->transform().position();
     if (std::fabs(at.x - p.x) > 0.3f) walkToward(p, at, false);
     else {

@@ -62,6 +62,7 @@ class AutoplayBot : public qb::Component {
   void dungeon(const qb::Vec3& p);
   void gameOver();
   bool upgradePanel(int balance);
+  int upgradeToBuy(int balance) const;
   // ---- movement and fighting
   void walkToward(const qb::Vec3& p, const qb::Vec3& target, bool jumpIfHigher = true);
   bool fight(const qb::Vec3& p);
@@ -97,7 +98,7 @@ class AutoplayBot : public qb::Component {
   };
   std::vector<Seen> enemies_;
   BotCombat combat_;
-  int upgradeFrom_ = -1;
+  int upgradeFrom_ = -1, upgradeSlot_ = -1;
   std::string stuckAt_;
 };
 

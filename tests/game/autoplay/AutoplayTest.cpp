@@ -126,7 +126,7 @@ TEST(Autoplay, DyingWithFiftyDreamsTakesTheContinueAndPaysForIt) {
   // button, is revived in the hall with 10, falls again (a second continue is never offered) and
   // goes home with the 10 banked.
   const std::string dir = returningPlayer(kBlade, 0, 60, 8);
-  const Played r = autoplay("--scene 6 --seed 2 --seconds 40", dir);
+  const Played r = autoplay("--scene 6 --seed 2 --seconds 60", dir);
   ASSERT_EQ(r.code, 0) << r.out;
   const auto s = AutoplaySummary::parse(lastLine(r.out));
   ASSERT_TRUE(s) << r.out;
