@@ -7,7 +7,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/core/Layers.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/enemies/Ant_AI.h"
 #include "game/enemies/EnemyAI_LightBulb.h"
@@ -39,6 +41,8 @@ constexpr double kRollGap = 0.9, kSwingGap = 0.22, kSwitchGap = 0.8, kJumpGap = 
 // share of the target's travel during the flight) and flight speed (units/s) for the lead.
 constexpr double kAimHold = 0.3;
 constexpr float kShotRange = 7.0f, kLead = 0.5f, kShotSpeed = 12.0f;
+// Nearer than this (world units) the bot stops to shoot; farther it shoots on the move.
+constexpr float kShootStanding = 3.5f;
 // A fight is taken up with enemies this near in x and y, world units.
 constexpr float kEngageX = 2.5f, kEngageY = 1.0f;
 // Dreams: walked to within this box around the character, given up after this long without
@@ -83,6 +87,18 @@ bool inSwing(const qb::GameObject& go, const qb::Vec3& p, float facing) {
   const auto [lo, hi] = c->bounds();
   const float nx = std::clamp(at.x, lo.x, hi.x), ny = std::clamp(at.y, lo.y, hi.y);
   return std::hypot(nx - at.x, ny - at.y) < 0.24f;
+}
+
+// Whether a straight line from the character to a point crosses no wall or floor (what a player
+// sees as the enemy being in the open).
+bool inSight(qb::World& world, const qb::Vec3& from, const qb::Vec3& to) {
+  auto* physics = world.subsystem<qb::PhysicsWorld>();
+  if (!physics) return true;
+  static const qb::LayerMask terrain = qb::LayerMask::of(qb::layers::byName("Terrain"));
+  const qb::Vec2 d(to.x - from.x, to.y - from.y);
+  const float len = std::hypot(d.x, d.y);
+  if (len < 1e-3f) return true;
+  return !physics->raycast(qb::Vec2(from.x, from.y), d / len, len, terrain, false).collider;
 }
 
 bool isMelee(const Item& w) { return w.GetTypeWeapon() == kWeaponMelee; }
@@ -356,7 +372,7 @@ CombatMove BotCombat::step(qb::World& world, const qb::Vec3& p, double now) {
   if (!held) return m;
   const qb::Vec3 c = centre(*nearest);
   const float dx = c.x - p.x, dy = c.y - p.y;
-  if (isLoaded(*held) && best < kShotRange && best > 0.5f) {
+  if (isLoaded(*held) && best < kShotRange && best > 0.5f && inSight(world, p, c)) {
     // Aim at its centre, a little ahead of where it goes, and a little above for the drop.
     const auto* rb = nearest->getComponent<qb::Rigidbody>();
     const qb::Vec2 v = rb ? rb->velocity() : qb::Vec2(0.0f);
@@ -366,15 +382,16 @@ CombatMove BotCombat::step(qb::World& world, const qb::Vec3& p, double now) {
     aimSince_ = now;
     m.aimSet = true;
     m.aim = glm::normalize(to);
-    m.busy = true;
-    if (!theBoss) {
-      m.steer = true;  // stands to shoot
+    // Near, it stands to shoot; farther off the walk goes on under the aim.
+    m.busy = theBoss || best < kShootStanding;
+    if (!theBoss && m.busy) {
+      m.steer = true;
       m.stick = qb::Vec2(0.0f);
     }
     return m;
   }
   if (theBoss || !isMelee(*held)) return m;
-  if (std::fabs(dx) > kEngageX || std::fabs(dy) > kEngageY) return m;
+  if (std::fabs(dx) > kEngageX || std::fabs(dy) > kEngageY || !inSight(world, p, c)) return m;
   m.busy = true;
   m.steer = true;
   if (inSwing(*nearest, p, player->facing())) {
