@@ -391,7 +391,7 @@ CombatMove BotCombat::step(qb::World& world, const qb::Vec3& p, double now) {
     return m;
   }
   if (theBoss || !isMelee(*held)) return m;
-  if (std::fabs(dx) > kEngageX || std::fabs(dy) > kEngageY || !inSight(world, p, c)) return m;
+  if (std::fabs(dx) > kEngageX || std::fabs(dy) > kEngageY) return m;
   m.busy = true;
   m.steer = true;
   if (inSwing(*nearest, p, player->facing())) {
