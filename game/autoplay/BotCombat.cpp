@@ -335,6 +335,8 @@ CombatMove BotCombat::step(qb::World& world, const qb::Vec3& p, double now) {
   Player* player = Player::Instance.get();
   if (!inv || !player) return m;
   // The nearest enemy worth a fight (chests are opened, not fought; fireballs are dodged).
+  // Skeletons crumble by themselves within seconds and leave no dreams: one is fought only when
+  // it stands in the way, within a swing.
   qb::GameObject* nearest = nullptr;
   qb::GameObject* theBoss = nullptr;
   float best = 1e9f;
@@ -344,6 +346,7 @@ CombatMove BotCombat::step(qb::World& world, const qb::Vec3& p, double now) {
     if (kind == EnemyKind::Fireball) continue;
     if (kind == EnemyKind::Boss) theBoss = e;
     const float d = gapTo(*e, p);
+    if (kind == EnemyKind::Skeleton && !inSwing(*e, p, player->facing())) continue;
     if (d < best) {
       best = d;
       nearest = e;
