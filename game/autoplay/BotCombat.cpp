@@ -48,7 +48,7 @@ constexpr float kEngageX = 2.5f, kEngageY = 1.0f;
 // Dreams: walked to within this box around the character, given up after this long without
 // getting nearer, not chased with an enemy this near.
 constexpr float kDreamX = 7.0f, kDreamY = 3.0f, kDreamEnemyNear = 1.5f;
-constexpr double kDreamPatience = 3.0;
+constexpr double kDreamPatience = 4.0;
 // The boss: the front of its blow area per unit of its scale (measured from its centre, with the
 // character's half width), how far its jump and dash carry it, and the distance a shooter keeps
 // (beyond the slam's shock ring).
@@ -423,7 +423,10 @@ CombatMove BotCombat::step(qb::World& world, const qb::Vec3& p, double now) {
 
 std::optional<qb::Vec3> BotCombat::dreamToChase(qb::World& world, const qb::Vec3& p, double now) {
   for (qb::GameObject* e : world.findAllWithTag("Enemy")) {
-    if (!e->activeInHierarchy() || e->getComponent<chest>() || kindOf(*e) == EnemyKind::Fireball) continue;
+    // Fireballs are dodged and skeletons outrun on the way; anything else near is fought first.
+    const EnemyKind kind = kindOf(*e);
+    if (!e->activeInHierarchy() || e->getComponent<chest>() || kind == EnemyKind::Fireball || kind == EnemyKind::Skeleton)
+      continue;
     const qb::Vec3 c = centre(*e);
     if (std::fabs(c.x - p.x) < kDreamEnemyNear && std::fabs(c.y - p.y) < kDreamEnemyNear) return std::nullopt;
   }
