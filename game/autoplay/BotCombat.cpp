@@ -167,14 +167,12 @@ BotCombat::Watch* BotCombat::watching(qb::GameObject& go, const std::string& sta
       std::uniform_real_distribution<float> u(0.0f, 1.0f);
       w.reactAt = now + kReactLo + (kReactHi - kReactLo) * u(rng_);
       w.miss = u(rng_) < kMissChance;
-      ++seen_;
       return &w;
     }
   std::uniform_real_distribution<float> u(0.0f, 1.0f);
   Watch w{qb::Handle<qb::GameObject>(&go), state};
   w.reactAt = now + kReactLo + (kReactHi - kReactLo) * u(rng_);
   w.miss = u(rng_) < kMissChance;
-  ++seen_;
   watches_.push_back(w);
   return &watches_.back();
 }
@@ -210,7 +208,6 @@ bool BotCombat::dodge(qb::World& world, const qb::Vec3& p, double now, CombatMov
     m.busy = m.steer = m.roll = true;
     m.stick = qb::Vec2(dir, 0.0f);
     lastRoll_ = now;
-    ++answered_;
     return true;
   };
   for (qb::GameObject* e : world.findAllWithTag("Enemy")) {
@@ -294,8 +291,7 @@ void BotCombat::fightBoss(qb::GameObject& b, const qb::Vec3& p, double now, Comb
         w->done = true;
         m.roll = true;
         lastRoll_ = now;
-        ++answered_;
-      }
+          }
       step(away);
       return;
     }

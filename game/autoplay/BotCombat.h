@@ -62,10 +62,6 @@ class BotCombat {
   /// The centre of an object's first collider (its position without one), world units.
   static qb::Vec3 centre(const qb::GameObject& go);
 
-  /// Wind-ups seen, answered in time, and missed (slow or overlooked), for the bot's figures.
-  int seen() const { return seen_; }
-  int answered() const { return answered_; }
-
  private:
   // One wind-up being watched: who, which state, when the bot will react and whether it misses.
   struct Watch {
@@ -90,7 +86,6 @@ class BotCombat {
   double dreamBestAt_ = 0.0;
   float dreamBest_ = 1e9f;
   std::vector<qb::Handle<qb::GameObject>> givenUp_;
-  int seen_ = 0, answered_ = 0;
 };
 
 }  // namespace game
