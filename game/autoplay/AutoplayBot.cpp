@@ -63,6 +63,7 @@ bool carriesWeapon() {
 void AutoplayBot::setSeed(std::uint64_t seed) {
   s_.seed = seed;
   rng_.seed(static_cast<std::uint32_t>(seed ^ (seed >> 32)));
+  combat_.seed(static_cast<std::uint32_t>(rng_()));
 }
 
 void AutoplayBot::awake() { Instance.set(this); }
@@ -110,7 +111,7 @@ void AutoplayBot::key(const char* name) {
 bool AutoplayBot::tapWidget(const std::string& path) {
   qb::GameObject* go = world().find(path);
   qb::UiWidget* w = go && go->activeInHierarchy() ? go->getComponent<qb::UiWidget>() : nullptr;
-  if (!w || tapDown_) return false;
+  if (!w || !tapFree()) return false;
   const qb::ScreenRect r = w->rect();
   input()->fingerDown(kTapFinger, qb::Vec2(r.x + r.w / 2.0f, r.y + r.h / 2.0f));
   tapDown_ = true;
@@ -118,9 +119,15 @@ bool AutoplayBot::tapWidget(const std::string& path) {
   return true;
 }
 
+bool AutoplayBot::tapFree() const {
+  // The lifted finger leaves the input module's list a frame later; a new touch with the same
+  // finger before that would be taken for the old one.
+  return !tapDown_ && world().time().frameCount > tapUpFrame_ + 1;
+}
+
 void AutoplayBot::tapWorld(const qb::Vec3& at) {
   auto* render = world().subsystem<qb::RenderSystem>();
-  if (!render || tapDown_) return;
+  if (!render || !tapFree()) return;
   input()->fingerDown(kTapFinger, render->worldToScreen(at));
   tapDown_ = true;
   lastTap_ = world().time().frameTime;
@@ -135,6 +142,7 @@ void AutoplayBot::update() {
   if (tapDown_) {
     in->fingerUp(kTapFinger);
     tapDown_ = false;
+    tapUpFrame_ = world().time().frameCount;
     return;
   }
   if (keyDown_) {
@@ -147,6 +155,7 @@ void AutoplayBot::update() {
     sceneTime_ = now;
     ++s_.sceneLoads;
     enemies_.clear();
+    combat_.reset();
     visited_.clear();
     bestDist_ = 1e9f;
     guideBest_ = -1.0f;
@@ -210,20 +219,23 @@ void AutoplayBot::watch(const qb::Vec3& p) {
     cell_ = {static_cast<int>(std::lround(p.x / pitch)), static_cast<int>(std::lround(p.y / pitch))};
     if (visited_.insert(cell_).second) progressed();
   }
-  // Enemies: one that was seen and is gone while the scene stands was killed.
+  // Enemies: one that was seen, hurt, and is gone while the scene stands was killed.
   for (auto it = enemies_.begin(); it != enemies_.end();) {
-    if (!it->first || it->first->destroyPending()) {
-      ++s_.kills[it->second];
-      progressed();
+    if (!it->who || it->who->destroyPending()) {
+      if (it->hurt) {
+        ++s_.kills[it->kind];
+        progressed();
+      }
       it = enemies_.erase(it);
-    } else {
-      ++it;
+      continue;
     }
+    if (const auto h = BotCombat::health(*it->who); h && *h < it->full) it->hurt = true;
+    ++it;
   }
   for (qb::GameObject* e : world().findAllWithTag("Enemy")) {
-    if (!e->activeInHierarchy() || e->getComponent<chest>()) continue;
-    const bool known = std::any_of(enemies_.begin(), enemies_.end(), [&](auto& k) { return k.first.get() == e; });
-    if (!known) enemies_.emplace_back(qb::Handle<qb::GameObject>(e), kindOf(e->name()));
+    if (!e->activeInHierarchy() || e->getComponent<chest>() || BotCombat::kindOf(*e) == EnemyKind::Fireball) continue;
+    const bool known = std::any_of(enemies_.begin(), enemies_.end(), [&](auto& k) { return k.who.get() == e; });
+    if (!known) enemies_.push_back({qb::Handle<qb::GameObject>(e), kindOf(e->name()), BotCombat::health(*e).value_or(0.0f)});
   }
   // Deaths and continues.
   PlayerInterac* body = PlayerInterac::Instance;
@@ -237,6 +249,7 @@ void AutoplayBot::watch(const qb::Vec3& p) {
   if (world().time().frameCount % 15 == 0) {
     const MyPlayerData d = SaveData::LoadState();
     const int run = d.tempNumberOfDream();
+    if (dreams_ < 0) dreams_ = run;  // what the run began with was not collected here
     if (run > dreams_) {
       s_.dreamsCollected += run - dreams_;
       progressed();
@@ -321,6 +334,10 @@ void AutoplayBot::guide(const qb::Vec3& p) {
 bool AutoplayBot::takeWeaponInReach() {
   if (world().find("HUD/Pickup") && world().find("HUD/Pickup")->activeInHierarchy()) {
     auto* inv = UI_Inventory::instance.get();
+    // Beside the dungeon's crow the button opens its panel: only worth it with dreams to spare.
+    if (PlayerInterac* body = PlayerInterac::Instance.get(); body && body->isNPC && !body->isItem && scene_ != kHub) {
+      if (upgradeToBuy(dreams_ - UI_Inventory::kContinuePrice) < 0 || upgradeTried_ >= sceneTime_) return false;
+    }
     // Only a better weapon than the weakest carried (a higher identifier), or any into an empty slot.
     if (inv && inv->collider && scene_ != kHub) {
       ItemWorld* lying = inv->collider->gameObject().getComponent<ItemWorld>();
@@ -352,6 +369,46 @@ bool AutoplayBot::takeWeaponInReach() {
   return false;
 }
 
+int AutoplayBot::upgradeToBuy(int balance) const {
+  // The cheapest upgrade the balance pays, of the carried weapons; -1 for none.
+  auto* inv = UI_Inventory::instance.get();
+  int pick = -1, cheapest = 1 << 20;
+  for (int i = 0; inv && i < 3; ++i) {
+    const int price = inv->item[i] && inv->item[i]->ItemID != 0 ? inv->item[i]->getPriceUpate() : 0;
+    if (price > 0 && price <= balance && price < cheapest) {
+      pick = i;
+      cheapest = price;
+    }
+  }
+  return pick;
+}
+
+bool AutoplayBot::upgradePanel(int balance) {
+  const double now = world().time().frameTime;
+  auto* inv = UI_Inventory::instance.get();
+  if (upgradeSlot_ >= 0 && inv && inv->item[upgradeSlot_] && inv->item[upgradeSlot_]->ItemID != upgradeFrom_) {
+    ++s_.upgrades;  // the bought upgrade shows in the slot
+    progressed();
+    upgradeSlot_ = -1;
+  }
+  // The crow's panel: one upgrade a visit, the cheapest the balance pays for; then closed.
+  if (!world().find("UpgradePanel/Panel")) return false;
+  stick(0.0f, 0.0f);
+  if (now - lastTap_ < 0.3) return true;
+  const int slot = upgradeToBuy(balance);
+  if (slot >= 0 && upgradeTried_ < sceneTime_ + 0.5) {
+    if (tapWidget("UpgradePanel/Panel/Card/Slot" + std::to_string(slot + 1) + "/Buy")) {
+      upgradeTried_ = now;
+      upgradeSlot_ = slot;
+      upgradeFrom_ = inv->item[slot]->ItemID;
+    }
+    return true;
+  }
+  upgradeTried_ = now;
+  tapWidget("UpgradePanel/Panel/Card/Close");
+  return true;
+}
+
 void AutoplayBot::hub(const qb::Vec3& p) {
   const double now = world().time().frameTime;
   if (now - lastTap_ < 0.3) return;
@@ -363,30 +420,9 @@ void AutoplayBot::hub(const qb::Vec3& p) {
     }
     return;
   }
-  // The crow's upgrade, once a visit, when the bank pays for slot 1's.
-  if (world().find("UpgradePanel/Panel")) {
-    stick(0.0f, 0.0f);
-    auto* inv = UI_Inventory::instance.get();
-    const int price = inv && inv->item[0] ? inv->item[0]->getPriceUpate() : 0;
-    const int before = inv && inv->item[0] ? inv->item[0]->ItemID : 0;
-    if (price > 0 && bank_ >= price && upgradeTried_ < sceneTime_ + 0.5) {
-      if (tapWidget("UpgradePanel/Panel/Card/Slot1/Buy")) {
-        upgradeTried_ = now;
-        if (before != 0) {
-          ++s_.upgrades;
-          progressed();
-        }
-      }
-      return;
-    }
-    upgradeTried_ = now;
-    tapWidget("UpgradePanel/Panel/Card/Close");
-    return;
-  }
-  auto* inv = UI_Inventory::instance.get();
-  const int price = inv && inv->item[0] ? inv->item[0]->getPriceUpate() : 0;
+  if (upgradePanel(bank_)) return;
   clow* crow = world().findObjectOfType<clow>();
-  if (crow && price > 0 && bank_ >= price && upgradeTried_ < sceneTime_) {
+  if (crow && upgradeToBuy(bank_) >= 0 && upgradeTried_ < sceneTime_) {
     const qb::Vec3 at = crow->transform().position();
     if (std::fabs(at.x - p.x) > 0.3f) walkToward(p, at, false);
     else {
@@ -445,56 +481,16 @@ void AutoplayBot::walkToward(const qb::Vec3& p, const qb::Vec3& target, bool jum
 }
 
 bool AutoplayBot::fight(const qb::Vec3& p) {
-  auto* inv = UI_Inventory::instance.get();
-  if (!inv) return false;
-  const double now = world().time().frameTime;
-  qb::GameObject* nearest = nullptr;
-  float best = 1e9f;
-  for (auto& [h, kind] : enemies_) {
-    if (!h || !h->activeInHierarchy()) continue;
-    const qb::Vec3 e = h->transform().position();
-    const float d = std::hypot(e.x - p.x, (e.y - p.y) * 1.5f);
-    if (d < best) {
-      best = d;
-      nearest = h.get();
-    }
-  }
-  const std::shared_ptr<Item>& held = inv->tempItem;
-  const int kind = held ? held->GetTypeWeapon() : 0;
-  const bool ranged = (kind == kWeaponRanged || kind == kWeaponThrown || kind == 4) && held->Ammo > 0;
-  if (aiming_ && (!nearest || now - aimSince_ > 0.35)) {
-    aim(qb::Vec2(0.0f));  // let go: the shot leaves
-    aiming_ = false;
-    return nearest != nullptr;
-  }
-  if (!nearest) return false;
-  const qb::Vec3 e = nearest->transform().position();
-  std::uniform_real_distribution<float> u(0.0f, 1.0f);
-  // Close enemies get a dodge roll now and then (a blow is coming); not always: the bot errs.
-  if (best < 0.8f && now - lastPower_ > 1.5 && u(rng_) < 0.04f) {
-    stick(e.x > p.x ? -1.0f : 1.0f, 0.0f);
-    key("space");
-    lastPower_ = now;
-    return true;
-  }
-  if (ranged && best < 6.0f && best > 0.6f) {
-    if (!aiming_) {
-      aiming_ = true;
-      aimSince_ = now;
-    }
-    const qb::Vec2 d = glm::normalize(qb::Vec2(e.x - p.x, e.y - p.y + 0.1f));
-    aim(d);
-    return false;  // keeps walking while aiming
-  }
-  if (best < 1.1f) {
-    stick(e.x > p.x ? 0.3f : -0.3f, 0.0f);  // face it, hardly moving
-    if (now - lastAttack_ > 0.3) {
-      tapWidget("HUD/Melee");
-      lastAttack_ = now;
-    }
-    return true;
-  }
-  return false;
+  const CombatMove m = combat_.step(world(), p, world().time().frameTime);
+  press(m);
+  return m.busy;
+}
+
+void AutoplayBot::press(const CombatMove& m) {
+  if (m.aimSet) aim(m.aim);
+  if (!m.tap.empty()) tapWidget(m.tap);
+  if (m.steer) stick(m.stick.x, m.stick.y);
+  if (m.roll) key("space");  // with the stick held: a roll, not a stand
 }
 
 qb::Vec3 AutoplayBot::dungeonTarget(const qb::Vec3& p) {
@@ -560,6 +556,8 @@ qb::Vec3 AutoplayBot::dungeonTarget(const qb::Vec3& p) {
 }
 
 void AutoplayBot::dungeon(const qb::Vec3& p) {
+  // The dungeon's crow spends the run's dreams: only what a continue would not need.
+  if (upgradePanel(dreams_ - UI_Inventory::kContinuePrice)) return;
   if (!carriesWeapon() || (UI_Inventory::instance && UI_Inventory::instance->isPicking)) {
     if (takeWeaponInReach()) return;
   } else if (takeWeaponInReach()) {
@@ -576,6 +574,11 @@ void AutoplayBot::dungeon(const qb::Vec3& p) {
     return;
   }
   fightSince_ = -1.0;
+  // The dreams a kill or a chest threw about, before going on.
+  if (const auto d = combat_.dreamToChase(world(), p, now)) {
+    walkToward(p, *d, true);
+    return;
+  }
   const qb::Vec3 target = dungeonTarget(p);
   walkToward(p, target, true);
 }

@@ -16,6 +16,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/World.h"
 #include "game/autoplay/AutoplaySummary.h"
+#include "game/autoplay/BotCombat.h"
 
 namespace qb {
 class GameObject;
@@ -52,6 +53,7 @@ class AutoplayBot : public qb::Component {
   void key(const char* name);
   bool tapWidget(const std::string& path);
   void tapWorld(const qb::Vec3& at);
+  bool tapFree() const;
   // ---- the scenes
   void menu();
   void firstVisit(const qb::Vec3& p);
@@ -59,9 +61,12 @@ class AutoplayBot : public qb::Component {
   void hub(const qb::Vec3& p);
   void dungeon(const qb::Vec3& p);
   void gameOver();
+  bool upgradePanel(int balance);
+  int upgradeToBuy(int balance) const;
   // ---- movement and fighting
   void walkToward(const qb::Vec3& p, const qb::Vec3& target, bool jumpIfHigher = true);
   bool fight(const qb::Vec3& p);
+  void press(const CombatMove& m);
   bool takeWeaponInReach();
   qb::Vec3 dungeonTarget(const qb::Vec3& p);
   // ---- the figures
@@ -79,10 +84,21 @@ class AutoplayBot : public qb::Component {
   qb::Vec3 detour_{0.0f};
   std::pair<int, int> cell_{0, 0};
   std::set<std::pair<int, int>> visited_;
-  int stage_ = -1, dreams_ = 0, bank_ = -1, weapons_ = 0;
+  int stage_ = -1, dreams_ = -1, bank_ = -1, weapons_ = 0;
   bool dead_ = false, tapDown_ = false, keyDown_ = false, aiming_ = false;
   std::string keyName_;
-  std::vector<std::pair<qb::Handle<qb::GameObject>, std::string>> enemies_;
+  long long tapUpFrame_ = -10;
+  // Enemies seen in this scene: their kind's name and whether they have been hurt (a kill is an
+  // enemy that was hurt and is gone; one that crumbles or bursts untouched is not).
+  struct Seen {
+    qb::Handle<qb::GameObject> who;
+    std::string kind;
+    float full = 0.0f;
+    bool hurt = false;
+  };
+  std::vector<Seen> enemies_;
+  BotCombat combat_;
+  int upgradeFrom_ = -1, upgradeSlot_ = -1;
   std::string stuckAt_;
 };
 

@@ -13,8 +13,11 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Assets.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/Prefs.h"
 
 #include "game/autoplay/AutoplaySummary.h"
+#include "game/settings/SaveData.h"
 #include "tests/support/TestSupport.h"
 
 namespace game::test {
@@ -25,8 +28,8 @@ struct Played {
   std::string out;  // standard output
 };
 
-Played autoplay(const std::string& args) {
-  const std::string dir = qb::test::makeTempDir("autoplay");
+Played autoplay(const std::string& args, std::string dir = "") {
+  if (dir.empty()) dir = qb::test::makeTempDir("autoplay");
   const std::string cmd = std::string(QB_APP_EXE) + " --headless --autoplay --data-dir " + dir + " " + args + " 2>/dev/null";
   Played r;
   FILE* p = popen(cmd.c_str(), "r");
@@ -88,6 +91,63 @@ TEST(Autoplay, ARoomWithNoWayOutIsAStuckStateNamedByPlace) {
   EXPECT_EQ(s->stuck.rfind("scene1/", 0), 0u) << s->stuck;
   EXPECT_GE(s->longestStall, 60);
   EXPECT_LT(s->seconds, 70.0) << "it stops as soon as the stall is found";
+}
+
+// A data folder as a returning player leaves it: the first visit done, `weapon` in slot 1, dreams
+// in the bank and in the run, and the stored stage.
+std::string returningPlayer(int weapon, int bank, int run, int stage) {
+  const std::string dir = qb::test::makeTempDir("autoplay-returning");
+  MyPlayerData d;
+  d.passTutorial(true);
+  d.MyItemSlot = {weapon, 0, 0};
+  d.numberOfdream(bank);
+  d.tempNumberOfDream(run);
+  qb::setPersistentDataPath(dir);
+  SaveData::SaveState(d);
+  SaveData::waitForSaves();
+  qb::setPersistentDataPath("");
+  qb::Prefs(dir).setInt("stage", stage);
+  return dir;
+}
+
+MyPlayerData saveIn(const std::string& dir) {
+  std::ifstream f(dir + "/quillbarrow.quillbarrow", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const auto d = SaveData::decode(bytes);
+  EXPECT_TRUE(d) << "the save after the run reads back strictly";
+  return d.value_or(MyPlayerData{});
+}
+
+// Weapon 2, a blade.
+constexpr int kBlade = 2;
+
+TEST(Autoplay, DyingWithFiftyDreamsTakesTheContinueAndPaysForIt) {
+  // The boss's hall with a weak blade and 60 dreams in the run: the bot falls, taps the dreams
+  // button, is revived in the hall with 10, falls again (a second continue is never offered) and
+  // goes home with the 10 banked.
+  const std::string dir = returningPlayer(kBlade, 0, 60, 8);
+  const Played r = autoplay("--scene 6 --seed 2 --seconds 60", dir);
+  ASSERT_EQ(r.code, 0) << r.out;
+  const auto s = AutoplaySummary::parse(lastLine(r.out));
+  ASSERT_TRUE(s) << r.out;
+  EXPECT_EQ(s->furthestStage, 8);
+  EXPECT_EQ(s->continues, 1) << r.out;
+  EXPECT_EQ(s->deaths, 2) << "revived after the first fall\n" << r.out;
+  EXPECT_EQ(s->dreamsBanked, 60 - 50 + s->dreamsCollected) << "the continue took 50\n" << r.out;
+}
+
+TEST(Autoplay, TheHubsCrowSellsAnUpgradeToABotThatCanPay) {
+  // A run begins in the hub with a fresh starter weapon; 100 banked dreams pay for its upgrade.
+  const std::string dir = returningPlayer(kBlade, 100, 0, 1);
+  const Played r = autoplay("--scene 4 --seed 5 --seconds 30", dir);
+  ASSERT_EQ(r.code, 0) << r.out;
+  const auto s = AutoplaySummary::parse(lastLine(r.out));
+  ASSERT_TRUE(s) << r.out;
+  EXPECT_EQ(s->upgrades, 1) << r.out;
+  const MyPlayerData d = saveIn(dir);
+  // Seed 5's starter is weapon 27, whose upgrade is 28 for 40 dreams.
+  EXPECT_EQ(d.MyItemSlot[0], 28) << "the upgraded weapon is saved in its slot\n" << r.out;
+  EXPECT_EQ(d.numberOfdream(), 100 - 40) << "paid from the bank";
 }
 
 TEST(AutoplaySummaryLine, ReadsBackWhatItWrites) {

@@ -1,0 +1,464 @@
+#include "game/autoplay/BotCombat.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/core/Layers.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/enemies/Ant_AI.h"
+#include "game/enemies/EnemyAI_LightBulb.h"
+#include "game/enemies/GreenGuy_AI.h"
+#include "game/enemies/Skeleton_cloth_AI.h"
+#include "game/enemies/Witch_AI.h"
+#include "game/enemies/boss.h"
+#include "game/enemies/fire.h"
+#include "game/enemies/ghostHalo_AI.h"
+#include "game/enemies/ghost_AI.h"
+#include "game/enemies/piranhaplant_AI.h"
+#include "game/enemies/skeleton_AI.h"
+#include "game/hud/UI_Inventory.h"
+#include "game/hud/chest.h"
+#include "game/hud/dream.h"
+#include "game/items/Item.h"
+#include "game/player/Player.h"
+#include "game/player/PlayerAttack.h"
+
+namespace game {
+namespace {
+
+// How slow and how fallible the bot is: a reaction comes this many seconds after a wind-up
+// shows, and this share of wind-ups goes unseen.
+constexpr float kReactLo = 0.10f, kReactHi = 0.28f, kMissChance = 0.3f;
+// Seconds between dodge rolls, swings and slot changes (a thumb needs its time too).
+constexpr double kRollGap = 0.9, kSwingGap = 0.22, kSwitchGap = 0.8, kJumpGap = 0.6;
+// Aimed shots: held this long, at enemies this near (world units), with this much lead (the
+// share of the target's travel during the flight) and flight speed (units/s) for the lead.
+constexpr double kAimHold = 0.3;
+constexpr float kShotRange = 7.0f, kLead = 0.5f, kShotSpeed = 12.0f;
+// Nearer than this (world units) the bot stops to shoot; farther it shoots on the move.
+constexpr float kShootStanding = 3.5f;
+// A fight is taken up with enemies this near in x and y, world units.
+constexpr float kEngageX = 2.5f, kEngageY = 1.0f;
+// Dreams: walked to within this box around the character, given up after this long without
+// getting nearer, not chased with an enemy this near.
+constexpr float kDreamX = 7.0f, kDreamY = 3.0f, kDreamEnemyNear = 1.5f;
+constexpr double kDreamPatience = 4.0;
+// The boss: the front of its blow area per unit of its scale (measured from its centre, with the
+// character's half width), how far its jump and dash carry it, and the distance a shooter keeps
+// (beyond the slam's shock ring).
+constexpr float kBossReach = 0.95f, kBossJumpReach = 4.5f, kBossFar = 6.3f;
+
+float sign(float v) { return v < 0.0f ? -1.0f : 1.0f; }
+
+const std::string& stateOf(const qb::GameObject& go, double* t = nullptr) {
+  static const std::string none;
+  const qb::Animator* a = go.getComponent<qb::Animator>();
+  if (!a) return none;
+  if (t) *t = a->stateTime();
+  return a->currentState();
+}
+
+// How far the character is from an object's body: the gap between the character's centre and
+// the object's first collider (its centre without one), y counting half again.
+float gapTo(const qb::GameObject& go, const qb::Vec3& p) {
+  if (const qb::Collider* c = go.getComponent<qb::Collider>()) {
+    const auto [lo, hi] = c->bounds();
+    if (hi.x > lo.x || hi.y > lo.y) {
+      const float gx = std::max({lo.x - p.x, p.x - hi.x, 0.0f}), gy = std::max({lo.y - p.y, p.y - hi.y, 0.0f});
+      return std::hypot(gx, gy * 1.5f);
+    }
+  }
+  const qb::Vec3 at = go.transform().position();
+  return std::hypot(at.x - p.x, (at.y - p.y) * 1.5f);
+}
+
+// Whether a swing now would meet the object's body: the attack circle sits about a body width
+// ahead of the character (0.2 units out, 0.22 round), turned the way it faces.
+bool inSwing(const qb::GameObject& go, const qb::Vec3& p, float facing) {
+  const qb::Vec2 at(p.x + (facing < 0.0f ? -0.2f : 0.2f), p.y);
+  const qb::Collider* c = go.getComponent<qb::Collider>();
+  if (!c) return false;
+  const auto [lo, hi] = c->bounds();
+  const float nx = std::clamp(at.x, lo.x, hi.x), ny = std::clamp(at.y, lo.y, hi.y);
+  return std::hypot(nx - at.x, ny - at.y) < 0.24f;
+}
+
+// Whether a straight line from the character to a point crosses no wall or floor (what a player
+// sees as the enemy being in the open).
+bool inSight(qb::World& world, const qb::Vec3& from, const qb::Vec3& to) {
+  auto* physics = world.subsystem<qb::PhysicsWorld>();
+  if (!physics) return true;
+  static const qb::LayerMask terrain = qb::LayerMask::of(qb::layers::byName("Terrain"));
+  const qb::Vec2 d(to.x - from.x, to.y - from.y);
+  const float len = std::hypot(d.x, d.y);
+  if (len < 1e-3f) return true;
+  return !physics->raycast(qb::Vec2(from.x, from.y), d / len, len, terrain, false).collider;
+}
+
+bool isMelee(const Item& w) { return w.GetTypeWeapon() == kWeaponMelee; }
+bool isLoaded(const Item& w) {
+  const int k = w.GetTypeWeapon();
+  return k != kWeaponNone && k != kWeaponMelee && w.Ammo > 0;
+}
+
+// The slot whose weapon is in hand, or -1 (an empty hand, as after every scene load and pick-up).
+int handSlot(const UI_Inventory& inv, const PlayerAttack* atk) {
+  if (!atk || !atk->ItemToUse) return -1;
+  for (int i = 0; i < 3; ++i)
+    if (inv.item[i] && inv.item[i].get() == atk->ItemToUse.get() && inv.item[i]->ItemID != 0) return i;
+  return -1;
+}
+
+}  // namespace
+
+EnemyKind BotCombat::kindOf(const qb::GameObject& go) {
+  if (go.getComponent<skeleton_AI>() || go.getComponent<Skeleton_cloth_AI>()) return EnemyKind::Skeleton;
+  if (go.getComponent<piranhaplant_AI>()) return EnemyKind::Plant;
+  if (go.getComponent<Ant_AI>()) return EnemyKind::Ant;
+  if (go.getComponent<Witch_AI>()) return EnemyKind::Witch;
+  if (go.getComponent<EnemyAI_LightBulb>()) return EnemyKind::Bulb;
+  if (go.getComponent<GreenGuy_AI>()) return EnemyKind::GreenGuy;
+  if (go.getComponent<ghost_AI>() || go.getComponent<ghostHalo_AI>()) return EnemyKind::Ghost;
+  if (go.getComponent<game::boss>()) return EnemyKind::Boss;
+  if (go.getComponent<fire>()) return EnemyKind::Fireball;
+  return EnemyKind::Other;
+}
+
+std::optional<float> BotCombat::health(const qb::GameObject& go) {
+  if (auto* e = go.getComponent<skeleton_AI>()) return e->currentHeath();
+  if (auto* e = go.getComponent<Skeleton_cloth_AI>()) return e->currentHeath();
+  if (auto* e = go.getComponent<piranhaplant_AI>()) return e->currentHeath();
+  if (auto* e = go.getComponent<Ant_AI>()) return e->currentHeath();
+  if (auto* e = go.getComponent<Witch_AI>()) return e->currentHeath();
+  if (auto* e = go.getComponent<EnemyAI_LightBulb>()) return static_cast<float>(e->heath);
+  if (auto* e = go.getComponent<GreenGuy_AI>()) return e->heath;
+  if (auto* e = go.getComponent<ghost_AI>()) return e->currentHeath();
+  if (auto* e = go.getComponent<ghostHalo_AI>()) return e->currentHeath();
+  if (auto* e = go.getComponent<game::boss>()) return e->currentHeath();
+  return std::nullopt;
+}
+
+qb::Vec3 BotCombat::centre(const qb::GameObject& go) {
+  if (const qb::Collider* c = go.getComponent<qb::Collider>()) {
+    const auto [lo, hi] = c->bounds();
+    if (hi.x > lo.x || hi.y > lo.y) return qb::Vec3((lo + hi) * 0.5f, 0.0f);
+  }
+  return go.transform().position();
+}
+
+void BotCombat::reset() {
+  watches_.clear();
+  aiming_ = false;
+  dream_.reset();
+  givenUp_.clear();
+}
+
+BotCombat::Watch* BotCombat::watching(qb::GameObject& go, const std::string& state, double now) {
+  for (auto& w : watches_)
+    if (w.who.get() == &go) {
+      if (w.state == state) return &w;
+      w = Watch{w.who, state};  // a new wind-up of the same enemy
+      std::uniform_real_distribution<float> u(0.0f, 1.0f);
+      w.reactAt = now + kReactLo + (kReactHi - kReactLo) * u(rng_);
+      w.miss = u(rng_) < kMissChance;
+      return &w;
+    }
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  Watch w{qb::Handle<qb::GameObject>(&go), state};
+  w.reactAt = now + kReactLo + (kReactHi - kReactLo) * u(rng_);
+  w.miss = u(rng_) < kMissChance;
+  watches_.push_back(w);
+  return &watches_.back();
+}
+
+bool BotCombat::chooseWeapon(qb::World& world, float nearest, bool bossFight, CombatMove& m, double now) {
+  UI_Inventory* inv = UI_Inventory::instance.get();
+  if (!inv || inv->isPicking || now - lastSwitch_ < kSwitchGap) return false;  // a tap now would swap weapons
+  const int hand = handSlot(*inv, world.findObjectOfType<PlayerAttack>());
+  int melee = -1, loaded = -1;
+  for (int i = 0; i < 3; ++i) {
+    const Item* w = inv->item[i].get();
+    if (!w || w->ItemID == 0) continue;
+    if (isMelee(*w) && (melee < 0 || w->ItemID > inv->item[melee]->ItemID)) melee = i;
+    if (isLoaded(*w) && loaded < 0) loaded = i;
+  }
+  // Close in: the blade; farther off: whatever still shoots; else whatever there is. The boss's
+  // health outlasts any magazine: a blade for it whenever there is one.
+  int want = (nearest < 1.2f || bossFight) && melee >= 0 ? melee : (loaded >= 0 ? loaded : melee);
+  if (want < 0) return false;
+  if (hand >= 0 && (hand == want || (isLoaded(*inv->item[hand]) && want != melee))) return false;
+  if (hand >= 0 && isMelee(*inv->item[hand]) && want == melee) return false;
+  m.tap = "HUD/Slots/Slot" + std::to_string(want + 1) + "/Tap";
+  lastSwitch_ = now;
+  return true;
+}
+
+bool BotCombat::dodge(qb::World& world, const qb::Vec3& p, double now, CombatMove& m) {
+  Player* player = Player::Instance.get();
+  if (!player || !player->Ground || player->lockPower2 || now - lastRoll_ < kRollGap) return false;
+  const PlayerAttack* atk = world.findObjectOfType<PlayerAttack>();
+  const bool canSwing = atk && atk->ItemToUse && isMelee(*atk->ItemToUse) && !atk->Atklock;
+  auto roll = [&](float dir) {
+    m.busy = m.steer = m.roll = true;
+    m.stick = qb::Vec2(dir, 0.0f);
+    lastRoll_ = now;
+    return true;
+  };
+  for (qb::GameObject* e : world.findAllWithTag("Enemy")) {
+    if (!e->activeInHierarchy() || e->destroyPending()) continue;
+    const EnemyKind kind = kindOf(*e);
+    const qb::Vec3 c = centre(*e);
+    const float dx = c.x - p.x, dy = c.y - p.y;
+    if (kind == EnemyKind::Fireball) {
+      // A fireball on its way: over it with a roll toward it, unless a swing bursts it first.
+      const auto* rb = e->getComponent<qb::Rigidbody>();
+      const qb::Vec2 v = rb ? rb->velocity() : qb::Vec2(0.0f);
+      if (std::fabs(v.x) < 0.5f || sign(v.x) == sign(dx) || std::fabs(dy) > 0.5f) continue;
+      const float t = std::fabs(dx) / std::fabs(v.x);
+      if (t > 0.45f) continue;
+      Watch* w = watching(*e, "flying", now);
+      if (w->done || w->miss || now < w->reactAt) continue;
+      w->done = true;
+      if (canSwing && inSwing(*e, p, player->facing())) continue;  // the swing takes it
+      return roll(sign(dx));
+    }
+    double t = 0.0;
+    const std::string& state = stateOf(*e, &t);
+    bool threat = false;
+    switch (kind) {
+      case EnemyKind::Ant:  // walking at the character, nearly biting, with nothing to swing
+        threat = state == "Walk" && !canSwing && std::fabs(dx) < 0.75f && std::fabs(dy) < 0.5f;
+        break;
+      case EnemyKind::GreenGuy: {  // leaping this way
+        const float ahead = e->transform().right().x;
+        threat = state == "Leap" && std::fabs(dx) < 3.5f && std::fabs(dy) < 1.5f && sign(ahead) != sign(dx);
+        break;
+      }
+      default:
+        // Skeletons' and plants' blows land wherever the character then is: a roll does not take
+        // it out of them, a swing (which may kill first) does better. Witches are answered at
+        // their fireball, bulbs and ghosts hurt nobody themselves, the boss has its own rules.
+        break;
+    }
+    if (!threat) continue;
+    Watch* w = watching(*e, state, now);
+    if (w->done || w->miss || now < w->reactAt) continue;
+    w->done = true;
+    return roll(-sign(dx));
+  }
+  return false;
+}
+
+void BotCombat::fightBoss(qb::GameObject& b, const qb::Vec3& p, double now, CombatMove& m) {
+  Player* player = Player::Instance.get();
+  m.busy = true;
+  if (!player) return;
+  double t = 0.0;
+  const std::string& state = stateOf(b, &t);
+  if (state == "Death") {
+    m.steer = true;  // the hall empties by itself
+    return;
+  }
+  const qb::Vec3 c = centre(b);
+  const float dx = c.x - p.x, adx = std::fabs(dx);
+  const float away = -sign(dx);
+  // Its reach grows with it (scale 2, then 3 after the level-up): the front of its blow area.
+  const float reach = kBossReach * std::fabs(b.transform().localScale().x);
+  const auto* body = player->gameObject().getComponent<qb::Rigidbody>();
+  const bool stuck = body && std::fabs(body->velocity().x) < 0.05f;  // against a wall
+  auto step = [&](float dir) {
+    m.steer = true;
+    m.stick = qb::Vec2(dir, 0.0f);
+  };
+  // Its attacks: out of the swing, the lunge and the jump's landing; clear of the slam's ring and
+  // the charge that follows it.
+  bool danger = false;
+  if (state == "Strike") danger = t < 0.75 && adx < reach + 0.5f;
+  else if (state == "Lunge") danger = t < 0.3 && adx < reach + 1.0f;
+  else if (state == "Jump") danger = t < 1.3 && adx < kBossJumpReach;
+  else if (state == "Dash") danger = adx < kBossJumpReach;
+  else if (state == "Slam") danger = t < 2.3 && adx < kBossFar + 1.0f;
+  if (danger) {
+    Watch* w = watching(b, state, now);
+    if (!w->miss && now >= w->reactAt) {
+      if (!w->done && player->Ground && !player->lockPower2 && now - lastRoll_ >= kRollGap) {
+        w->done = true;
+        m.roll = true;
+        lastRoll_ = now;
+          }
+      step(away);
+      return;
+    }
+  }
+  const PlayerAttack* atk = world_ ? world_->findObjectOfType<PlayerAttack>() : nullptr;
+  const bool shooting = atk && atk->ItemToUse && isLoaded(*atk->ItemToUse);
+  if (shooting) {
+    // Out of its reach and the slam's ring, shooting; never backed into a wall.
+    if (adx < kBossFar - 0.5f && !stuck) step(away);
+    else if (adx > kBossFar + 2.5f) step(-away);
+    return;
+  }
+  // A blade: in and hitting while it is spent (the rest of a swing, a lunge or a jump after the
+  // blow, the level-up roar); otherwise hovering just outside its reach, where it cannot swing.
+  const bool open = state == "LevelUp" || (state == "Strike" && t >= 0.75) || (state == "Lunge" && t >= 0.3) ||
+                    (state == "Jump" && t >= 1.3) || (state == "Slam" && t >= 2.3);
+  if (inSwing(b, p, player->facing()) && (open || adx < reach)) {
+    if (now - lastSwing_ > kSwingGap) {
+      m.tap = "HUD/Melee";
+      lastSwing_ = now;
+    }
+    m.steer = true;
+    return;
+  }
+  if (open) step(-away);
+  else if (adx < reach + 0.3f && !stuck) step(away);
+  else if (adx > reach + 1.2f) step(-away);
+  else step(0.0f);
+}
+
+CombatMove BotCombat::step(qb::World& world, const qb::Vec3& p, double now) {
+  world_ = &world;
+  CombatMove m;
+  // Watches of enemies gone are dropped.
+  std::erase_if(watches_, [](const Watch& w) { return !w.who || w.who->destroyPending(); });
+  UI_Inventory* inv = UI_Inventory::instance.get();
+  Player* player = Player::Instance.get();
+  if (!inv || !player) return m;
+  // The nearest enemy worth a fight (chests are opened, not fought; fireballs are dodged).
+  // Skeletons crumble by themselves within seconds and leave no dreams: one is fought only when
+  // it stands in the way, within a swing.
+  qb::GameObject* nearest = nullptr;
+  qb::GameObject* theBoss = nullptr;
+  float best = 1e9f;
+  for (qb::GameObject* e : world.findAllWithTag("Enemy")) {
+    if (!e->activeInHierarchy() || e->destroyPending() || e->getComponent<chest>()) continue;
+    const EnemyKind kind = kindOf(*e);
+    if (kind == EnemyKind::Fireball) continue;
+    if (kind == EnemyKind::Boss) theBoss = e;
+    const float d = gapTo(*e, p);
+    if (kind == EnemyKind::Skeleton && !inSwing(*e, p, player->facing())) continue;
+    if (d < best) {
+      best = d;
+      nearest = e;
+    }
+  }
+  // A held shot is let go at once when there is nothing left to shoot at.
+  if (aiming_ && (!nearest || now - aimSince_ >= kAimHold)) {
+    aiming_ = false;
+    m.aimSet = true;
+    m.aim = qb::Vec2(0.0f);
+    m.busy = nearest != nullptr;
+    return m;
+  }
+  if (dodge(world, p, now, m)) return m;
+  if (!nearest) return m;
+  if (chooseWeapon(world, best, theBoss != nullptr, m, now)) {
+    m.busy = true;
+    return m;
+  }
+  if (theBoss) {
+    fightBoss(*theBoss, p, now, m);
+    if (m.roll || !m.tap.empty()) return m;
+  }
+  const PlayerAttack* atk = world.findObjectOfType<PlayerAttack>();
+  const Item* held = atk && atk->ItemToUse && atk->ItemToUse->ItemID != 0 ? atk->ItemToUse.get() : nullptr;
+  if (!held) return m;
+  const qb::Vec3 c = centre(*nearest);
+  const float dx = c.x - p.x, dy = c.y - p.y;
+  if (isLoaded(*held) && best < kShotRange && best > 0.5f && inSight(world, p, c)) {
+    // Aim at its centre, a little ahead of where it goes, and a little above for the drop.
+    const auto* rb = nearest->getComponent<qb::Rigidbody>();
+    const qb::Vec2 v = rb ? rb->velocity() : qb::Vec2(0.0f);
+    const float flight = best / kShotSpeed;
+    const qb::Vec2 to(dx + v.x * flight * kLead, dy + v.y * flight * kLead + 0.02f * best * best);
+    aiming_ = true;
+    aimSince_ = now;
+    m.aimSet = true;
+    m.aim = glm::normalize(to);
+    // Near, it stands to shoot; farther off the walk goes on under the aim.
+    m.busy = theBoss || best < kShootStanding;
+    if (!theBoss && m.busy) {
+      m.steer = true;
+      m.stick = qb::Vec2(0.0f);
+    }
+    return m;
+  }
+  if (theBoss || !isMelee(*held)) return m;
+  if (std::fabs(dx) > kEngageX || std::fabs(dy) > kEngageY) return m;
+  m.busy = true;
+  m.steer = true;
+  if (inSwing(*nearest, p, player->facing())) {
+    m.stick = qb::Vec2(0.0f);
+    if (now - lastSwing_ > kSwingGap) {
+      m.tap = "HUD/Melee";
+      lastSwing_ = now;
+    }
+    return m;
+  }
+  // Up to it, facing it: the swing reaches about one body width ahead. Up a step or onto its
+  // ledge with a jump, down through a board to one below.
+  const auto* body = player->gameObject().getComponent<qb::Rigidbody>();
+  const qb::Vec2 v = body ? body->velocity() : qb::Vec2(0.0f);
+  const bool standing = std::fabs(v.y) < 1e-3f;
+  float up = 0.0f;
+  if (standing && now - lastJump_ > kJumpGap && (dy > 0.3f || std::fabs(v.x) < 0.05f)) {
+    up = 1.0f;
+    lastJump_ = now;
+  } else if (dy < -0.35f && std::fabs(dx) < 0.6f) {
+    up = -1.0f;
+  }
+  m.stick = qb::Vec2(std::fabs(dx) > 0.15f ? sign(dx) : 0.0f, up);
+  return m;
+}
+
+std::optional<qb::Vec3> BotCombat::dreamToChase(qb::World& world, const qb::Vec3& p, double now) {
+  for (qb::GameObject* e : world.findAllWithTag("Enemy")) {
+    // Fireballs are dodged and skeletons outrun on the way; anything else near is fought first.
+    const EnemyKind kind = kindOf(*e);
+    if (!e->activeInHierarchy() || e->getComponent<chest>() || kind == EnemyKind::Fireball || kind == EnemyKind::Skeleton)
+      continue;
+    const qb::Vec3 c = centre(*e);
+    if (std::fabs(c.x - p.x) < kDreamEnemyNear && std::fabs(c.y - p.y) < kDreamEnemyNear) return std::nullopt;
+  }
+  std::erase_if(givenUp_, [](const auto& h) { return !h; });
+  auto givenUp = [&](const qb::GameObject* g) {
+    return std::any_of(givenUp_.begin(), givenUp_.end(), [&](const auto& h) { return h.get() == g; });
+  };
+  dream* pick = nullptr;
+  float best = 1e9f;
+  for (dream* d : world.findObjectsOfType<dream>()) {
+    if (d->collected() || d->gameObject().destroyPending() || givenUp(&d->gameObject())) continue;
+    const qb::Vec3 at = d->transform().position();
+    if (std::fabs(at.x - p.x) > kDreamX || std::fabs(at.y - p.y) > kDreamY) continue;
+    const float dist = std::hypot(at.x - p.x, at.y - p.y);
+    if (dist < best) {
+      best = dist;
+      pick = d;
+    }
+  }
+  if (!pick) {
+    dream_.reset();
+    return std::nullopt;
+  }
+  if (dream_.get() != &pick->gameObject()) {
+    dream_ = qb::Handle<qb::GameObject>(&pick->gameObject());
+    dreamBestAt_ = now;
+    dreamBest_ = best;
+  } else if (best < dreamBest_ - 0.2f) {
+    dreamBest_ = best;
+    dreamBestAt_ = now;
+  } else if (now - dreamBestAt_ > kDreamPatience) {
+    givenUp_.push_back(dream_);  // out of reach (on a ledge above, behind a wall): let it be
+    dream_.reset();
+    return std::nullopt;
+  }
+  return pick->transform().position();
+}
+
+}  // namespace game

@@ -1,0 +1,91 @@
+#pragma once
+// The autoplay bot's fighting, as a plain helper the bot asks once a frame. It reads a fight the
+// way a player reads the screen: each enemy's animation state (a skeleton's claw raised, a
+// plant's jaws wide, a witch's cast, a green guy's leap, the boss's swing, lunge, jump and slam),
+// where things stand and which way they move, fireballs in flight, the weapon in hand and the
+// ammunition counters. It answers with what a player presses: a slot tap for a better weapon, a
+// swing, an aimed shot let go, a dodge roll, a step back. It decides; the bot presses.
+//
+// It is not perfect on purpose: every wind-up it sees gets a reaction delay and may be missed,
+// both drawn from the bot's own seeded generator, so runs stay deterministic and still die.
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
+
+namespace qb {
+class GameObject;
+class World;
+}  // namespace qb
+
+namespace game {
+
+/// What the fight wants pressed this frame.
+struct CombatMove {
+  /// The fight takes the frame: the bot does not walk on toward its route.
+  bool busy = false;
+  /// The move stick is set to `stick` (x: -1 to 1; y > 0 jumps).
+  bool steer = false;
+  qb::Vec2 stick{0.0f};
+  /// The dodge key, pressed with the stick held (a roll needs a run).
+  bool roll = false;
+  /// The aim stick is set to `aim` (zero lets a held shot go).
+  bool aimSet = false;
+  qb::Vec2 aim{0.0f};
+  /// A HUD widget to tap ("" for none).
+  std::string tap;
+};
+
+/// An enemy kind, by its behaviour class.
+enum class EnemyKind { Skeleton, Plant, Ant, Witch, Bulb, GreenGuy, Ghost, Boss, Fireball, Other };
+
+class BotCombat {
+ public:
+  /// Seeds the mistakes (reaction delays and misses).
+  void seed(std::uint32_t s) { rng_.seed(s); }
+  /// Forgets the fight (a new scene).
+  void reset();
+  /// The fight's move for this frame; `p` is the character's position, `now` game seconds.
+  CombatMove step(qb::World& world, const qb::Vec3& p, double now);
+  /// A dream lying near enough to walk to, or nothing. A dream chased for long without getting
+  /// nearer is given up, and none is chased while an enemy stands close.
+  std::optional<qb::Vec3> dreamToChase(qb::World& world, const qb::Vec3& p, double now);
+
+  /// The kind of an object tagged "Enemy".
+  static EnemyKind kindOf(const qb::GameObject& go);
+  /// An enemy's health as its hit numbers show it, or nothing for objects without health.
+  static std::optional<float> health(const qb::GameObject& go);
+  /// The centre of an object's first collider (its position without one), world units.
+  static qb::Vec3 centre(const qb::GameObject& go);
+
+ private:
+  // One wind-up being watched: who, which state, when the bot will react and whether it misses.
+  struct Watch {
+    qb::Handle<qb::GameObject> who;
+    std::string state;
+    double reactAt = 0.0;
+    bool miss = false;
+    bool done = false;
+  };
+  // The wind-up of `go` now on screen ("" when none) and how close it must be to matter.
+  Watch* watching(qb::GameObject& go, const std::string& state, double now);
+  bool chooseWeapon(qb::World& world, float nearest, bool bossFight, CombatMove& m, double now);
+  bool dodge(qb::World& world, const qb::Vec3& p, double now, CombatMove& m);
+  void fightBoss(qb::GameObject& b, const qb::Vec3& p, double now, CombatMove& m);
+
+  std::mt19937 rng_{1};
+  std::vector<Watch> watches_;
+  double lastRoll_ = -10.0, lastJump_ = -10.0, lastSwing_ = -10.0, lastSwitch_ = -10.0, aimSince_ = -1.0;
+  bool aiming_ = false;
+  qb::World* world_ = nullptr;
+  qb::Handle<qb::GameObject> dream_;
+  double dreamBestAt_ = 0.0;
+  float dreamBest_ = 1e9f;
+  std::vector<qb::Handle<qb::GameObject>> givenUp_;
+};
+
+}  // namespace game
