@@ -16,6 +16,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/World.h"
 #include "game/autoplay/AutoplaySummary.h"
+#include "game/autoplay/RoomNavigator.h"
 
 namespace qb {
 class GameObject;
@@ -64,6 +65,8 @@ class AutoplayBot : public qb::Component {
   bool fight(const qb::Vec3& p);
   bool takeWeaponInReach();
   qb::Vec3 dungeonTarget(const qb::Vec3& p);
+  void navigate(const qb::Vec3& p, const qb::Vec3& target);
+  qb::Vec3 roomRouteTarget(const qb::Vec3& goal);
   // ---- the figures
   void watch(const qb::Vec3& p);
   void progressed();
@@ -84,6 +87,12 @@ class AutoplayBot : public qb::Component {
   std::string keyName_;
   std::vector<std::pair<qb::Handle<qb::GameObject>, std::string>> enemies_;
   std::string stuckAt_;
+  RoomNavigator nav_;
+  // Targets stood at for a while without anything happening (a chest out of reach behind a
+  // wall, a weapon in a niche): left alone until a game time.
+  std::vector<std::pair<qb::Vec2, double>> ignored_;
+  double arrivedSince_ = -1.0;
+  bool ignored(const qb::Vec3& at) const;
 };
 
 /// Registers the class.
