@@ -242,7 +242,12 @@ void RoomNavigator::addJumps(int x, int y, std::vector<Edge>& out) const {
       // Steered from the start: the box from takeoff to landing, up to the top of the arc, free
       // of stone; going down, then the column down to the landing, where a board would catch
       // the fall.
-      auto runClear = [&](bool boost) { return clear(x, tx, y, apex(boost)) && (dy >= 0 || open(tx, ty, y - 1)); };
+      auto runClear = [&](bool boost) {
+        const int a = apex(boost);
+        // Between takeoff and landing the feet are off the floor (over a pit or lava is fine).
+        const bool between = adx < 2 || clear(x + s, tx - s, y + 1, a);
+        return clear(x, x, y, a) && clear(tx, tx, y, a) && between && (dy >= 0 || open(tx, ty, y - 1));
+      };
       // A leap: straight up the takeoff column, then across from the landing's height up.
       auto leapClear = [&](bool boost) {
         return dy >= 1 && adx > 0 && clear(x, x, y, ty + 1) && clear(x + s, tx, ty, apex(boost));
