@@ -260,7 +260,8 @@ void AutoplayBot::watch(const qb::Vec3& p) {
     s_.longestStall = std::max(s_.longestStall, static_cast<int>(now - lastProgress_));
     std::fprintf(stderr, "quillbarrow: autoplay stuck: no progress for %.0f game seconds at %s\n", kStallLimit,
                  stuckAt_.c_str());
-    qb::log::warn("autoplay stuck: no progress for ", kStallLimit, " game seconds at ", stuckAt_,
+    qb::log::warn("autoplay stuck: no progress for ", kStallLimit, " game seconds at ", stuckAt_, "; heading for ",
+                  target_.x, ", ", target_.y, routeKnown_ ? " by a known route" : " with no route known",
                   "; the map around (o: standing cells, *: the feet):\n", nav_.sketch(qb::Vec2(p.x, p.y - kFeet)));
     stick(0.0f, 0.0f);
     if (quitWhenStuck) world().quit();
@@ -612,6 +613,8 @@ void AutoplayBot::navigate(const qb::Vec3& p, const qb::Vec3& target) {
   b.now = world().time().frameTime;
   bool ok = false;
   const RoomNavigator::Control c = nav_.steer(b, qb::Vec2(target.x, target.y), &ok);
+  target_ = target;
+  routeKnown_ = ok;
   if (!ok) {
     walkToward(p, target, true);
     return;
@@ -645,13 +648,15 @@ void AutoplayBot::dungeon(const qb::Vec3& p) {
   const double now = world().time().frameTime;
   if (now > noFightUntil_ && fight(p)) {
     if (fightSince_ < 0.0) fightSince_ = now;
+    lastFought_ = now;
     if (now - fightSince_ > 5.0 && now - lastProgress_ > 5.0) {
       noFightUntil_ = now + 5.0;
       fightSince_ = -1.0;
     }
     return;
   }
-  fightSince_ = -1.0;
+  // A moment out of reach (a hop, a knock) does not end the fight.
+  if (now - lastFought_ > 1.0) fightSince_ = -1.0;
   navigate(p, dungeonTarget(p));
 }
 

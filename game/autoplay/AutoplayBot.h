@@ -78,7 +78,7 @@ class AutoplayBot : public qb::Component {
   double sceneTime_ = 0.0, lastTap_ = -10.0, lastProgress_ = 0.0, lastJump_ = -10.0, lastPower_ = -10.0;
   double wanderUntil_ = -1.0, bestAt_ = 0.0, lastAttack_ = -10.0, aimSince_ = -1.0, upgradeTried_ = -1.0;
   float guideBest_ = -1.0f, wanderDir_ = 1.0f, bestDist_ = 1e9f, jumpFromY_ = 0.0f;
-  double detourUntil_ = -10.0, fightSince_ = -1.0, noFightUntil_ = -1.0;
+  double detourUntil_ = -10.0, fightSince_ = -1.0, noFightUntil_ = -1.0, lastFought_ = -10.0;
   qb::Vec3 detour_{0.0f};
   std::pair<int, int> cell_{0, 0};
   std::set<std::pair<int, int>> visited_;
@@ -92,6 +92,8 @@ class AutoplayBot : public qb::Component {
   // wall, a weapon in a niche): left alone until a game time.
   std::vector<std::pair<qb::Vec2, double>> ignored_;
   double arrivedSince_ = -1.0;
+  qb::Vec3 target_{0.0f};  // where the bot was last heading, for the stuck report
+  bool routeKnown_ = false;
   bool ignored(const qb::Vec3& at) const;
 };
 

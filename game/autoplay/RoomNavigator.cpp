@@ -310,7 +310,8 @@ const std::vector<RoomNavigator::Edge>& RoomNavigator::edges(int i) const {
 int RoomNavigator::locate(qb::Vec2 feet) const {
   if (w_ == 0) return -1;
   const int y = static_cast<int>(std::lround(feet.y / kTile));
-  if (std::fabs(feet.y - static_cast<float>(y) * kTile) > 0.08f) return -1;
+  // Feet resting a little off a cell's top stand on something else (a chest, a body).
+  if (std::fabs(feet.y - static_cast<float>(y) * kTile) > 0.03f) return -1;
   const float fx = feet.x / kTile;
   const int x = static_cast<int>(std::floor(fx));
   if (standable(x, y)) return index(x, y);
@@ -434,6 +435,7 @@ void RoomNavigator::interrupt() {
   node_ = -1;
   nodeTime_ = 0.0;
   lastSteer_ = -1.0;
+  onMapAt_ = -1e9;
 }
 
 std::string RoomNavigator::sketch(qb::Vec2 point, int radius) const {
@@ -463,10 +465,21 @@ RoomNavigator::Control RoomNavigator::steer(const Body& b, qb::Vec2 goalAt, bool
   const int goal = nearestStand(goalAt);
   if (goal < 0) return c;
 
+  // Resting on something the map does not show (a chest, a body), or long in the air with no
+  // move under way: off it toward the goal, with a hop now and then.
+  auto offTheMap = [&]() {
+    if (ok) *ok = true;
+    c.x = toward(goalAt.x, b.feet.x, 0.1f);
+    if (b.now - lastHop_ > 1.0) {
+      c.jump = true;
+      lastHop_ = b.now;
+    }
+    return c;
+  };
   if (!b.standing) {
     // In the air: carry on with the move under way, if any.
     if (ok) *ok = true;
-    if (try_.from < 0) return c;
+    if (try_.from < 0) return b.now - onMapAt_ > 1.5 ? offTheMap() : c;
     try_.airborne = true;
     const auto [tx, ty] = cellOf(try_.to);
     const float cx = (static_cast<float>(tx) + 0.5f) * kTile, top = static_cast<float>(ty) * kTile;
@@ -480,7 +493,8 @@ RoomNavigator::Control RoomNavigator::steer(const Body& b, qb::Vec2 goalAt, bool
   }
 
   const int here = locate(b.feet);
-  if (here < 0) return c;
+  if (here < 0) return offTheMap();
+  onMapAt_ = b.now;
   // The end of a move: back where it started after leaving the ground is a failure.
   if (try_.from >= 0) {
     if (here == try_.from && try_.airborne) failCurrent();
@@ -524,7 +538,9 @@ RoomNavigator::Control RoomNavigator::steer(const Body& b, qb::Vec2 goalAt, bool
   switch (e->move) {
     case Move::Walk:
     case Move::Fall:
-      c.x = toward(nextX, b.feet.x, 0.0f);
+      // The way the move goes, whatever the feet's place in the cell: a character resting on a
+      // corner with its middle over the next cell still has to be pushed off it.
+      c.x = nx > hx ? 1.0f : -1.0f;
       break;
     case Move::Drop:
       c.x = toward(hereX, b.feet.x, 0.1f);

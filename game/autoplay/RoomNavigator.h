@@ -149,6 +149,7 @@ class RoomNavigator {
   double plannedAt_ = -10.0;
   int node_ = -1;
   double nodeTime_ = 0.0, lastSteer_ = -1.0;
+  double onMapAt_ = -1e9, lastHop_ = -10.0;  // last standing in a known cell; the last hop off the map
   struct Try {
     int from = -1, to = -1;
     Move move = Move::Walk;
