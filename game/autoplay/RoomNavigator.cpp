@@ -470,6 +470,8 @@ RoomNavigator::Control RoomNavigator::steer(const Body& b, qb::Vec2 goalAt, bool
   auto offTheMap = [&]() {
     if (ok) *ok = true;
     c.x = toward(goalAt.x, b.feet.x, 0.1f);
+    // Still off after a while (caught under a ledge, wedged on a body): either way in turn.
+    if (c.x == 0.0f || b.now - onMapAt_ > 4.0) c.x = static_cast<int>(b.now / 1.5) % 2 == 0 ? 1.0f : -1.0f;
     if (b.now - lastHop_ > 1.0) {
       c.jump = true;
       lastHop_ = b.now;
