@@ -497,9 +497,10 @@ RoomNavigator::Control RoomNavigator::steer(const Body& b, qb::Vec2 goalAt, bool
   const int here = locate(b.feet);
   if (here < 0) return offTheMap();
   onMapAt_ = b.now;
-  // The end of a move: back where it started after leaving the ground is a failure.
+  // The end of a move: landing anywhere but where it was meant to go (back where it started, on a
+  // board on the way) counts as a failure, so a jump that keeps going wrong is given up.
   if (try_.from >= 0) {
-    if (here == try_.from && try_.airborne) failCurrent();
+    if (try_.airborne && here != try_.to) failCurrent();
     else if (here != try_.from) try_ = Try{};
   }
   if (here != node_) {
