@@ -529,14 +529,12 @@ RoomNavigator::Control RoomNavigator::steer(const Body& b, qb::Vec2 goalAt, bool
     try_.to = next;
     try_.move = e->move;
     try_.boost = e->boost;
-    try_.since = b.now;
   }
   if (nodeTime_ > kStallSeconds) {
     failCurrent();
     return c;
   }
-  const auto [hx, hy] = cellOf(here);
-  const auto [nx, ny] = cellOf(next);
+  const int hx = cellOf(here).first, nx = cellOf(next).first;
   const float hereX = (static_cast<float>(hx) + 0.5f) * kTile, nextX = (static_cast<float>(nx) + 0.5f) * kTile;
   switch (e->move) {
     case Move::Walk:
@@ -565,8 +563,6 @@ RoomNavigator::Control RoomNavigator::steer(const Body& b, qb::Vec2 goalAt, bool
       break;
     }
   }
-  (void)ny;
-  (void)hy;
   return c;
 }
 

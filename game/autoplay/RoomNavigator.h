@@ -155,7 +155,6 @@ class RoomNavigator {
     Move move = Move::Walk;
     bool boost = false;
     bool airborne = false, boosted = false;
-    double since = 0.0;
   } try_;
   bool arrived_ = false;
 };
