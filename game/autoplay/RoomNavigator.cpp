@@ -542,6 +542,11 @@ RoomNavigator::Control RoomNavigator::steer(const Body& b, qb::Vec2 goalAt, bool
       // The way the move goes, whatever the feet's place in the cell: a character resting on a
       // corner with its middle over the next cell still has to be pushed off it.
       c.x = nx > hx ? 1.0f : -1.0f;
+      // Held up by something the map does not show (a chest, a body): hopped over.
+      if (nodeTime_ > 0.8 && std::fabs(b.velocity.x) < 0.2f && b.now - lastHop_ > 0.8) {
+        c.jump = true;
+        lastHop_ = b.now;
+      }
       break;
     case Move::Drop:
       c.x = toward(hereX, b.feet.x, 0.1f);
