@@ -38,6 +38,8 @@ constexpr std::int64_t kTapFinger = 7;
 constexpr int kMenu = 0, kFirstVisit = 2, kGuide = 3, kHub = 4, kDungeon = 5, kBoss = 6;
 // The guide climb's wide gap: standing at this height, the jump needs the air boost.
 constexpr float kGapFloorY = 8.625f;
+// The character's origin sits this far above its feet, world units.
+constexpr float kFeet = 0.225f;
 
 // "skeleton_cloth(Clone) 3" -> "skeleton_cloth": an enemy's kind from its object's name.
 std::string kindOf(const std::string& name) {
@@ -157,6 +159,8 @@ void AutoplayBot::update() {
     enemies_.clear();
     combat_.reset();
     visited_.clear();
+    nav_.interrupt();
+    ignored_.clear();
     bestDist_ = 1e9f;
     guideBest_ = -1.0f;
     stick(0.0f, 0.0f);
@@ -269,7 +273,9 @@ void AutoplayBot::watch(const qb::Vec3& p) {
     s_.longestStall = std::max(s_.longestStall, static_cast<int>(now - lastProgress_));
     std::fprintf(stderr, "quillbarrow: autoplay stuck: no progress for %.0f game seconds at %s\n", kStallLimit,
                  stuckAt_.c_str());
-    qb::log::warn("autoplay stuck: no progress for ", kStallLimit, " game seconds at ", stuckAt_);
+    qb::log::warn("autoplay stuck: no progress for ", kStallLimit, " game seconds at ", stuckAt_, "; heading for ",
+                  target_.x, ", ", target_.y, routeKnown_ ? " by a known route" : " with no route known",
+                  "; the map around (o: standing cells, *: the feet):\n", nav_.sketch(qb::Vec2(p.x, p.y - kFeet)));
     stick(0.0f, 0.0f);
     if (quitWhenStuck) world().quit();
   }
@@ -335,12 +341,17 @@ bool AutoplayBot::takeWeaponInReach() {
   if (world().find("HUD/Pickup") && world().find("HUD/Pickup")->activeInHierarchy()) {
     auto* inv = UI_Inventory::instance.get();
     // Beside the dungeon's crow the button opens its panel: only worth it with dreams to spare.
-    if (PlayerInterac* body = PlayerInterac::Instance.get(); body && body->isNPC && !body->isItem && scene_ != kHub) {
-      if (upgradeToBuy(dreams_ - UI_Inventory::kContinuePrice) < 0 || upgradeTried_ >= sceneTime_) return false;
-    }
+    const PlayerInterac* body = PlayerInterac::Instance.get();
+    const bool byCrow = body && body->isNPC && !body->isItem && scene_ != kHub;
+    if (byCrow && (upgradeToBuy(dreams_ - UI_Inventory::kContinuePrice) < 0 || upgradeTried_ >= sceneTime_)) return false;
     // Only a better weapon than the weakest carried (a higher identifier), or any into an empty slot.
-    if (inv && inv->collider && scene_ != kHub) {
-      ItemWorld* lying = inv->collider->gameObject().getComponent<ItemWorld>();
+    if (inv && scene_ != kHub && !byCrow) {
+      ItemWorld* lying = inv->collider ? inv->collider->gameObject().getComponent<ItemWorld>() : nullptr;
+      // The button also shows by the crow, and the last weapon met stays named after it is
+      // left: only a weapon lying at the character's feet is taken.
+      const qb::Vec3 at = lying ? lying->transform().position() : qb::Vec3(1e9f);
+      const qb::Vec3 me = Player::Instance ? Player::Instance->transform().position() : qb::Vec3(0.0f);
+      if (!inv->isPicking && (std::fabs(at.x - me.x) > 0.6f || std::fabs(at.y - me.y) > 0.8f)) return false;
       int weakest = 1 << 20;
       for (const auto& it : inv->item) weakest = std::min(weakest, it ? it->ItemID : 0);
       if (lying && lying->item && lying->item->ItemID <= weakest) return false;
@@ -493,12 +504,21 @@ void AutoplayBot::press(const CombatMove& m) {
   if (m.roll) key("space");  // with the stick held: a roll, not a stand
 }
 
+bool AutoplayBot::ignored(const qb::Vec3& at) const {
+  const double now = world().time().frameTime;
+  return std::any_of(ignored_.begin(), ignored_.end(), [&](const auto& i) {
+    return i.second > now && std::hypot(i.first.x - at.x, i.first.y - at.y) < 0.5f;
+  });
+}
+
 qb::Vec3 AutoplayBot::dungeonTarget(const qb::Vec3& p) {
   const double now = world().time().frameTime;
   const float pitch = Dungeon1_Template::instance ? Dungeon1_Template::instance->pitch : 4.0f;
+  const qb::Vec2 feet(p.x, p.y - kFeet);
+  auto cost = [&](const qb::Vec3& at) { return nav_.routeCost(feet, qb::Vec2(at.x, at.y)); };
   // Long without progress: a detour to a random neighbouring cell for a while, as a lost
   // player tries another way.
-  if (now - lastProgress_ > 12.0 && now > detourUntil_ + 4.0) {
+  if (now - lastProgress_ > 25.0 && now > detourUntil_ + 4.0) {
     std::uniform_int_distribution<int> side(0, 3);
     static constexpr int kStep[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
     const int k = side(rng_);
@@ -506,24 +526,49 @@ qb::Vec3 AutoplayBot::dungeonTarget(const qb::Vec3& p) {
     detourUntil_ = now + 6.0;
   }
   if (now < detourUntil_) return detour_;
-  // Things in reach first: lying weapons, unopened chests, then the gate.
-  auto near = [&](const qb::Vec3& at, float within) { return std::fabs(at.x - p.x) < within && std::fabs(at.y - p.y) < pitch * 0.5f; };
+  // Things in reach first: lying weapons, dreams, unopened chests, then the gate. With a route
+  // known, "in reach" is a short route; without, a short distance.
+  auto near = [&](const qb::Vec3& at, float within, float route) {
+    if (ignored(at)) return false;
+    if (nav_.knowsWhere(feet)) return cost(at) < route;
+    return std::fabs(at.x - p.x) < within && std::fabs(at.y - p.y) < pitch * 0.5f;
+  };
+  int weakest = 1 << 20;
+  if (auto* inv = UI_Inventory::instance.get())
+    for (const auto& it : inv->item) weakest = std::min(weakest, it ? it->ItemID : 0);
   for (ItemWorld* w : world().findObjectsOfType<ItemWorld>())
-    if (near(w->transform().position(), pitch)) return w->transform().position();
-  for (dream* d : world().findObjectsOfType<dream>())
-    if (std::fabs(d->transform().position().x - p.x) < 4.0f && std::fabs(d->transform().position().y - p.y) < 2.0f)
-      return d->transform().position();
+    if (w->item && w->item->ItemID > weakest && near(w->transform().position(), pitch, 24.0f)) return w->transform().position();
+  for (dream* d : world().findObjectsOfType<dream>()) {
+    const qb::Vec3 at = d->transform().position();
+    if (std::fabs(at.x - p.x) < 4.0f && std::fabs(at.y - p.y) < 2.0f && near(at, 4.0f, 16.0f)) return at;
+  }
   for (chest* c : world().findObjectsOfType<chest>())
-    if (!c->opened() && near(c->transform().position(), pitch * 1.5f)) return c->transform().position();
-  gateDung* gate = world().findObjectOfType<gateDung>();
+    if (!c->opened() && near(c->transform().position(), pitch * 1.5f, 30.0f)) return c->transform().position();
+  // The gate with the cheapest route (the generator places two).
+  gateDung* gate = nullptr;
+  float best = RoomNavigator::kNoRoute;
+  for (gateDung* g : world().findObjectsOfType<gateDung>()) {
+    if (ignored(g->transform().position())) continue;
+    const float c = cost(g->transform().position());
+    if (!gate || c < best) {
+      gate = g;
+      best = c;
+    }
+  }
   if (!gate) {
     if (qb::GameObject* boss = world().findWithTag("Enemy")) return boss->transform().position();
     return p;
   }
   const qb::Vec3 goal = gate->transform().position();
+  return best < RoomNavigator::kNoRoute ? goal : roomRouteTarget(goal);
+}
+
+// Without a known route: room by room over the generator's grid, breadth first through matching
+// openings, toward a point a little past the middle of the shared side.
+qb::Vec3 AutoplayBot::roomRouteTarget(const qb::Vec3& goal) {
   auto* gen = Dungeon1_Template::instance.get();
   if (!gen) return goal;
-  // Room by room over the grid: breadth first through matching openings.
+  const float pitch = gen->pitch;
   const StageLayout L = StageLayout::of(*gen);
   std::map<std::pair<int, int>, unsigned> open;
   for (const auto& r : L.rooms) open[{r.cell.x, r.cell.y}] |= r.openings;
@@ -550,12 +595,40 @@ qb::Vec3 AutoplayBot::dungeonTarget(const qb::Vec3& p) {
   if (!came.count(to)) return goal;
   std::pair<int, int> step = to;
   while (came[step] != from) step = came[step];
-  // Through the opening: a little past the middle of the shared side, into the next room.
   const float dx = static_cast<float>(step.first - from.first), dy = static_cast<float>(step.second - from.second);
   return qb::Vec3((from.first + dx * 0.65f) * pitch, (from.second + dy * 0.65f) * pitch, 0.0f);
 }
 
+// Along the route the room navigator finds; the greedy walk where it knows none.
+void AutoplayBot::navigate(const qb::Vec3& p, const qb::Vec3& target) {
+  auto* body = Player::Instance ? Player::Instance->gameObject().getComponent<qb::Rigidbody>() : nullptr;
+  RoomNavigator::Body b;
+  b.feet = qb::Vec2(p.x, p.y - kFeet);
+  b.velocity = body ? body->velocity() : qb::Vec2(0.0f);
+  b.standing = std::fabs(b.velocity.y) < 1e-3f;
+  b.now = world().time().frameTime;
+  bool ok = false;
+  const RoomNavigator::Control c = nav_.steer(b, qb::Vec2(target.x, target.y), &ok);
+  target_ = target;
+  routeKnown_ = ok;
+  if (!ok) {
+    walkToward(p, target, true);
+    return;
+  }
+  if (std::hypot(target.x - p.x, target.y - p.y) > 0.9f) {
+    arrivedSince_ = -1.0;
+  } else if (arrivedSince_ < 0.0) {
+    arrivedSince_ = b.now;
+  } else if (b.now - arrivedSince_ > 3.0) {
+    ignored_.emplace_back(qb::Vec2(target.x, target.y), b.now + 30.0);
+    arrivedSince_ = -1.0;
+  }
+  stick(c.x, c.jump ? 1.0f : (c.down ? -1.0f : 0.0f));
+  if (c.boost) key("space");
+}
+
 void AutoplayBot::dungeon(const qb::Vec3& p) {
+  nav_.refresh(world(), world().time().frameTime);
   // The dungeon's crow spends the run's dreams: only what a continue would not need.
   if (upgradePanel(dreams_ - UI_Inventory::kContinuePrice)) return;
   if (!carriesWeapon() || (UI_Inventory::instance && UI_Inventory::instance->isPicking)) {
@@ -567,20 +640,21 @@ void AutoplayBot::dungeon(const qb::Vec3& p) {
   const double now = world().time().frameTime;
   if (now > noFightUntil_ && fight(p)) {
     if (fightSince_ < 0.0) fightSince_ = now;
+    lastFought_ = now;
     if (now - fightSince_ > 5.0 && now - lastProgress_ > 5.0) {
       noFightUntil_ = now + 5.0;
       fightSince_ = -1.0;
     }
     return;
   }
-  fightSince_ = -1.0;
+  // A moment out of reach (a hop, a knock) does not end the fight.
+  if (now - lastFought_ > 1.0) fightSince_ = -1.0;
   // The dreams a kill or a chest threw about, before going on.
   if (const auto d = combat_.dreamToChase(world(), p, now)) {
-    walkToward(p, *d, true);
+    navigate(p, *d);
     return;
   }
-  const qb::Vec3 target = dungeonTarget(p);
-  walkToward(p, target, true);
+  navigate(p, dungeonTarget(p));
 }
 
 void registerAutoplayBot(qb::ComponentRegistry& registry) { registry.add<AutoplayBot>("AutoplayBot"); }

@@ -17,6 +17,7 @@
 #include "engine/core/World.h"
 #include "game/autoplay/AutoplaySummary.h"
 #include "game/autoplay/BotCombat.h"
+#include "game/autoplay/RoomNavigator.h"
 
 namespace qb {
 class GameObject;
@@ -69,6 +70,8 @@ class AutoplayBot : public qb::Component {
   void press(const CombatMove& m);
   bool takeWeaponInReach();
   qb::Vec3 dungeonTarget(const qb::Vec3& p);
+  void navigate(const qb::Vec3& p, const qb::Vec3& target);
+  qb::Vec3 roomRouteTarget(const qb::Vec3& goal);
   // ---- the figures
   void watch(const qb::Vec3& p);
   void progressed();
@@ -80,7 +83,7 @@ class AutoplayBot : public qb::Component {
   double sceneTime_ = 0.0, lastTap_ = -10.0, lastProgress_ = 0.0, lastJump_ = -10.0, lastPower_ = -10.0;
   double wanderUntil_ = -1.0, bestAt_ = 0.0, lastAttack_ = -10.0, aimSince_ = -1.0, upgradeTried_ = -1.0;
   float guideBest_ = -1.0f, wanderDir_ = 1.0f, bestDist_ = 1e9f, jumpFromY_ = 0.0f;
-  double detourUntil_ = -10.0, fightSince_ = -1.0, noFightUntil_ = -1.0;
+  double detourUntil_ = -10.0, fightSince_ = -1.0, noFightUntil_ = -1.0, lastFought_ = -10.0;
   qb::Vec3 detour_{0.0f};
   std::pair<int, int> cell_{0, 0};
   std::set<std::pair<int, int>> visited_;
@@ -100,6 +103,14 @@ class AutoplayBot : public qb::Component {
   BotCombat combat_;
   int upgradeFrom_ = -1, upgradeSlot_ = -1;
   std::string stuckAt_;
+  RoomNavigator nav_;
+  // Targets stood at for a while without anything happening (a chest out of reach behind a
+  // wall, a weapon in a niche): left alone until a game time.
+  std::vector<std::pair<qb::Vec2, double>> ignored_;
+  double arrivedSince_ = -1.0;
+  qb::Vec3 target_{0.0f};  // where the bot was last heading, for the stuck report
+  bool routeKnown_ = false;
+  bool ignored(const qb::Vec3& at) const;
 };
 
 /// Registers the class.
