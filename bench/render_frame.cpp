@@ -1,9 +1,10 @@
 // bench-libs: engine_render
-// One rendered frame into a 1280x720 headless frame (SDL's software renderer for the screen,
-// our software canvas for the world): 2,000 sprites (a quarter of them turned), 20 point lights
-// over a global light, 500 particles, and a line of UI text. The argument is the canvas height:
-// 360 is the game's setting (the canvas is scaled 2x to the screen), 720 draws the world at the
-// full screen resolution. Goal on a desktop: under 8 ms per frame at 360.
+// One rendered frame into a 1280x720 headless frame (the software canvas for the world, copied
+// up onto the screen, and a line of UI text drawn on top): 2,000 sprites at a scale of about two
+// pixels a texel (a quarter of them turned, one in seven mirrored, one in fifty dissolving),
+// 20 point lights over a global light and 500 particles. The argument is the canvas height: 360
+// is the game's setting (the canvas is scaled 2x to the screen), 720 draws the world at the full
+// screen resolution. Goal on a desktop: under 4 ms per frame at 360.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
