@@ -56,7 +56,10 @@ function(qb_web_page target)
     "SHELL:--pre-js ${page}/pre.js"
     "SHELL:--preload-file ${QB_WEB_SOURCE_ASSETS}@/assets/source"
     "SHELL:--preload-file ${QB_HOST_ASSETS}@/assets/build"
-    "SHELL:--exclude-file *.px" "SHELL:--exclude-file *.snd" "SHELL:--exclude-file *.md")
+    "SHELL:--exclude-file *.px" "SHELL:--exclude-file *.snd" "SHELL:--exclude-file *.md"
+    # The sounds are rendered in the page from their tables (sounds.json), not downloaded.
+    "SHELL:--exclude-file *.wav")
+  add_dependencies(${target} quillbarrow-synth)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${page}/pre.js")
   file(GLOB_RECURSE _web_inputs CONFIGURE_DEPENDS "${QB_WEB_SOURCE_ASSETS}/*" "${QB_HOST_ASSETS}/*")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${_web_inputs})
@@ -64,6 +67,7 @@ function(qb_web_page target)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_page_files} "${QB_WEB_PAGE_DIR}/"
     COMMAND python3 "${page}/make_icons.py" "${QB_WEB_PAGE_DIR}"
+    COMMAND python3 "${page}/sound_tables.py" "${QB_WEB_PAGE_DIR}" "${QB_WEB_SOURCE_ASSETS}/sounds"
     COMMAND ${CMAKE_COMMAND} "-DOUT=${QB_WEB_PAGE_DIR}" "-DPAGE=${page}" -P "${page}/stamp.cmake"
     COMMENT "web page: shell, manifest, service worker, headers"
     VERBATIM)

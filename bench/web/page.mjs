@@ -18,8 +18,11 @@ const kb = (n) => `${(n / 1024).toFixed(0)} KiB`;
 const mb = (n) => `${(n / 1048576).toFixed(2)} MiB`;
 
 // 1. The download: every file the page fetches, as a host sends it gzipped.
+// The sound renderer and its tables are fetched on a first start only (the rendered sounds are
+// kept in the browser's storage), but they count here.
 const files = ['index.html', 'loader.js', 'build-info.js', 'quillbarrow.js', 'quillbarrow.wasm', 'quillbarrow.data',
-  'manifest.webmanifest', 'icon.svg', 'sw.js'];
+  'sounds.json', 'synth-worker.js', 'quillbarrow-synth.js', 'quillbarrow-synth.wasm', 'manifest.webmanifest', 'icon.svg',
+  'sw.js'];
 let raw = 0;
 let packed = 0;
 console.log('download (gzip -9 as a host would send it):');

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/core/DataError.h"
+#include "engine/core/ParseFloat.h"
 
 namespace qb {
 namespace {
@@ -44,23 +45,6 @@ bool parseNumber(std::string_view s, T& out) {
   const char* e = s.data() + s.size();
   auto r = std::from_chars(b, e, out);
   return r.ec == std::errc() && r.ptr == e;
-}
-
-bool parseFloat(std::string_view s, float& out) {
-#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
-  // This C++ library (the browser toolchain's) reads no floats with from_chars: strtof in the
-  // C locale reads the same text the recorder writes.
-  const auto plain = [](char c) { return (c >= '0' && c <= '9') || c == '-' || c == '.'; };
-  if (s.empty() || s.size() > 64 || !plain(s.front()) || s.find_first_of("xXpP") != s.npos) return false;
-  char buf[65];
-  s.copy(buf, s.size());
-  buf[s.size()] = '\0';
-  char* end = nullptr;
-  out = std::strtof(buf, &end);
-  return end == buf + s.size() && std::isfinite(out);
-#else
-  return parseNumber(s, out) && std::isfinite(out);
-#endif
 }
 
 std::string formatFloat(float v) {

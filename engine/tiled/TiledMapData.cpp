@@ -38,14 +38,44 @@ std::string resolveRelative(const std::string& file, const std::string& rel) {
   return out;
 }
 
-Json readJsonFile(const std::string& path, const char* what) {
-  const auto text = assets::readText(path);
-  if (!text) throw DataError(path + ": " + what + " not found in the asset folders");
+Json parseJsonText(const std::string& path, const std::string& text) {
   try {
-    return Json::parse(*text);
+    return Json::parse(text);
   } catch (const Json::exception& e) {
     throw DataError(path + ": not valid JSON: " + e.what());
   }
+}
+
+std::string readTextFile(const std::string& path, const char* what) {
+  auto text = assets::readText(path);
+  if (!text) throw DataError(path + ": " + what + " not found in the asset folders");
+  return std::move(*text);
+}
+
+Json readJsonFile(const std::string& path, const char* what) { return parseJsonText(path, readTextFile(path, what)); }
+
+// The rooms of a stage share one tileset and a few object templates: each such file is parsed
+// and checked once, and again only when its text changes (tools and tests rewrite files in
+// place). The text is still read every time, so a changed or vanished file is always seen.
+template <class T>
+struct SharedFile {
+  std::string text;
+  T value;
+};
+template <class T>
+std::map<std::string, SharedFile<T>>& sharedFiles() {
+  static std::map<std::string, SharedFile<T>> files;
+  return files;
+}
+template <class T, class Make>
+const T& sharedFile(const std::string& key, std::string text, Make make) {
+  auto& files = sharedFiles<T>();
+  if (auto it = files.find(key); it != files.end() && it->second.text == text) return it->second.value;
+  T value = make(text);
+  SharedFile<T>& slot = files[key];
+  slot.text = std::move(text);
+  slot.value = std::move(value);
+  return slot.value;
 }
 
 // Tiled property lists: [{"name": ..., "type": ..., "value": ...}].
@@ -160,25 +190,38 @@ class MapReader {
 
   Tileset readTileset(const Json& ref) {
     if (!ref.is_object()) fail("a tileset entry must be an object");
-    Tileset t;
     const int first = intField(ref, "firstgid", path_, "tileset", 0, true);
     if (first <= 0) fail("tileset: \"firstgid\" must be 1 or more");
-    t.firstGid = static_cast<std::uint32_t>(first);
-    std::string file = path_;
-    Json doc = ref;
+    Tileset t;
     if (ref.contains("source")) {
       if (!ref["source"].is_string()) fail("tileset: \"source\" must be a path");
       const std::string src = ref["source"].get<std::string>();
-      file = resolveRelative(path_, src);
+      const std::string file = resolveRelative(path_, src);
       if (src.size() >= 4 && src.compare(src.size() - 4, 4, ".tsx") == 0)
         fail("tileset '" + src + "' is in XML; export it as JSON (.tsj)");
+      std::string text;
       try {
-        doc = readJsonFile(file, "tileset");
+        text = readTextFile(file, "tileset");
       } catch (const DataError& e) {
         fail(std::string("tileset: ") + e.what());  // named with the map that wants it
       }
-      if (!doc.is_object()) throw DataError(file + ": expected a Tiled tileset (a JSON object)");
+      // A tileset without its own tile size takes the map's, so that is part of the key.
+      const std::string key = file + "@" + std::to_string(out_.tileWidth) + "x" + std::to_string(out_.tileHeight);
+      t = sharedFile<Tileset>(key, std::move(text), [&](const std::string& body) {
+        const Json doc = parseJsonText(file, body);
+        if (!doc.is_object()) throw DataError(file + ": expected a Tiled tileset (a JSON object)");
+        return tilesetFields(doc, file);
+      });
+    } else {
+      t = tilesetFields(ref, path_);
     }
+    t.firstGid = static_cast<std::uint32_t>(first);
+    return t;
+  }
+
+  // A tileset's own fields, from the tileset file or the map's inline entry (`file` names it).
+  Tileset tilesetFields(const Json& doc, const std::string& file) const {
+    Tileset t;
     const std::string where = "tileset '" + doc.value("name", std::string("?")) + "'";
     t.name = doc.value("name", std::string());
     t.tileWidth = intField(doc, "tilewidth", file, where, out_.tileWidth, false, limits::kTileSide);
@@ -380,7 +423,8 @@ class MapReader {
     if (!obj.contains("template")) return {obj, readProperties(obj, path_, where)};
     if (!obj["template"].is_string()) fail(where + ": \"template\" must be a path to a .tj file");
     const std::string file = resolveRelative(path_, obj["template"].get<std::string>());
-    const Json tj = readJsonFile(file, "object template");
+    const Json& tj = sharedFile<Json>(file, readTextFile(file, "object template"),
+                                      [&](const std::string& body) { return parseJsonText(file, body); });
     if (!tj.is_object() || !tj.contains("object") || !tj["object"].is_object())
       throw DataError(file + ": expected a Tiled object template with an \"object\"");
     Json merged = tj["object"];
@@ -539,7 +583,11 @@ std::shared_ptr<const TiledMapData> TiledMapData::get(const std::string& path) {
   return data;
 }
 
-void TiledMapData::clearCache() { cache().clear(); }
+void TiledMapData::clearCache() {
+  cache().clear();
+  sharedFiles<Tileset>().clear();
+  sharedFiles<Json>().clear();
+}
 
 void FieldTraits<TiledMapRef>::read(const Json& j, TiledMapRef& out, RefResolver&) {
   if (j.is_null()) {

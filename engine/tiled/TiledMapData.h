@@ -84,7 +84,7 @@ struct TiledMapData {
   static std::shared_ptr<const TiledMapData> fromJson(const nlohmann::json& doc, const std::string& path);
   /// The cached copy, or loads it. Throws DataError.
   static std::shared_ptr<const TiledMapData> get(const std::string& path);
-  /// Forgets every cached map.
+  /// Forgets every cached map, and the tilesets and object templates read for them.
   static void clearCache();
 };
 

@@ -30,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto j = qb::fuzz::json(data, size);
   if (!j) return 0;
   qb::Template::clearCache();
+  qb::TiledMapData::clearCache();
   if (j->is_object() && j->value("type", nlohmann::json()) == "tileset") {
     std::ofstream(dir + "/tilesets/fuzz.tsj", std::ios::trunc) << j->dump();
     const nlohmann::json map = {{"type", "map"},       {"orientation", "orthogonal"}, {"width", 2},

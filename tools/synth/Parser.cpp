@@ -2,6 +2,8 @@
 
 #include "tools/synth/Index.h"
 
+#include "engine/core/ParseFloat.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -245,10 +247,7 @@ class Parser {
 
   float number(const Line& ln, const Token& t, float lo, float hi) const {
     float v = 0.0f;
-    const char* b = t.text.data();
-    const char* e = b + t.text.size();
-    auto [p, ec] = std::from_chars(b, e, v);
-    if (t.quoted || ec != std::errc() || p != e || !std::isfinite(v))
+    if (t.quoted || !qb::parseFloat(t.text, v))
       fail(ln, t, "'" + t.text + "' is not a number");
     if (v < lo || v > hi) {
       std::ostringstream os;

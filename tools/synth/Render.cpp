@@ -215,12 +215,12 @@ std::vector<float> renderMusicMix(const SoundDef& def) {
       run.gain = n.velocity;
       if (n.trigger) {
         run.freq = p.freq * std::exp2(ch.transpose / 12.0);
-        run.seed = subSeed(def.seed, (c << 32) | noteIndex++);
+        run.seed = subSeed(def.seed, (static_cast<std::uint64_t>(c) << 32) | noteIndex++);
         renderVoice(p, run, buf);
       }
       for (float m : n.midi) {
         run.freq = midiToHz(m + n.transpose + ch.transpose);
-        run.seed = subSeed(def.seed, (c << 32) | noteIndex++);
+        run.seed = subSeed(def.seed, (static_cast<std::uint64_t>(c) << 32) | noteIndex++);
         renderVoice(p, run, buf);
       }
     }
@@ -279,7 +279,7 @@ std::vector<float> renderAmbientMix(const SoundDef& def) {
         run.gate = gate;
         run.freq = p.freq * std::exp2((offset + k * ev.burstSlide) / 12.0);
         run.gain = gain;
-        run.seed = subSeed(def.seed, ((3000 + i) << 32) | noteIndex++);
+        run.seed = subSeed(def.seed, (static_cast<std::uint64_t>(3000 + i) << 32) | noteIndex++);
         renderVoice(p, run, buf);
       }
     }

@@ -10,6 +10,7 @@
 #include "tools/synth/Index.h"
 #include "tools/synth/Parser.h"
 #include "tools/synth/Render.h"
+#include "tools/synth/Store.h"
 #include "tools/synth/Wav.h"
 
 namespace {
@@ -49,23 +50,8 @@ int main(int argc, char** argv) {
   try {
     if (args[0] == "render") {
       if (args.size() != 3) return usage();
-      SoundDef def = loadSound(args[1]);
-      std::vector<float> samples = render(def);
-      const int rate = storedSampleRate(def.kind);
-      if (rate != kSampleRate) samples = halveRate(samples, isLoop(def.kind));
-      // A loop that clicks where it comes round is a broken asset: stop the build.
-      if (isLoop(def.kind)) {
-        Analysis a = analyze(samples, rate);
-        if (!a.seamless()) {
-          char buf[160];
-          std::snprintf(buf, sizeof buf,
-                        "the loop jumps by %.5f where it comes round (typical step %.5f, "
-                        "%.5f around the seam)",
-                        a.seamStep, a.typicalStep, a.nearSeamStep);
-          throw SynthError(def.file, 1, 1, buf);
-        }
-      }
-      writeWav(args[2], samples, rate);
+      // A loop that clicks where it comes round is a broken asset: renderFile stops the build.
+      renderFile(args[1], args[2]);
       return 0;
     }
     if (args[0] == "index") {

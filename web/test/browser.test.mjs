@@ -276,6 +276,54 @@ describe('the page', () => {
     await first.page.close();
     await context.close();
   });
+
+  // The sounds are rendered in the page from their tables: they must come out byte for byte as
+  // the native build writes them (a 32-bit page once seeded its notes differently), and a
+  // second start must take them from the browser's storage.
+  test('the sounds are rendered on the first start, match the native ones and are kept for the next', async () => {
+    const context = await session.browser.createBrowserContext();
+    const first = await openGame(session, { context, query: { seed: '5' } });
+    const tables = JSON.parse(fs.readFileSync(path.join(pageDir, 'sounds.json'), 'utf8')).sounds;
+    const made = await first.page.evaluate(() => window.qbPage.sounds);
+    assert.equal(made.rendered, tables.length, 'a fresh browser renders every sound');
+    assert.equal(made.cached, 0);
+    const nativeSounds = path.join(path.dirname(nativeGame), '../assets/sounds');
+    const differing = [];
+    for (const { wav } of tables) {
+      const page = await readGameFile(first.page, `/assets/build/sounds/${wav}`);
+      if (!page.equals(fs.readFileSync(path.join(nativeSounds, wav)))) differing.push(wav);
+    }
+    assert.deepEqual(differing, [], 'every sound as the native build renders it');
+    const log = await first.page.evaluate(() => String(Module.FS.readFile('/tmp/quillbarrow.log', { encoding: 'utf8' })));
+    assert.doesNotMatch(log, /sounds\/.*(missing|cannot|damaged)/i, 'the game found every sound');
+    assert.deepEqual(first.problems, []);
+
+    await first.page.reload({ waitUntil: 'load' });
+    await first.page.waitForFunction(
+      () => window.qbPage && window.qbPage.state && window.qbPage.state.firstFrameAt !== null, { timeout: 60000 });
+    const again = await first.page.evaluate(() => window.qbPage.sounds);
+    assert.deepEqual([again.rendered, again.cached], [0, tables.length], 'the next start renders nothing');
+    await first.page.close();
+    await context.close();
+  });
+
+  test('a second tab waits while the first plays, saying why, and starts once it is closed', async () => {
+    const context = await session.browser.createBrowserContext();
+    const first = await openGame(session, { context, query: { seed: '6' } });
+    const second = await context.newPage();
+    await second.setViewport({ width: 1280, height: 720 });
+    await second.goto(session.base + '?seed=6', { waitUntil: 'load' });
+    await second.waitForFunction(() => window.qbPage && window.qbPage.waitingForOtherTab === true, { timeout: 10000 });
+    assert.match(await second.$eval('#status', (e) => e.textContent), /already open in another tab/);
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    assert.equal(await second.evaluate(() => typeof window.Module === 'undefined' || !window.Module.calledRun), true,
+      'the waiting tab has not started the game');
+    await first.page.close();
+    await second.waitForFunction(
+      () => window.qbPage && window.qbPage.state && window.qbPage.state.firstFrameAt !== null, { timeout: 60000 });
+    await second.close();
+    await context.close();
+  });
 });
 
 // Run directly: skip (exit 77) only when the page or the browser are genuinely not there.

@@ -171,6 +171,41 @@ TEST_F(TiledMapTest, TilesMergeIntoOutlinesAndPlatformsThatHoldBodies) {
   EXPECT_NEAR(jumper.transform().position().y, 0.1f, 0.01f);
 }
 
+// Rooms share their tileset and object templates, which are read once; a file changed on disk
+// (by Tiled, a tool or a test) must still be read again, and a tileset that takes its tile
+// size from the map must not hand one map's size to another.
+TEST_F(TiledMapTest, SharedTilesetsAndTemplatesFollowTheirFilesAndEachMapsTileSize) {
+  auto chest = [&](const std::string& name) {
+    write("objects/chest.tj", Json({{"type", "template"}, {"object", {{"name", name}, {"type", "Thing"}, {"point", true}}}}).dump());
+  };
+  chest("Chest");
+  const Json objects = Json::array({{{"id", 1}, {"template", "../objects/chest.tj"}, {"x", 0}, {"y", 0}}});
+  write("rooms/a.tmj", map(1, 1, {tileLayer("Ground", 1, 1, {2}), objectLayer("Things", objects)}).dump());
+  auto first = TiledMapData::load("rooms/a.tmj");
+  EXPECT_EQ(first->tilesets->at(0).collisionOf(1), TileCollision::OneWay);
+  ASSERT_EQ(first->objects.size(), 1u);
+  EXPECT_EQ(first->objects[0].value("name", ""), "Chest");
+
+  write("tilesets/tiles.tsj", Json({{"type", "tileset"}, {"name", "tiles"}, {"tilewidth", 16}, {"tileheight", 16}, {"tilecount", 4},
+                                    {"columns", 2}, {"image", "../art/tiles.png"}, {"imagewidth", 37}, {"imageheight", 37}})
+                                  .dump());
+  chest("Crate");
+  auto second = TiledMapData::load("rooms/a.tmj");
+  EXPECT_EQ(second->tilesets->at(0).collisionOf(1), TileCollision::Solid) << "the rewritten tileset";
+  ASSERT_EQ(second->objects.size(), 1u);
+  EXPECT_EQ(second->objects[0].value("name", ""), "Crate") << "the rewritten template";
+
+  write("tilesets/bare.tsj", Json({{"type", "tileset"}, {"name", "bare"}, {"tilecount", 1}, {"columns", 1}}).dump());
+  for (int side : {16, 32, 16}) {
+    Json m = map(1, 1, {tileLayer("Ground", 1, 1, {1})}, {{"tilewidth", side}, {"tileheight", side}});
+    m["tilesets"] = Json::array({{{"firstgid", 1}, {"source", "../tilesets/bare.tsj"}}});
+    write("rooms/bare.tmj", m.dump());
+    auto loaded = TiledMapData::load("rooms/bare.tmj");
+    EXPECT_EQ(loaded->tilesets->at(0).tileWidth, side);
+    EXPECT_EQ(loaded->tilesets->at(0).tileHeight, side);
+  }
+}
+
 TEST_F(TiledMapTest, ObjectsPlaceTemplatesWithOverrides) {
   write("objects/chest.tj", Json({{"type", "template"},
                                   {"object", {{"name", "Chest"}, {"type", "Thing"}, {"width", 16}, {"height", 16}, {"rotation", 0},
