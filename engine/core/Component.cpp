@@ -18,6 +18,7 @@ void Component::setEnabled(bool on) {
   if (on) world().activateComponent(*this);
   else if (enabledReported_) {
     enabledReported_ = false;
+    world().dropHooks(this);
     onDisable();
   }
 }

@@ -97,7 +97,8 @@ class Component : public Lifetime {
   // here on their first call, and the world then drops the component from that hook's list.
   enum : unsigned char { kIdleUpdate = 1, kIdleFixedUpdate = 2, kIdleGui = 4 };
   unsigned char idleHooks_ = 0;
-  size_t hookSlot_[3] = {0, 0, 0};  // place in each of the world's hook lists
+  static constexpr size_t kUnlisted = static_cast<size_t>(-1);
+  size_t hookSlot_[3] = {kUnlisted, kUnlisted, kUnlisted};  // place in each of the world's hook lists
   struct InvokeState {
     const OpInfo* op;
     std::uint64_t gen;

@@ -242,9 +242,26 @@ GameObject& World::createObject(const std::string& name, GameObject* parent) {
 void World::registerComponent(Component* c) {
   c->worldSlot_ = components_.size();
   components_.push_back(c);
+}
+
+// A component joins the hook lists when it becomes active and enabled, at its place in creation
+// order, and leaves them when it stops being either: inactive objects cost no visit at all. The
+// calls come in the same order as if every component stayed listed and was skipped while off.
+void World::listHooks(Component* c) {
   for (int k = 0; k < kHookCount; ++k) {
-    c->hookSlot_[k] = hooked_[k].size();
-    hooked_[k].push_back(c);
+    auto& list = hooked_[k];
+    if ((c->idleHooks_ & (1u << k)) || (c->hookSlot_[k] < list.size() && list[c->hookSlot_[k]] == c)) continue;
+    size_t at = list.size();  // after the last listed component made before it
+    while (at > 0 && (!list[at - 1] || list[at - 1]->worldSlot_ > c->worldSlot_)) --at;
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), c);
+    for (size_t j = at; j < list.size(); ++j)
+      if (list[j]) list[j]->hookSlot_[k] = j;
+    HookPass& pass = hookPass_[k];
+    if (pass.running) {
+      // A pass visits what existed when it began, from where it stands.
+      if (at <= pass.at) ++pass.at;
+      if (c->worldSlot_ < pass.born) ++pass.end;
+    }
   }
 }
 
@@ -262,13 +279,15 @@ template <class Call>
 void World::callHook(int hook, Call call) {
   auto& list = hooked_[hook];
   const unsigned char idle = static_cast<unsigned char>(1u << hook);
-  const size_t n = list.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = list[i];
+  HookPass& pass = hookPass_[hook];
+  pass = HookPass{true, 0, list.size(), components_.size()};
+  for (; pass.at < pass.end; ++pass.at) {
+    Component* c = list[pass.at];
     if (!c || !c->started_ || !c->enabledReported_) continue;
     call(*c);
     if (c->idleHooks_ & idle) hooksDirty_ = true;
   }
+  pass.running = false;
 }
 
 void World::compactHooks() {
@@ -345,6 +364,7 @@ void World::activateComponent(Component& c) {
   }
   if (c.enabled_ && !c.enabledReported_) {
     c.enabledReported_ = true;
+    listHooks(&c);
     c.onEnable();
   }
   if (c.enabled_ && !c.started_ && !c.startQueued_) {
@@ -356,6 +376,7 @@ void World::activateComponent(Component& c) {
 void World::deactivateComponent(Component& c) {
   if (c.enabledReported_) {
     c.enabledReported_ = false;
+    dropHooks(&c);
     c.onDisable();
   }
   stopRoutines(c);

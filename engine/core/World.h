@@ -241,6 +241,7 @@ class World {
   void doSceneLoad(int index);
   void compact();
   void compactHooks();
+  void listHooks(Component* c);
   void dropHooks(Component* c);
   template <class Call>
   void callHook(int hook, Call call);
@@ -263,11 +264,19 @@ class World {
   std::vector<Component*> removeComponentQueue_;
   std::vector<DelayedDestroy> delayedDestroy_;
   bool needCompact_ = false;
-  // Per hook (every-frame, physics-step, GUI): the components whose class may fill it in, in
-  // creation order, so that sprites, colliders and other passive parts cost no visit per frame.
+  // Per hook (every-frame, physics-step, GUI): the active, enabled components whose class may
+  // fill it in, in creation order, so that sprites, colliders and other passive parts, and
+  // whatever is switched off, cost no visit per frame.
   static constexpr int kHookCount = 3;
   std::vector<Component*> hooked_[kHookCount];
   bool hooksDirty_ = false;
+  struct HookPass {
+    bool running = false;
+    size_t at = 0;    // index being called
+    size_t end = 0;   // the list's end as the pass began (moves with insertions before it)
+    size_t born = 0;  // components made from here on joined during the pass
+  };
+  HookPass hookPass_[kHookCount];
   std::vector<Transform*> changed_[Transform::kWatchChannels];
 
   std::priority_queue<InvokeEntry, std::vector<InvokeEntry>, InvokeLater> invokes_;

@@ -849,6 +849,16 @@ void PhysicsWorld::refreshFixtureProperties(Collider& c) {
 
 // ---- the step ---------------------------------------------------------------------------------
 
+// The marked bodies or colliders, unmarked, in the order of their list.
+template <class T>
+std::vector<T*> PhysicsWorld::takeMarked(std::vector<T*>& marked) {
+  std::vector<T*> out;
+  out.swap(marked);
+  std::sort(out.begin(), out.end(), [](const T* a, const T* b) { return a->slot_ < b->slot_; });
+  for (T* x : out) x->dirty_ = false;
+  return out;
+}
+
 void PhysicsWorld::sync(bool newOnly) {
   if (!adopted_) adoptExisting();
   if (newOnly) {
@@ -875,17 +885,9 @@ void PhysicsWorld::sync(bool newOnly) {
   for (Transform* t : world_.takeChanged(Transform::kWatchPhysics)) markBelow(*t);
   if (matrixChanged_)
     for (Collider* c : colliders_) markDirty(*c);
-  std::vector<Rigidbody*> lookBodies;
-  lookBodies.swap(dirtyBodies_);
-  std::sort(lookBodies.begin(), lookBodies.end(), [](const Rigidbody* a, const Rigidbody* b) { return a->slot_ < b->slot_; });
-  for (Rigidbody* rb : lookBodies) rb->dirty_ = false;
-  for (Rigidbody* rb : lookBodies)
+  for (Rigidbody* rb : takeMarked(dirtyBodies_))
     if (rb->physics_ == this) syncBody(*rb);
-  std::vector<Collider*> look;
-  look.swap(dirty_);
-  std::sort(look.begin(), look.end(), [](const Collider* a, const Collider* b) { return a->slot_ < b->slot_; });
-  for (Collider* c : look) c->dirty_ = false;
-  for (Collider* c : look)
+  for (Collider* c : takeMarked(dirty_))
     if (c->physics_ == this) syncCollider(*c);
   matrixChanged_ = false;
   for (PlatformEffector* e : effectors_)

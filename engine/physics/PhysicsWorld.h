@@ -153,6 +153,8 @@ class PhysicsWorld : public Subsystem {
   void markDirty(Collider& c);
   void markDirty(Rigidbody& rb);
   void markBelow(Transform& t);
+  template <class T>
+  static std::vector<T*> takeMarked(std::vector<T*>& marked);
   void reresolveBelow(Rigidbody& rb);
   void createBody(Rigidbody& rb);
   void destroyBody(Rigidbody& rb);

@@ -192,6 +192,50 @@ TEST_F(LifecycleTest, HookCallsKeepCreationOrderThroughRemovalsAndComponentsWith
                                               "update d", "late", "render", "gui only", "gui b", "gui d", "ui", "end"}));
 }
 
+TEST_F(LifecycleTest, SwitchedOffComponentsComeBackInCreationOrderEvenDuringAPass) {
+  // Switched-off components leave the hook lists and rejoin at their place: a pass calls one
+  // switched back on ahead of the caller in this pass, and one behind it from the next frame.
+  struct Switcher : Component {
+    GameObject* target = nullptr;
+    bool on = false;
+    void update() override {
+      note("update switch");
+      if (target) target->setActive(on);
+    }
+  };
+  Recorder& early = make("early");
+  auto& sw = world.createObject("switch").addComponent<Switcher>();
+  Recorder& late = make("late");
+  Recorder& off = make("off");
+  off.setEnabled(false);
+  for (int i = 0; i < 2; ++i) world.tick(0.02f);
+  early.gameObject().setActive(false);
+  late.gameObject().setActive(false);
+  world.tick(0.02f);
+  take();
+  const auto updates = [&] {
+    std::vector<std::string> u;
+    for (const auto& e : take())
+      if (e.rfind("update", 0) == 0) u.push_back(e);
+    return u;
+  };
+  sw.on = true;
+  sw.target = &late.gameObject();
+  world.tick(0.02f);
+  EXPECT_EQ(updates(), (std::vector<std::string>{"update switch", "update late"})) << "behind the caller: called now";
+  sw.target = &early.gameObject();
+  world.tick(0.02f);
+  EXPECT_EQ(updates(), (std::vector<std::string>{"update switch", "update late"})) << "ahead of the caller: next frame";
+  world.tick(0.02f);
+  EXPECT_EQ(updates(), (std::vector<std::string>{"update early", "update switch", "update late"}));
+  off.setEnabled(true);
+  sw.on = false;
+  world.tick(0.02f);
+  EXPECT_EQ(updates(), (std::vector<std::string>{"update early", "update switch", "update late", "update off"}));
+  world.tick(0.02f);
+  EXPECT_EQ(updates(), (std::vector<std::string>{"update switch", "update late", "update off"}));
+}
+
 TEST(TransformTest, HalfTurnAboutYFacesLeftAndMirrorsTheRightAxis) {
   World w;
   GameObject& go = w.createObject("hero");
