@@ -187,6 +187,28 @@ QB_WIDE_LOOP void gatherTexels(std::uint32_t* __restrict out, const std::uint32_
   for (int i = 0; i < n; ++i) out[i] = row[cols[i]];
 }
 
+// One row of a turned picture whose texels are each opaque or clear: texel coordinates step in
+// fixed point with `Bits` fraction bits, clamped into the picture. No float and no branch per
+// pixel, so the compiler gathers several pixels at once.
+template <typename Fix, int Bits>
+inline void sampleOpaqueRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict tex, int stride, Fix u, Fix v, Fix du, Fix dv,
+                            int n, int maxU, int maxV) {
+  for (int i = 0; i < n; ++i, u += du, v += dv) {
+    const int iu = static_cast<int>(std::clamp<Fix>(u >> Bits, 0, maxU));
+    const int iv = static_cast<int>(std::clamp<Fix>(v >> Bits, 0, maxV));
+    const std::uint32_t t = tex[iv * stride + iu];
+    dst[i] = (t >> 24) ? t : dst[i];
+  }
+}
+QB_WIDE_LOOP void sampleOpaque16(std::uint32_t* __restrict dst, const std::uint32_t* __restrict tex, int stride, std::int32_t u,
+                                 std::int32_t v, std::int32_t du, std::int32_t dv, int n, int maxU, int maxV) {
+  sampleOpaqueRow<std::int32_t, 16>(dst, tex, stride, u, v, du, dv, n, maxU, maxV);
+}
+QB_WIDE_LOOP void sampleOpaque32(std::uint32_t* __restrict dst, const std::uint32_t* __restrict tex, int stride, std::int64_t u,
+                                 std::int64_t v, std::int64_t du, std::int64_t dv, int n, int maxU, int maxV) {
+  sampleOpaqueRow<std::int64_t, 32>(dst, tex, stride, u, v, du, dv, n, maxU, maxV);
+}
+
 }  // namespace
 
 bool Canvas::draw(const QuadJob& q) {
@@ -300,26 +322,16 @@ bool Canvas::draw(const QuadJob& q) {
     return true;
   }
 
-  // Turned: u and v are stepped along each row in float, a chain of dependent additions, so
-  // rows are worked two at a time and the processor overlaps their chains. Each row still steps
-  // from its own first pixel, so every texel read is the one a row alone would read.
-  struct Run {
-    std::uint32_t* dst;
-    float u, v;
-    int n;
-  };
-  const double idudx = 1.0 / dudx, idvdx = 1.0 / dvdx;
-  auto rowRun = [&](int y, Run& run) {
-    const double u0 = u00 + (y - bb.y0) * dudy, v0 = v00 + (y - bb.y0) * dvdy;
-    int kLo = 0, kHi = bb.x1 - bb.x0 - 1;
-    if (!narrowSpan(u0, dudx, idudx, 0.0, sw, kLo, kHi) || !narrowSpan(v0, dvdx, idvdx, 0.0, sh, kLo, kHi)) return false;
-    run.dst = &px_[static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(bb.x0 + kLo)];
-    run.u = static_cast<float>(u0 + kLo * dudx);
-    run.v = static_cast<float>(v0 + kLo * dvdx);
-    run.n = kHi - kLo + 1;
-    return true;
-  };
-  const float du = static_cast<float>(dudx), dv = static_cast<float>(dvdx);
+  // Turned: each row's span comes from the exact edge test, and along it u and v step in fixed
+  // point from the row's first pixel, mapped from the inverse transform in double. Integer adds
+  // carry no rounding from pixel to pixel, so every build reads the same texels, and a pixel's
+  // texel is within a hair of the exact one (2^-17 texel per pixel of the row at most).
+  const int stride = static_cast<int>(texW);
+  // 16 fraction bits in 32-bit lanes while the picture is small enough; 32 in 64-bit otherwise.
+  const bool narrow = q.sw <= 16384 && q.sh <= 16384;
+  const double one = narrow ? 65536.0 : 4294967296.0;
+  const auto fix = [one](double x) { return static_cast<std::int64_t>(floorOf(x * one + 0.5)); };
+  const std::int64_t du = fix(dudx), dv = fix(dvdx);
   // A plain picture whose texels are all opaque or clear needs no branch per pixel.
   bool binary = plain;
   for (int v = 0; binary && v < q.sh; ++v)
@@ -328,43 +340,34 @@ bool Canvas::draw(const QuadJob& q) {
         binary = false;
         break;
       }
-  auto pixel = [&](std::uint32_t* dst, float u, float v) {
-    const int iu = std::clamp(static_cast<int>(u), 0, maxU);
-    const int iv = std::clamp(static_cast<int>(v), 0, maxV);
-    const std::uint32_t t = tex[static_cast<size_t>(iv) * texW + static_cast<size_t>(iu)];
-    const std::uint32_t ta = t >> 24;
+  const double idudx = 1.0 / dudx, idvdx = 1.0 / dvdx;
+  for (int y = bb.y0; y < bb.y1; ++y) {
+    const double u0 = u00 + (y - bb.y0) * dudy, v0 = v00 + (y - bb.y0) * dvdy;
+    int kLo = 0, kHi = bb.x1 - bb.x0 - 1;
+    if (!narrowSpan(u0, dudx, idudx, 0.0, sw, kLo, kHi) || !narrowSpan(v0, dvdx, idvdx, 0.0, sh, kLo, kHi)) continue;
+    std::uint32_t* dst = &px_[static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(bb.x0 + kLo)];
+    const int n = kHi - kLo + 1;
+    const std::int64_t uf = fix(u0 + kLo * dudx), vf = fix(v0 + kLo * dvdx);
     if (binary) {
-      *dst = ta ? t : *dst;
-      return;
-    }
-    if (!ta) return;
-    if (plain && ta == 255u) *dst = t;
-    else shade.apply(dst, t, iu, iv);
-  };
-  auto finish = [&](Run& run, int from) {
-    for (int k = from; k < run.n; ++k, run.u += du, run.v += dv) pixel(run.dst + k, run.u, run.v);
-  };
-  int y = bb.y0;
-  while (y < bb.y1) {
-    Run a, b;
-    if (!rowRun(y++, a)) continue;
-    bool pair = false;
-    while (y < bb.y1 && !pair) pair = rowRun(y++, b);
-    if (!pair) {
-      finish(a, 0);
+      if (narrow) {
+        sampleOpaque16(dst, tex, stride, static_cast<std::int32_t>(uf), static_cast<std::int32_t>(vf), static_cast<std::int32_t>(du),
+                       static_cast<std::int32_t>(dv), n, maxU, maxV);
+      } else {
+        sampleOpaque32(dst, tex, stride, uf, vf, du, dv, n, maxU, maxV);
+      }
       continue;
     }
-    const int both = std::min(a.n, b.n);
-    for (int k = 0; k < both; ++k) {
-      pixel(a.dst + k, a.u, a.v);
-      pixel(b.dst + k, b.u, b.v);
-      a.u += du;
-      a.v += dv;
-      b.u += du;
-      b.v += dv;
+    const int bits = narrow ? 16 : 32;
+    std::int64_t u = uf, v = vf;
+    for (int k = 0; k < n; ++k, u += du, v += dv) {
+      const int iu = static_cast<int>(std::clamp<std::int64_t>(u >> bits, 0, maxU));
+      const int iv = static_cast<int>(std::clamp<std::int64_t>(v >> bits, 0, maxV));
+      const std::uint32_t t = tex[iv * stride + iu];
+      const std::uint32_t ta = t >> 24;
+      if (!ta) continue;
+      if (plain && ta == 255u) dst[k] = t;
+      else shade.apply(dst + k, t, iu, iv);
     }
-    finish(a, both);
-    finish(b, both);
   }
   dirty_.unite(bb);
   return true;
