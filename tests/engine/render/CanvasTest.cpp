@@ -36,6 +36,15 @@ void paint(Canvas& c) {
       c.data()[y * c.width() + x] = 0xFF000000u | static_cast<std::uint32_t>((x * 37 + y * 101) & 0xFFFFFF);
 }
 
+// Pixels that differ between two canvases of one size.
+int differingPixels(const Canvas& a, const Canvas& b) {
+  int differ = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (a.at(x, y) != b.at(x, y)) ++differ;
+  return differ;
+}
+
 TEST(CanvasRows, WholePicturesMatchTheirTexelsDrawnOneByOne) {
   const AtlasImage img = picture();
   struct Case {
@@ -87,11 +96,7 @@ TEST(CanvasRows, WholePicturesMatchTheirTexelsDrawnOneByOne) {
         t.origin = c.origin + c.ax * static_cast<float>(u) + c.ay * static_cast<float>(v);
         texels.draw(t);
       }
-    int differ = 0;
-    for (int y = 0; y < whole.height(); ++y)
-      for (int x = 0; x < whole.width(); ++x)
-        if (whole.at(x, y) != texels.at(x, y)) ++differ;
-    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(differingPixels(whole, texels), 0);
     EXPECT_EQ(whole.dirty().x0, texels.dirty().x0);
     EXPECT_EQ(whole.dirty().y1, texels.dirty().y1);
   }
@@ -255,11 +260,7 @@ TEST(CanvasTurned, QuarterTurnsMatchTheTurnedPictureDrawnUpright) {
       paint(b);
       a.draw(q);
       b.draw(up);
-      int differ = 0;
-      for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-          if (a.at(x, y) != b.at(x, y)) ++differ;
-      EXPECT_EQ(differ, 0);
+      EXPECT_EQ(differingPixels(a, b), 0);
     }
   }
 }
