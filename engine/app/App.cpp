@@ -289,6 +289,12 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
       }
       if (cfg.stats) std::fputs(st->stats.report(world.stateChecksum(), world.time().frameTime).c_str(), stdout);
       if (input.recording()) input.stopRecording();
+      // A run that stopped sooner than planned (the game quit, a signal, a stuck bot) ended on
+      // a frame that was not drawn: the picture is that frame's state, drawn now.
+      if (!cfg.screenshot.empty() && !render->drawingFrame()) {
+        render->drawNextFrame();
+        world.redraw();
+      }
       std::string shotError;
       if (!render->finishScreenshots(&shotError)) log::error(shotError);
       if (!flushPendingFiles()) log::error("some saved files could not be flushed to storage");

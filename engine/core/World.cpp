@@ -559,6 +559,19 @@ void World::tick(float frameSeconds) {
   if (afterFrame) afterFrame(*this);
 }
 
+void World::redraw() {
+  makeCurrent();
+  inFrame_ = true;
+  // No time passes: cameras and interpolation land where the last frame left them.
+  const float dt = time_.deltaTime;
+  time_.deltaTime = 0.0f;
+  for (Subsystem* s : subsystems_) s->render(time_.stepAlpha);
+  callHook(2, [](Component& c) { c.onGui(); });
+  for (Subsystem* s : subsystems_) s->gui();
+  time_.deltaTime = dt;
+  inFrame_ = false;
+}
+
 void World::fixedStep() {
   time_.fixedTime += Time::kFixedStep;
   time_.time = time_.fixedTime;

@@ -110,6 +110,9 @@ class World {
   // ---- frame ----
   /// Runs one frame of `frameSeconds` real time.
   void tick(float frameSeconds);
+  /// Draws the last frame's state again (the render and GUI hooks only, no time passing): the
+  /// picture of a run that stopped on a frame nobody asked to be drawn.
+  void redraw();
   Time& time() { return time_; }
   const Time& time() const { return time_; }
   /// CPU seconds each physics step of the last frame took (for --stats and benchmarks).

@@ -56,6 +56,25 @@ TEST_F(AppTest, HeadlessRunStopsAfterItsFramesAndWritesTheScreenshot) {
   EXPECT_NE(log.find("after 12 frames"), std::string::npos) << log;
 }
 
+// Headless runs draw only the frames looked at; a run that stops sooner than planned (here the
+// game quits after frame 7 of 100 and asks for exit 3, as a stuck bot does) must still leave
+// the picture of its last frame, the same as a run planned to end there, and keep its code.
+TEST_F(AppTest, ARunThatStopsEarlyStillLeavesItsLastFrameAndItsExitCode) {
+  write("scenes/s2.json", R"({"objects": [{"name": "Cam", "components": [{"type": "Camera", "background": [0.2, 0.4, 0.6, 1]}]}]})");
+  const std::string planned = data_ + "/planned.png", early = data_ + "/early.png";
+  EXPECT_EQ(run({"--scene", "2", "--frames", "7", "--screenshot", planned}), 0);
+  GameHooks hooks;
+  hooks.configured = [](World& w, const AppConfig&, std::uint64_t) {
+    w.afterFrame = [](World& world) {
+      if (world.time().frameCount == 7) world.quit();
+    };
+  };
+  hooks.stopping = [](World&) { return 3; };
+  EXPECT_EQ(run({"--scene", "2", "--frames", "100", "--screenshot", early}, hooks), 3);
+  ASSERT_TRUE(std::filesystem::exists(early));
+  EXPECT_EQ(slurp(early), slurp(planned));
+}
+
 TEST_F(AppTest, BadSceneDataStopsTheRunWithOneLineNamingFileObjectAndField) {
   write("scenes/s0.json", R"({"objects": [{"name": "Hero", "components": [{"type": "SpriteRenderer", "flipX": 3}]}]})");
   EXPECT_NE(run({"--frames", "3"}), 0);
