@@ -1,0 +1,37 @@
+#pragma once
+// The light of the world's lit layers, per block of canvas pixels, and its composition of a lit
+// layer over the scene.
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace qb {
+
+class Canvas;
+struct PixelRect;
+
+/// Light per block of canvas pixels (a block is one art pixel on screen), RGB floats.
+class LightMap {
+ public:
+  /// Sizes the map for a canvas and a block size (pixels), every block set to `rgb`.
+  void reset(int canvasW, int canvasH, int cell, const Vec3& rgb = Vec3(0.0f));
+  /// Sets every block to a colour (the sum of the global lights).
+  void fill(const Vec3& rgb);
+  /// Adds a point light: centre and radii in canvas pixels, colour already times intensity.
+  void addPoint(Vec2 centre, float innerPx, float radiusPx, const Vec3& rgb);
+  int cell() const { return cell_; }
+  Vec3 at(int cx, int cy) const {
+    const size_t i = static_cast<size_t>(cy) * static_cast<size_t>(cw_) + static_cast<size_t>(cx);
+    return Vec3(r_[i], g_[i], b_[i]);
+  }
+
+  /// Composes the lit layer over the scene in `area` (lit colour = layer colour x light, clamped),
+  /// then clears that area of the layer.
+  void composeOver(Canvas& scene, Canvas& layer, const PixelRect& area) const;
+
+ private:
+  int cw_ = 0, ch_ = 0, cell_ = 1;
+  std::vector<float> r_, g_, b_;  // one plane per channel, so a row of blocks is worked at once
+};
+
+}  // namespace qb
