@@ -7,22 +7,70 @@
 
 #include "engine/render/Atlas.h"
 #include "engine/render/Canvas.h"
+#include "engine/render/PixelMath.h"
 
 namespace qb {
 
 namespace {
 
-// Tint and blend one texel over one pixel, with the rounding SDL's own blitters use, so the
-// frame looks as it did when SDL drew the UI.
-inline std::uint32_t blendOver(std::uint32_t dst, unsigned sr, unsigned sg, unsigned sb, unsigned sa) {
-  if (sa == 255) return 0xFF000000u | (sr << 16) | (sg << 8) | sb;
-  sr = sr * sa / 255;
-  sg = sg * sa / 255;
-  sb = sb * sa / 255;
-  const unsigned inv = 255 - sa;
-  const unsigned dr = (dst >> 16) & 0xFF, dg = (dst >> 8) & 0xFF, db = dst & 0xFF, da = dst >> 24;
-  return ((sa + inv * da / 255) << 24) | ((sr + inv * dr / 255) << 16) | ((sg + inv * dg / 255) << 8) |
-         (sb + inv * db / 255);
+// What the UI's blends need of SDL's rounding (x * a / 255 truncated) on 32-bit pixels, two
+// channels a step: each 16-bit half of `t` holds a product of two bytes (at most 255 * 255), and
+// (t + (t >> 8) + 1) >> 8 is t / 255 exactly over that whole range (checked for every value).
+inline std::uint32_t div255Pair(std::uint32_t t) {
+  return ((t + ((t >> 8) & 0x00FF00FFu) + 0x00010001u) >> 8) & 0x00FF00FFu;
+}
+
+// A texel or colour ready to blend: its channels scaled by its alpha (alpha in the top byte), and
+// what its alpha leaves of the pixel below (255 - alpha). Fully clear is {0, 255}: the pixel
+// stays as it is; opaque is {colour, 0}: the pixel becomes the colour.
+inline std::uint32_t premultiply(unsigned r, unsigned g, unsigned b, unsigned a) {
+  return (a << 24) | ((r * a / 255) << 16) | ((g * a / 255) << 8) | (b * a / 255);
+}
+
+// One pixel of SDL's blend: each channel of `dst` times `inv` / 255 (truncated), plus the
+// premultiplied source. The sums never carry: dst * inv / 255 <= inv and the source <= 255 - inv.
+inline std::uint32_t blendPremultiplied(std::uint32_t dst, std::uint32_t pm, std::uint32_t inv) {
+  const std::uint32_t rb = div255Pair((dst & 0x00FF00FFu) * inv);
+  const std::uint32_t ag = div255Pair(((dst >> 8) & 0x00FF00FFu) * inv);
+  return (rb | (ag << 8)) + pm;
+}
+
+// The blend over a run of pixels, a source per pixel: no branch, so the compiler works several
+// pixels a step.
+QB_WIDE_LOOP void blendRun(std::uint32_t* d, const std::uint32_t* pm, const std::uint32_t* inv, int n) {
+  for (int i = 0; i < n; ++i) d[i] = blendPremultiplied(d[i], pm[i], inv[i]);
+}
+
+// The same with one source for the whole run (a translucent fill).
+QB_WIDE_LOOP void blendRunOne(std::uint32_t* d, std::uint32_t pm, std::uint32_t inv, int n) {
+  for (int i = 0; i < n; ++i) d[i] = blendPremultiplied(d[i], pm, inv);
+}
+
+// One canvas row spread over two or three screen rows at once, each canvas pixel two or three
+// screen pixels wide: every screen pixel is written once, nothing read back.
+QB_WIDE_LOOP void spreadRow2(std::uint32_t* a, std::uint32_t* b, const std::uint32_t* s, int n) {
+  for (int i = 0; i < n; ++i) {
+    const std::uint32_t v = s[i];
+    a[2 * i] = v;
+    a[2 * i + 1] = v;
+    b[2 * i] = v;
+    b[2 * i + 1] = v;
+  }
+}
+
+QB_WIDE_LOOP void spreadRow3(std::uint32_t* a, std::uint32_t* b, std::uint32_t* c, const std::uint32_t* s, int n) {
+  for (int i = 0; i < n; ++i) {
+    const std::uint32_t v = s[i];
+    a[3 * i] = v;
+    a[3 * i + 1] = v;
+    a[3 * i + 2] = v;
+    b[3 * i] = v;
+    b[3 * i + 1] = v;
+    b[3 * i + 2] = v;
+    c[3 * i] = v;
+    c[3 * i + 1] = v;
+    c[3 * i + 2] = v;
+  }
 }
 
 // Pixels whose centres lie in [a, a + len): the first and one past the last.
@@ -79,37 +127,41 @@ void ScreenFrame::upscale(const Canvas& canvas, int offX, int offY, float k) {
   fillBlack(x1, y0, w_, y1);
   const std::uint32_t* src = canvas.data();
   if (whole) {
-    int lastSrc = -1;
-    for (int y = y0; y < y1; ++y) {
+    // The columns are the same in every row: a first canvas column may be cut by the screen's
+    // edge, then whole columns, then a cut last one.
+    const int lead = (x0 - offX) % ki, sxLead = (x0 - offX) / ki;
+    const int nLead = lead ? std::min(ki - lead, x1 - x0) : 0;
+    const int xWhole = x0 + nLead, sxWhole = sxLead + (lead ? 1 : 0);
+    const int nWhole = (x1 - xWhole) / ki;
+    const int xTail = xWhole + nWhole * ki, sxTail = sxWhole + nWhole;
+    auto edges = [&](std::uint32_t* d, const std::uint32_t* s) {
+      if (nLead) std::fill_n(d + x0, nLead, s[sxLead]);
+      if (xTail < x1) std::fill(d + xTail, d + x1, s[sxTail]);
+    };
+    for (int y = y0; y < y1;) {
       const int sy = (y - offY) / ki;
-      std::uint32_t* d = row(y);
-      if (sy == lastSrc) {  // the rest of a canvas row's block: a plain copy of the row above
-        std::memcpy(d + x0, row(y - 1) + x0, static_cast<size_t>(x1 - x0) * 4);
-        continue;
-      }
-      lastSrc = sy;
+      const int yEnd = std::min(y1, offY + (sy + 1) * ki);  // the screen rows of this canvas row
       const std::uint32_t* s = src + static_cast<size_t>(sy) * static_cast<size_t>(cw);
-      int x = x0;
-      int sx = (x - offX) / ki;
-      const int lead = (x - offX) % ki;  // a first column may be cut by the screen's edge
-      if (lead) {
-        const std::uint32_t v = s[sx++];
-        for (int i = lead; i < ki && x < x1; ++i) d[x++] = v;
+      if (yEnd - y == 2 && ki == 2) {  // 720p: both rows in one pass
+        std::uint32_t *a = row(y), *b = row(y + 1);
+        spreadRow2(a + xWhole, b + xWhole, s + sxWhole, nWhole);
+        edges(a, s);
+        edges(b, s);
+      } else if (yEnd - y == 3 && ki == 3) {  // 1080p: all three rows in one pass
+        std::uint32_t *a = row(y), *b = row(y + 1), *c = row(y + 2);
+        spreadRow3(a + xWhole, b + xWhole, c + xWhole, s + sxWhole, nWhole);
+        edges(a, s);
+        edges(b, s);
+        edges(c, s);
+      } else {  // any other whole scale, or a block cut by the screen's edge: the rest copy the first
+        std::uint32_t* d = row(y);
+        std::uint32_t* out = d + xWhole;
+        for (int i = 0; i < nWhole; ++i)
+          std::fill_n(out + static_cast<size_t>(i) * static_cast<size_t>(ki), ki, s[sxWhole + i]);
+        edges(d, s);
+        for (int yy = y + 1; yy < yEnd; ++yy) std::memcpy(row(yy) + x0, d + x0, static_cast<size_t>(x1 - x0) * 4);
       }
-      const int whole = (x1 - x) / ki;  // columns that fit entirely
-      std::uint32_t* out = d + x;
-      if (ki == 2) {  // the common case: two pixels per canvas pixel, one 64-bit store
-        for (int i = 0; i < whole; ++i) {
-          const std::uint64_t v = s[sx + i];
-          const std::uint64_t pair = v | (v << 32);
-          std::memcpy(out + 2 * i, &pair, 8);
-        }
-      } else {
-        for (int i = 0; i < whole; ++i) std::fill_n(out + static_cast<size_t>(i) * static_cast<size_t>(ki), ki, s[sx + i]);
-      }
-      sx += whole;
-      x += whole * ki;
-      if (x < x1) std::fill(d + x, d + x1, s[sx]);
+      y = yEnd;
     }
     return;
   }
@@ -145,67 +197,72 @@ void ScreenFrame::blit(const AtlasImage& img, float sx, float sy, float sw, floa
   const bool plain = r == 255 && g == 255 && b == 255 && a == 255;
   const float kx = w / std::fabs(sw), ky = h / std::fabs(sh);
   const int ikx = static_cast<int>(std::lround(kx));
-  if (sw > 0.0f && ikx >= 1 && std::fabs(kx - static_cast<float>(ikx)) < 1e-4f &&
-      std::fabs(sx - std::round(sx)) < 1e-4f && std::fabs(x - std::round(x)) < 1e-4f && ky > 0.0f) {
-    // A whole number of pixels per texel, unmirrored across: walk texels, not pixels (the HUD's
-    // pictures at their scale). Same pixels as the general path below.
-    const int tx0 = static_cast<int>(std::lround(sx)), px0i = static_cast<int>(std::lround(x));
-    for (int py = cy0; py < cy1; ++py) {
-      const float v = sy + (static_cast<float>(py) + 0.5f - y) * dv;
-      const int ty = std::clamp(static_cast<int>(std::floor(v)), 0, img.height - 1);
-      const std::uint32_t* srow = img.pixels.data() + static_cast<size_t>(ty) * static_cast<size_t>(img.width);
-      std::uint32_t* d = row(py);
-      int px = cx0;
-      while (px < cx1) {
-        const int ti = (px - px0i) / ikx;  // texel index across the picture
-        const int end = std::min(cx1, px0i + (ti + 1) * ikx);
-        const std::uint32_t t = srow[std::clamp(tx0 + ti, 0, img.width - 1)];
-        unsigned ta = t >> 24;
-        if (ta != 0) {
-          unsigned tr = (t >> 16) & 0xFF, tg = (t >> 8) & 0xFF, tb = t & 0xFF;
-          if (!plain) {
-            tr = tr * r / 255;
-            tg = tg * g / 255;
-            tb = tb * b / 255;
-            ta = ta * a / 255;
-          }
-          if (ta == 255) {
-            std::fill(d + px, d + end, 0xFF000000u | (tr << 16) | (tg << 8) | tb);
-          } else if (ta != 0) {
-            for (int i = px; i < end; ++i) d[i] = blendOver(d[i], tr, tg, tb, ta);
-          }
-        }
-        px = end;
-      }
-    }
-    return;
-  }
+  const int n = cx1 - cx0;
   // Texel column of each pixel, worked out once per call.
   thread_local std::vector<int> cols;
-  cols.resize(static_cast<size_t>(cx1 - cx0));
-  for (int px = cx0; px < cx1; ++px) {
-    const float u = sx + (static_cast<float>(px) + 0.5f - x) * du;
-    cols[static_cast<size_t>(px - cx0)] = std::clamp(static_cast<int>(std::floor(u)), 0, img.width - 1);
+  cols.resize(static_cast<size_t>(n));
+  if (sw > 0.0f && ikx >= 1 && std::fabs(kx - static_cast<float>(ikx)) < 1e-4f &&
+      std::fabs(sx - std::round(sx)) < 1e-4f && std::fabs(x - std::round(x)) < 1e-4f && ky > 0.0f) {
+    // A whole number of pixels per texel, unmirrored across (the HUD's pictures at their scale).
+    const int tx0 = static_cast<int>(std::lround(sx)), px0i = static_cast<int>(std::lround(x));
+    for (int px = cx0; px < cx1; ++px)
+      cols[static_cast<size_t>(px - cx0)] = std::clamp(tx0 + (px - px0i) / ikx, 0, img.width - 1);
+  } else {
+    for (int px = cx0; px < cx1; ++px) {
+      const float u = sx + (static_cast<float>(px) + 0.5f - x) * du;
+      cols[static_cast<size_t>(px - cx0)] = std::clamp(static_cast<int>(std::floor(u)), 0, img.width - 1);
+    }
   }
+  // The texels those columns read (the columns run one way, left to right or mirrored).
+  const int tlo = std::min(cols.front(), cols.back()), nt = std::max(cols.front(), cols.back()) - tlo + 1;
+  // Each texel tinted and premultiplied once per texel row, not once per pixel (unless the
+  // picture is squeezed into fewer pixels than it has texels), spread over the pixels' row, and
+  // reused by every screen row that reads the same texel row.
+  const bool perTexel = nt <= n;
+  thread_local std::vector<std::uint32_t> texPm, texInv, pm, inv;
+  if (perTexel) {
+    texPm.resize(static_cast<size_t>(nt));
+    texInv.resize(static_cast<size_t>(nt));
+  }
+  pm.resize(static_cast<size_t>(n));
+  inv.resize(static_cast<size_t>(n));
+  auto ready = [&](std::uint32_t t, std::uint32_t& p, std::uint32_t& left) {
+    unsigned ta = t >> 24, tr = (t >> 16) & 0xFF, tg = (t >> 8) & 0xFF, tb = t & 0xFF;
+    if (!plain) {
+      tr = tr * r / 255;
+      tg = tg * g / 255;
+      tb = tb * b / 255;
+      ta = ta * a / 255;
+    }
+    p = premultiply(tr, tg, tb, ta);
+    left = 255 - ta;
+  };
+  int lastTy = -1, first = 0, last = 0;
   for (int py = cy0; py < cy1; ++py) {
     const float v = sy + (static_cast<float>(py) + 0.5f - y) * dv;
     const int ty = std::clamp(static_cast<int>(std::floor(v)), 0, img.height - 1);
-    const std::uint32_t* s = img.pixels.data() + static_cast<size_t>(ty) * static_cast<size_t>(img.width);
-    std::uint32_t* d = row(py);
-    for (int px = cx0; px < cx1; ++px) {
-      const std::uint32_t t = s[cols[static_cast<size_t>(px - cx0)]];
-      unsigned ta = t >> 24;
-      if (ta == 0) continue;
-      unsigned tr = (t >> 16) & 0xFF, tg = (t >> 8) & 0xFF, tb = t & 0xFF;
-      if (!plain) {
-        tr = tr * r / 255;
-        tg = tg * g / 255;
-        tb = tb * b / 255;
-        ta = ta * a / 255;
-        if (ta == 0) continue;
+    if (ty != lastTy) {
+      lastTy = ty;
+      const std::uint32_t* s = img.pixels.data() + static_cast<size_t>(ty) * static_cast<size_t>(img.width);
+      if (perTexel) {
+        for (int t = 0; t < nt; ++t) ready(s[tlo + t], texPm[static_cast<size_t>(t)], texInv[static_cast<size_t>(t)]);
+        for (int i = 0; i < n; ++i) {
+          const size_t t = static_cast<size_t>(cols[static_cast<size_t>(i)] - tlo);
+          pm[static_cast<size_t>(i)] = texPm[t];
+          inv[static_cast<size_t>(i)] = texInv[t];
+        }
+      } else {
+        for (int i = 0; i < n; ++i)
+          ready(s[cols[static_cast<size_t>(i)]], pm[static_cast<size_t>(i)], inv[static_cast<size_t>(i)]);
       }
-      d[px] = blendOver(d[px], tr, tg, tb, ta);
+      // Clear pixels at the ends of the row (a picture's transparent border) are left out.
+      first = 0;
+      last = n;
+      while (first < last && inv[static_cast<size_t>(first)] == 255) ++first;
+      while (last > first && inv[static_cast<size_t>(last - 1)] == 255) --last;
     }
+    if (first < last)
+      blendRun(row(py) + cx0 + first, pm.data() + first, inv.data() + first, last - first);
   }
 }
 
@@ -222,16 +279,8 @@ void ScreenFrame::fill(float x, float y, float w, float h, std::uint8_t r, std::
     return;
   }
   // Colour premultiplied once, then the destination scaled by what is left.
-  const unsigned pr = r * a / 255u, pg = g * a / 255u, pb = b * a / 255u, inv = 255u - a;
-  for (int py = y0; py < y1; ++py) {
-    std::uint32_t* d = row(py);
-    for (int px = x0; px < x1; ++px) {
-      const std::uint32_t v = d[px];
-      const unsigned dr = (v >> 16) & 0xFF, dg = (v >> 8) & 0xFF, db = v & 0xFF, da = v >> 24;
-      d[px] = ((inv * da / 255 + a) << 24) | ((inv * dr / 255 + pr) << 16) | ((inv * dg / 255 + pg) << 8) |
-              (inv * db / 255 + pb);
-    }
-  }
+  const std::uint32_t pm = premultiply(r, g, b, a), inv = 255u - a;
+  for (int py = y0; py < y1; ++py) blendRunOne(row(py) + x0, pm, inv, x1 - x0);
 }
 
 }  // namespace qb

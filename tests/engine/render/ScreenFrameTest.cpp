@@ -1,0 +1,476 @@
+// ScreenFrame's copies checked against a frozen copy of the code they replaced: the same pixels,
+// to the last bit, over a table of edge cases and many seeded random ones (tints, see-through and
+// opaque texels, whole and fractional scales, mirrored pictures, clips at each edge, a frame whose
+// rows are padded). The padding is compared too: nothing may be written outside a row.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/Random.h"
+#include "engine/render/Atlas.h"
+#include "engine/render/Canvas.h"
+#include "engine/render/ScreenFrame.h"
+
+namespace qb::test {
+namespace {
+
+// ---- the frozen copy: ScreenFrame's blit, fill and upscale as they were before the rewrite ----
+
+inline std::uint32_t blendOver(std::uint32_t dst, unsigned sr, unsigned sg, unsigned sb, unsigned sa) {
+  if (sa == 255) return 0xFF000000u | (sr << 16) | (sg << 8) | sb;
+  sr = sr * sa / 255;
+  sg = sg * sa / 255;
+  sb = sb * sa / 255;
+  const unsigned inv = 255 - sa;
+  const unsigned dr = (dst >> 16) & 0xFF, dg = (dst >> 8) & 0xFF, db = dst & 0xFF, da = dst >> 24;
+  return ((sa + inv * da / 255) << 24) | ((sr + inv * dr / 255) << 16) | ((sg + inv * dg / 255) << 8) |
+         (sb + inv * db / 255);
+}
+
+inline void centreSpan(float a, float len, int& i0, int& i1) {
+  i0 = static_cast<int>(std::ceil(a - 0.5f));
+  i1 = static_cast<int>(std::ceil(a + len - 0.5f));
+}
+
+
+struct FrozenFrame {
+  std::uint32_t* px_ = nullptr;
+  int w_ = 0, h_ = 0, pitch_ = 0;
+  ScreenPixels clip_;
+
+  void attach(std::uint32_t* pixels, int width, int height, int pitch) {
+    px_ = pixels;
+    w_ = width;
+    h_ = height;
+    pitch_ = pitch;
+    clip_ = ScreenPixels{0, 0, w_, h_};
+  }
+  void setClip(const ScreenPixels* r) {
+    clip_ = ScreenPixels{0, 0, w_, h_};
+    if (!r) return;
+    clip_.x0 = std::clamp(r->x0, 0, w_);
+    clip_.y0 = std::clamp(r->y0, 0, h_);
+    clip_.x1 = std::clamp(r->x1, clip_.x0, w_);
+    clip_.y1 = std::clamp(r->y1, clip_.y0, h_);
+  }
+  std::uint32_t* row(int y) const {
+    return reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(px_) + static_cast<long>(y) * pitch_);
+  }
+  void clear() { fillBlack(0, 0, w_, h_); }
+
+  void fillBlack(int x0, int y0, int x1, int y1) {
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, w_);
+    y1 = std::min(y1, h_);
+    if (x1 <= x0 || y1 <= y0) return;
+    for (int y = y0; y < y1; ++y) std::fill(row(y) + x0, row(y) + x1, 0xFF000000u);
+  }
+
+  void upscale(const Canvas& canvas, int offX, int offY, float k) {
+    const int cw = canvas.width(), ch = canvas.height();
+    const int ki = static_cast<int>(std::lround(k));
+    const bool whole = ki >= 1 && std::fabs(k - static_cast<float>(ki)) < 1e-4f;
+    // The covered part of the screen; only the bands outside it are cleared.
+    const int x0 = std::max(0, offX), y0 = std::max(0, offY);
+    const int x1 = std::min(w_, offX + static_cast<int>(std::lround(static_cast<float>(cw) * k)));
+    const int y1 = std::min(h_, offY + static_cast<int>(std::lround(static_cast<float>(ch) * k)));
+    if (x1 <= x0 || y1 <= y0) {
+      clear();
+      return;
+    }
+    fillBlack(0, 0, w_, y0);
+    fillBlack(0, y1, w_, h_);
+    fillBlack(0, y0, x0, y1);
+    fillBlack(x1, y0, w_, y1);
+    const std::uint32_t* src = canvas.data();
+    if (whole) {
+      int lastSrc = -1;
+      for (int y = y0; y < y1; ++y) {
+        const int sy = (y - offY) / ki;
+        std::uint32_t* d = row(y);
+        if (sy == lastSrc) {  // the rest of a canvas row's block: a plain copy of the row above
+          std::memcpy(d + x0, row(y - 1) + x0, static_cast<size_t>(x1 - x0) * 4);
+          continue;
+        }
+        lastSrc = sy;
+        const std::uint32_t* s = src + static_cast<size_t>(sy) * static_cast<size_t>(cw);
+        int x = x0;
+        int sx = (x - offX) / ki;
+        const int lead = (x - offX) % ki;  // a first column may be cut by the screen's edge
+        if (lead) {
+          const std::uint32_t v = s[sx++];
+          for (int i = lead; i < ki && x < x1; ++i) d[x++] = v;
+        }
+        const int whole = (x1 - x) / ki;  // columns that fit entirely
+        std::uint32_t* out = d + x;
+        if (ki == 2) {  // the common case: two pixels per canvas pixel, one 64-bit store
+          for (int i = 0; i < whole; ++i) {
+            const std::uint64_t v = s[sx + i];
+            const std::uint64_t pair = v | (v << 32);
+            std::memcpy(out + 2 * i, &pair, 8);
+          }
+        } else {
+          for (int i = 0; i < whole; ++i) std::fill_n(out + static_cast<size_t>(i) * static_cast<size_t>(ki), ki, s[sx + i]);
+        }
+        sx += whole;
+        x += whole * ki;
+        if (x < x1) std::fill(d + x, d + x1, s[sx]);
+      }
+      return;
+    }
+    // Any other scale: nearest canvas pixel at each screen pixel's centre.
+    std::vector<int> cols(static_cast<size_t>(x1 - x0));
+    for (int x = x0; x < x1; ++x)
+      cols[static_cast<size_t>(x - x0)] =
+          std::clamp(static_cast<int>((static_cast<float>(x - offX) + 0.5f) / k), 0, cw - 1);
+    int lastSrc = -1;
+    for (int y = y0; y < y1; ++y) {
+      const int sy = std::clamp(static_cast<int>((static_cast<float>(y - offY) + 0.5f) / k), 0, ch - 1);
+      std::uint32_t* d = row(y);
+      if (sy == lastSrc) {
+        std::memcpy(d + x0, row(y - 1) + x0, static_cast<size_t>(x1 - x0) * 4);
+        continue;
+      }
+      lastSrc = sy;
+      const std::uint32_t* s = src + static_cast<size_t>(sy) * static_cast<size_t>(cw);
+      for (int x = x0; x < x1; ++x) d[x] = s[cols[static_cast<size_t>(x - x0)]];
+    }
+  }
+
+  void blit(const AtlasImage& img, float sx, float sy, float sw, float sh, float x, float y, float w,
+                         float h, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+    if (!px_ || a == 0 || w <= 0.0f || h <= 0.0f || sw == 0.0f || sh == 0.0f) return;
+    int px0, px1, py0, py1;
+    centreSpan(x, w, px0, px1);
+    centreSpan(y, h, py0, py1);
+    const int cx0 = std::max(px0, clip_.x0), cx1 = std::min(px1, clip_.x1);
+    const int cy0 = std::max(py0, clip_.y0), cy1 = std::min(py1, clip_.y1);
+    if (cx1 <= cx0 || cy1 <= cy0) return;
+    const float du = sw / w, dv = sh / h;
+    const bool plain = r == 255 && g == 255 && b == 255 && a == 255;
+    const float kx = w / std::fabs(sw), ky = h / std::fabs(sh);
+    const int ikx = static_cast<int>(std::lround(kx));
+    if (sw > 0.0f && ikx >= 1 && std::fabs(kx - static_cast<float>(ikx)) < 1e-4f &&
+        std::fabs(sx - std::round(sx)) < 1e-4f && std::fabs(x - std::round(x)) < 1e-4f && ky > 0.0f) {
+      // A whole number of pixels per texel, unmirrored across: walk texels, not pixels (the HUD's
+      // pictures at their scale). Same pixels as the general path below.
+      const int tx0 = static_cast<int>(std::lround(sx)), px0i = static_cast<int>(std::lround(x));
+      for (int py = cy0; py < cy1; ++py) {
+        const float v = sy + (static_cast<float>(py) + 0.5f - y) * dv;
+        const int ty = std::clamp(static_cast<int>(std::floor(v)), 0, img.height - 1);
+        const std::uint32_t* srow = img.pixels.data() + static_cast<size_t>(ty) * static_cast<size_t>(img.width);
+        std::uint32_t* d = row(py);
+        int px = cx0;
+        while (px < cx1) {
+          const int ti = (px - px0i) / ikx;  // texel index across the picture
+          const int end = std::min(cx1, px0i + (ti + 1) * ikx);
+          const std::uint32_t t = srow[std::clamp(tx0 + ti, 0, img.width - 1)];
+          unsigned ta = t >> 24;
+          if (ta != 0) {
+            unsigned tr = (t >> 16) & 0xFF, tg = (t >> 8) & 0xFF, tb = t & 0xFF;
+            if (!plain) {
+              tr = tr * r / 255;
+              tg = tg * g / 255;
+              tb = tb * b / 255;
+              ta = ta * a / 255;
+            }
+            if (ta == 255) {
+              std::fill(d + px, d + end, 0xFF000000u | (tr << 16) | (tg << 8) | tb);
+            } else if (ta != 0) {
+              for (int i = px; i < end; ++i) d[i] = blendOver(d[i], tr, tg, tb, ta);
+            }
+          }
+          px = end;
+        }
+      }
+      return;
+    }
+    // Texel column of each pixel, worked out once per call.
+    thread_local std::vector<int> cols;
+    cols.resize(static_cast<size_t>(cx1 - cx0));
+    for (int px = cx0; px < cx1; ++px) {
+      const float u = sx + (static_cast<float>(px) + 0.5f - x) * du;
+      cols[static_cast<size_t>(px - cx0)] = std::clamp(static_cast<int>(std::floor(u)), 0, img.width - 1);
+    }
+    for (int py = cy0; py < cy1; ++py) {
+      const float v = sy + (static_cast<float>(py) + 0.5f - y) * dv;
+      const int ty = std::clamp(static_cast<int>(std::floor(v)), 0, img.height - 1);
+      const std::uint32_t* s = img.pixels.data() + static_cast<size_t>(ty) * static_cast<size_t>(img.width);
+      std::uint32_t* d = row(py);
+      for (int px = cx0; px < cx1; ++px) {
+        const std::uint32_t t = s[cols[static_cast<size_t>(px - cx0)]];
+        unsigned ta = t >> 24;
+        if (ta == 0) continue;
+        unsigned tr = (t >> 16) & 0xFF, tg = (t >> 8) & 0xFF, tb = t & 0xFF;
+        if (!plain) {
+          tr = tr * r / 255;
+          tg = tg * g / 255;
+          tb = tb * b / 255;
+          ta = ta * a / 255;
+          if (ta == 0) continue;
+        }
+        d[px] = blendOver(d[px], tr, tg, tb, ta);
+      }
+    }
+  }
+
+  void fill(float x, float y, float w, float h, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                         std::uint8_t a) {
+    if (!px_ || a == 0) return;
+    const int x0 = std::max(static_cast<int>(x), clip_.x0), y0 = std::max(static_cast<int>(y), clip_.y0);
+    const int x1 = std::min(static_cast<int>(x) + static_cast<int>(w), clip_.x1);
+    const int y1 = std::min(static_cast<int>(y) + static_cast<int>(h), clip_.y1);
+    if (x1 <= x0 || y1 <= y0) return;
+    if (a == 255) {
+      const std::uint32_t v = 0xFF000000u | (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) | b;
+      for (int py = y0; py < y1; ++py) std::fill(row(py) + x0, row(py) + x1, v);
+      return;
+    }
+    // Colour premultiplied once, then the destination scaled by what is left.
+    const unsigned pr = r * a / 255u, pg = g * a / 255u, pb = b * a / 255u, inv = 255u - a;
+    for (int py = y0; py < y1; ++py) {
+      std::uint32_t* d = row(py);
+      for (int px = x0; px < x1; ++px) {
+        const std::uint32_t v = d[px];
+        const unsigned dr = (v >> 16) & 0xFF, dg = (v >> 8) & 0xFF, db = v & 0xFF, da = v >> 24;
+        d[px] = ((inv * da / 255 + a) << 24) | ((inv * dr / 255 + pr) << 16) | ((inv * dg / 255 + pg) << 8) |
+                (inv * db / 255 + pb);
+      }
+    }
+  }
+};
+
+// ---- the cases ----
+
+// A frame with padded rows (the pitch is wider than the width, as a window's often is), every
+// pixel and every padding word different, alpha included.
+struct Pixels {
+  int w = 0, h = 0, stride = 0;  // stride in pixels
+  std::vector<std::uint32_t> px;
+  Pixels(int width, int height, std::uint32_t seed) : w(width), h(height), stride(width + 3) {
+    px.resize(static_cast<size_t>(stride) * static_cast<size_t>(h));
+    Random rng(seed);
+    for (std::uint32_t& p : px) p = rng.next();
+  }
+  int pitch() const { return stride * 4; }
+};
+
+// Texels whose alpha is mostly one of the edge values 0, 1, 254 and 255, the rest anything.
+AtlasImage randomPicture(Random& rng, int w, int h) {
+  AtlasImage img;
+  img.width = w;
+  img.height = h;
+  img.pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+  static constexpr std::uint32_t kAlphas[] = {0u, 1u, 254u, 255u, 255u, 0u};
+  for (std::uint32_t& t : img.pixels) {
+    const int pick = rng.range(0, 7);
+    const std::uint32_t a = pick < 6 ? kAlphas[pick] : static_cast<std::uint32_t>(rng.range(0, 255));
+    t = (a << 24) | (rng.next() & 0xFFFFFFu);
+  }
+  return img;
+}
+
+// A case's clip: all zero means none.
+bool hasClip(const ScreenPixels& c) { return c.x0 != 0 || c.y0 != 0 || c.x1 != 0 || c.y1 != 0; }
+
+size_t differingWords(const Pixels& a, const Pixels& b) {
+  size_t n = 0;
+  for (size_t i = 0; i < a.px.size(); ++i) n += a.px[i] != b.px[i];
+  return n;
+}
+
+struct BlitCase {
+  std::string name;
+  float sx, sy, sw, sh, x, y, w, h;
+  std::uint8_t r, g, b, a;
+  ScreenPixels clip;  // all zero: no clip
+};
+
+TEST(ScreenFrameCopies, BlitGivesTheSamePixelsAsBefore) {
+  Random rng(18);
+  const AtlasImage img = randomPicture(rng, 24, 20);
+  std::vector<BlitCase> cases = {
+      {"plain, 3 px a texel", 2, 3, 10, 8, 5, 4, 30, 24, 255, 255, 255, 255, {}},
+      {"1 px a texel", 0, 0, 24, 20, 3, 2, 24, 20, 255, 255, 255, 255, {}},
+      {"2 px a texel", 1, 1, 12, 10, 0, 0, 24, 20, 255, 255, 255, 255, {}},
+      {"4 px a texel", 4, 2, 8, 6, 7, 5, 32, 24, 255, 255, 255, 255, {}},
+      {"5 px a texel", 0, 0, 9, 7, 1, 1, 45, 35, 255, 255, 255, 255, {}},
+      {"coloured tint", 2, 3, 10, 8, 5, 4, 30, 24, 217, 140, 255, 255, {}},
+      {"translucent tint", 2, 3, 10, 8, 5, 4, 30, 24, 255, 255, 255, 204, {}},
+      {"half see-through tint", 2, 3, 10, 8, 5, 4, 30, 24, 255, 255, 255, 128, {}},
+      {"faint coloured tint", 2, 3, 10, 8, 5, 4, 30, 24, 40, 200, 90, 1, {}},
+      {"black tint", 2, 3, 10, 8, 5, 4, 30, 24, 0, 0, 0, 255, {}},
+      {"3 px wide, 1.875 tall", 0, 0, 24, 16, 2, 3, 72, 30, 255, 255, 255, 255, {}},
+      {"fractional scale 3.6", 3, 2, 20, 16, 6, 5, 72, 57.6f, 255, 255, 255, 255, {}},
+      {"fractional scale, fractional corner", 3, 2, 20, 16, 6.3f, 5.7f, 49.1f, 33.3f, 255, 255, 255, 204, {}},
+      {"whole scale, fractional corner", 0, 0, 10, 10, 4.5f, 2.25f, 30, 30, 255, 255, 255, 255, {}},
+      {"squeezed: fewer pixels than texels", 0, 0, 24, 20, 10, 10, 9, 7, 255, 255, 255, 255, {}},
+      {"mirrored across", 12, 0, -12, 10, 4, 4, 36, 30, 255, 255, 255, 255, {}},
+      {"mirrored down", 0, 10, 12, -10, 4, 4, 36, 30, 255, 255, 255, 128, {}},
+      {"mirrored both ways", 20, 18, -16, -14, 2, 1, 48, 42, 200, 255, 255, 255, {}},
+      {"mirrored, fractional scale", 20, 0, -20, 20, 3, 3, 50, 45, 255, 255, 255, 255, {}},
+      {"clip left", 0, 0, 12, 10, 4, 4, 36, 30, 255, 255, 255, 230, {20, 0, 64, 48}},
+      {"clip right", 0, 0, 12, 10, 4, 4, 36, 30, 255, 255, 255, 230, {0, 0, 17, 48}},
+      {"clip top", 0, 0, 12, 10, 4, 4, 36, 30, 255, 255, 255, 230, {0, 13, 64, 48}},
+      {"clip bottom", 0, 0, 12, 10, 4, 4, 36, 30, 255, 255, 255, 230, {0, 0, 64, 21}},
+      {"clip inside, a texel cut on every side", 0, 0, 12, 10, 4, 4, 36, 30, 255, 255, 255, 255, {11, 9, 29, 26}},
+      {"negative corner, off the top left", 2, 2, 16, 16, -20, -13, 48, 48, 255, 255, 255, 255, {}},
+      {"off the bottom right", 2, 2, 16, 16, 40, 30, 48, 48, 180, 255, 120, 160, {}},
+      {"wider than the frame", 0, 4, 24, 2, -548, -3, 2376, 45, 255, 255, 255, 255, {}},
+      {"outside the picture: clamped", 18, 15, 12, 10, 3, 3, 36, 30, 255, 255, 255, 255, {}},
+      {"empty clip", 0, 0, 12, 10, 4, 4, 36, 30, 255, 255, 255, 255, {20, 0, 30, 0}},
+  };
+  for (int i = 0; i < 300; ++i) {  // random ones, whole and fractional
+    BlitCase c;
+    c.name = "random " + std::to_string(i);
+    c.sx = static_cast<float>(rng.range(0, 20));
+    c.sy = static_cast<float>(rng.range(0, 16));
+    c.sw = static_cast<float>(rng.range(1, 24 - static_cast<int>(c.sx)));
+    c.sh = static_cast<float>(rng.range(1, 20 - static_cast<int>(c.sy)));
+    const int kind = rng.range(0, 3);
+    const float k = kind < 2 ? static_cast<float>(rng.range(1, 5)) : rng.range(0.4f, 5.0f);
+    c.x = static_cast<float>(rng.range(-30, 60)) + (kind == 3 ? rng.range(0.0f, 1.0f) : 0.0f);
+    c.y = static_cast<float>(rng.range(-30, 45)) + (kind == 3 ? rng.range(0.0f, 1.0f) : 0.0f);
+    c.w = c.sw * k;
+    c.h = c.sh * (kind == 0 ? k : rng.range(0.4f, 5.0f));
+    if (rng.range(0, 4) == 0) {  // mirrored across or down
+      if (rng.range(0, 1)) c.sx += c.sw, c.sw = -c.sw;
+      else c.sy += c.sh, c.sh = -c.sh;
+    }
+    const int tint = rng.range(0, 3);
+    c.r = tint == 0 ? 255 : static_cast<std::uint8_t>(rng.range(0, 255));
+    c.g = tint == 0 ? 255 : static_cast<std::uint8_t>(rng.range(0, 255));
+    c.b = tint == 0 ? 255 : static_cast<std::uint8_t>(rng.range(0, 255));
+    c.a = tint < 2 ? 255 : static_cast<std::uint8_t>(rng.range(1, 255));
+    if (rng.range(0, 2) == 0) {
+      c.clip.x0 = rng.range(-5, 40);
+      c.clip.y0 = rng.range(-5, 30);
+      c.clip.x1 = rng.range(c.clip.x0, 70);
+      c.clip.y1 = rng.range(c.clip.y0, 55);
+    }
+    cases.push_back(c);
+  }
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const BlitCase& c = cases[i];
+    SCOPED_TRACE(c.name);
+    Pixels was(64, 48, static_cast<std::uint32_t>(i + 1)), now = was;
+    FrozenFrame before;
+    ScreenFrame after;
+    before.attach(was.px.data(), was.w, was.h, was.pitch());
+    after.attach(now.px.data(), now.w, now.h, now.pitch());
+    const bool clipped = hasClip(c.clip);
+    before.setClip(clipped ? &c.clip : nullptr);
+    after.setClip(clipped ? &c.clip : nullptr);
+    before.blit(img, c.sx, c.sy, c.sw, c.sh, c.x, c.y, c.w, c.h, c.r, c.g, c.b, c.a);
+    after.blit(img, c.sx, c.sy, c.sw, c.sh, c.x, c.y, c.w, c.h, c.r, c.g, c.b, c.a);
+    EXPECT_EQ(differingWords(was, now), 0u);
+  }
+}
+
+TEST(ScreenFrameCopies, FillGivesTheSamePixelsAsBefore) {
+  // Every destination value under every alpha, channel by channel: pixel x holds x in all four
+  // channels, row a is filled at alpha a.
+  {
+    Pixels was(256, 256, 1), now = was;
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x) was.px[static_cast<size_t>(y * was.stride + x)] = 0x01010101u * static_cast<std::uint32_t>(x);
+    now = was;
+    FrozenFrame before;
+    ScreenFrame after;
+    before.attach(was.px.data(), was.w, was.h, was.pitch());
+    after.attach(now.px.data(), now.w, now.h, now.pitch());
+    for (int a = 0; a < 256; ++a) {
+      const auto r = static_cast<std::uint8_t>(a * 7), g = static_cast<std::uint8_t>(255 - a), b = static_cast<std::uint8_t>(a * 13 + 5);
+      before.fill(0, static_cast<float>(a), 256, 1, r, g, b, static_cast<std::uint8_t>(a));
+      after.fill(0, static_cast<float>(a), 256, 1, r, g, b, static_cast<std::uint8_t>(a));
+    }
+    EXPECT_EQ(differingWords(was, now), 0u) << "every pixel value under every alpha";
+  }
+  struct FillCase {
+    float x, y, w, h;
+    std::uint8_t r, g, b, a;
+    ScreenPixels clip;
+  };
+  std::vector<FillCase> cases = {
+      {4, 3, 20, 10, 255, 255, 255, 255, {}},       {4, 3, 20, 10, 0, 0, 0, 128, {}},
+      {4, 3, 20, 10, 200, 30, 90, 1, {}},           {4, 3, 20, 10, 200, 30, 90, 254, {}},
+      {-10, -8, 30, 20, 10, 200, 30, 77, {}},       {50, 40, 30, 20, 10, 200, 30, 77, {}},
+      {2.7f, 3.2f, 20.6f, 9.9f, 90, 90, 90, 160, {}}, {0, 0, 64, 48, 9, 8, 7, 100, {10, 5, 30, 40}},
+      {0, 0, 64, 48, 9, 8, 7, 100, {0, 0, 64, 0}},  {4, 3, 20, 10, 1, 2, 3, 0, {}},
+  };
+  Random rng(81);
+  for (int i = 0; i < 200; ++i) {
+    FillCase c{static_cast<float>(rng.range(-20, 60)), static_cast<float>(rng.range(-20, 45)),
+               rng.range(0.0f, 70.0f), rng.range(0.0f, 50.0f), static_cast<std::uint8_t>(rng.range(0, 255)),
+               static_cast<std::uint8_t>(rng.range(0, 255)), static_cast<std::uint8_t>(rng.range(0, 255)),
+               static_cast<std::uint8_t>(rng.range(0, 255)), {}};
+    if (rng.range(0, 2) == 0) c.clip = ScreenPixels{rng.range(0, 30), rng.range(0, 20), rng.range(30, 64), rng.range(20, 48)};
+    cases.push_back(c);
+  }
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const FillCase& c = cases[i];
+    SCOPED_TRACE("fill case " + std::to_string(i));
+    Pixels was(64, 48, static_cast<std::uint32_t>(i + 7)), now = was;
+    FrozenFrame before;
+    ScreenFrame after;
+    before.attach(was.px.data(), was.w, was.h, was.pitch());
+    after.attach(now.px.data(), now.w, now.h, now.pitch());
+    const bool clipped = hasClip(c.clip);
+    before.setClip(clipped ? &c.clip : nullptr);
+    after.setClip(clipped ? &c.clip : nullptr);
+    before.fill(c.x, c.y, c.w, c.h, c.r, c.g, c.b, c.a);
+    after.fill(c.x, c.y, c.w, c.h, c.r, c.g, c.b, c.a);
+    EXPECT_EQ(differingWords(was, now), 0u);
+  }
+}
+
+TEST(ScreenFrameCopies, UpscaleGivesTheSamePixelsAsBefore) {
+  struct UpscaleCase {
+    const char* name;
+    int cw, ch, fw, fh, offX, offY;
+    float k;
+  };
+  const UpscaleCase cases[] = {
+      {"k 2, exact fit", 32, 18, 64, 36, 0, 0, 2.0f},
+      {"k 2, canvas overhangs by a pixel", 33, 19, 65, 37, 0, 0, 2.0f},
+      {"k 2, negative offsets", 34, 20, 64, 36, -3, -1, 2.0f},
+      {"k 2, centred with black bands", 20, 12, 64, 36, 11, 5, 2.0f},
+      {"k 3, exact fit", 22, 12, 66, 36, 0, 0, 3.0f},
+      {"k 3, negative offsets cut a block", 24, 14, 64, 36, -2, -1, 3.0f},
+      {"k 3, offsets -1 and the last block cut", 23, 13, 64, 37, -1, -2, 3.0f},
+      {"k 3, centred with black bands", 15, 9, 64, 36, 9, 4, 3.0f},
+      {"k 1", 40, 30, 40, 30, 0, 0, 1.0f},
+      {"k 4, cut", 17, 10, 64, 36, -5, -3, 4.0f},
+      {"k 5", 13, 8, 64, 36, -1, 0, 5.0f},
+      {"fractional 2.5", 26, 15, 64, 36, 0, 0, 2.5f},
+      {"fractional 1.8, negative offsets", 38, 22, 64, 36, -2, -3, 1.8f},
+      {"fractional 3.2, bands", 15, 9, 64, 36, 4, 3, 3.2f},
+      {"k 2 entirely off the frame", 10, 10, 64, 36, 70, 0, 2.0f},
+      {"narrower than one block", 1, 1, 2, 2, 0, 0, 3.0f},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const UpscaleCase& c = cases[i];
+    SCOPED_TRACE(c.name);
+    Canvas canvas;
+    canvas.resize(c.cw, c.ch);
+    Random rng(static_cast<std::uint64_t>(i + 100));
+    for (int p = 0; p < c.cw * c.ch; ++p) canvas.data()[p] = rng.next();
+    Pixels was(c.fw, c.fh, static_cast<std::uint32_t>(i + 3)), now = was;
+    FrozenFrame before;
+    ScreenFrame after;
+    before.attach(was.px.data(), was.w, was.h, was.pitch());
+    after.attach(now.px.data(), now.w, now.h, now.pitch());
+    before.upscale(canvas, c.offX, c.offY, c.k);
+    after.upscale(canvas, c.offX, c.offY, c.k);
+    EXPECT_EQ(differingWords(was, now), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace qb::test
