@@ -107,6 +107,9 @@ std::uint32_t packOpaque(const Color& c) {
          toByte(c.b);
 }
 
+// Set as the userdata of a surface once the screen frame draws into it.
+char kDrawnMark = 0;
+
 bool nearInteger(float v) { return std::fabs(v - std::round(v)) < 1e-3f && std::fabs(v) > 0.5f; }
 
 std::string numberedPath(const std::string& path, long long frame) {
@@ -267,7 +270,11 @@ struct RenderSystem::Impl {
       }
     }
     if (!target) return false;
-    screen.attach(static_cast<std::uint32_t*>(target->pixels), target->w, target->h, target->pitch);
+    // A surface this frame has drawn into carries a mark; one SDL made anew (a resize, fullscreen)
+    // has none, and is drawn whole.
+    const bool kept = target->userdata == &kDrawnMark;
+    target->userdata = &kDrawnMark;
+    screen.attach(static_cast<std::uint32_t*>(target->pixels), target->w, target->h, target->pitch, kept);
     return true;
   }
 

@@ -81,7 +81,8 @@ inline void centreSpan(float a, float len, int& i0, int& i1) {
 
 }  // namespace
 
-void ScreenFrame::attach(std::uint32_t* pixels, int width, int height, int pitch) {
+void ScreenFrame::attach(std::uint32_t* pixels, int width, int height, int pitch, bool kept) {
+  if (!kept || pixels != px_ || width != w_ || height != h_ || pitch != pitch_) known_ = false;
   px_ = pixels;
   w_ = width;
   h_ = height;
@@ -107,7 +108,83 @@ void ScreenFrame::fillBlack(int x0, int y0, int x1, int y1) {
   for (int y = y0; y < y1; ++y) std::fill(row(y) + x0, row(y) + x1, 0xFF000000u);
 }
 
-void ScreenFrame::clear() { fillBlack(0, 0, w_, h_); }
+void ScreenFrame::clear() {
+  fillBlack(0, 0, w_, h_);
+  known_ = false;
+  drawn_.clear();
+}
+
+// The UI drew (or may have drawn) into this rectangle: the next upscale puts back what is under it.
+void ScreenFrame::drew(int x0, int y0, int x1, int y1) {
+  if (!drawn_.empty()) {  // the same rectangle again, or one inside the last (a panel's pieces)
+    const ScreenPixels& l = drawn_.back();
+    if (x0 >= l.x0 && y0 >= l.y0 && x1 <= l.x1 && y1 <= l.y1) return;
+  }
+  if (drawn_.size() >= 512) {  // a busy screen: one rectangle around them all
+    ScreenPixels all = drawn_.front();
+    for (const ScreenPixels& r : drawn_) {
+      all.x0 = std::min(all.x0, r.x0);
+      all.y0 = std::min(all.y0, r.y0);
+      all.x1 = std::max(all.x1, r.x1);
+      all.y1 = std::max(all.y1, r.y1);
+    }
+    drawn_.assign(1, all);
+  }
+  drawn_.push_back(ScreenPixels{x0, y0, x1, y1});
+}
+
+// Screen columns [xa, xb) of screen rows [ya, yb), all inside the canvas's covered area and all
+// showing canvas row `s`: each canvas pixel `k` screen pixels wide. A first column may be cut by
+// the span's start, then whole columns, then a cut last one.
+void ScreenFrame::spreadBlock(const std::uint32_t* s, int offX, int k, int xa, int xb, int ya, int yb) {
+  const int lead = (xa - offX) % k, sxLead = (xa - offX) / k;
+  const int nLead = lead ? std::min(k - lead, xb - xa) : 0;
+  const int xWhole = xa + nLead, sxWhole = sxLead + (lead ? 1 : 0);
+  const int nWhole = (xb - xWhole) / k;
+  const int xTail = xWhole + nWhole * k, sxTail = sxWhole + nWhole;
+  auto edges = [&](std::uint32_t* d) {
+    if (nLead) std::fill_n(d + xa, nLead, s[sxLead]);
+    if (xTail < xb) std::fill(d + xTail, d + xb, s[sxTail]);
+  };
+  if (yb - ya == 2 && k == 2) {  // 720p: both rows in one pass
+    std::uint32_t *a = row(ya), *b = row(ya + 1);
+    spreadRow2(a + xWhole, b + xWhole, s + sxWhole, nWhole);
+    edges(a);
+    edges(b);
+  } else if (yb - ya == 3 && k == 3) {  // 1080p: all three rows in one pass
+    std::uint32_t *a = row(ya), *b = row(ya + 1), *c = row(ya + 2);
+    spreadRow3(a + xWhole, b + xWhole, c + xWhole, s + sxWhole, nWhole);
+    edges(a);
+    edges(b);
+    edges(c);
+  } else {  // any other whole scale, or rows cut by an edge: the rest copy the first
+    std::uint32_t* d = row(ya);
+    std::uint32_t* out = d + xWhole;
+    for (int i = 0; i < nWhole; ++i)
+      std::fill_n(out + static_cast<size_t>(i) * static_cast<size_t>(k), k, s[sxWhole + i]);
+    edges(d);
+    for (int y = ya + 1; y < yb; ++y) std::memcpy(row(y) + xa, d + xa, static_cast<size_t>(xb - xa) * 4);
+  }
+}
+
+// Puts back what lies under a rectangle the UI drew into: the canvas where it covers the screen,
+// black elsewhere.
+void ScreenFrame::restore(const Canvas& canvas, const ScreenPixels& r, int offX, int offY, int k,
+                          const ScreenPixels& covered) {
+  fillBlack(r.x0, r.y0, r.x1, std::min(r.y1, covered.y0));
+  fillBlack(r.x0, std::max(r.y0, covered.y1), r.x1, r.y1);
+  const int ya = std::max(r.y0, covered.y0), yb = std::min(r.y1, covered.y1);
+  fillBlack(r.x0, ya, std::min(r.x1, covered.x0), yb);
+  fillBlack(std::max(r.x0, covered.x1), ya, r.x1, yb);
+  const int xa = std::max(r.x0, covered.x0), xb = std::min(r.x1, covered.x1);
+  if (xa >= xb) return;
+  for (int y = ya; y < yb;) {
+    const int sy = (y - offY) / k;
+    const int ye = std::min(yb, offY + (sy + 1) * k);
+    spreadBlock(canvas.data() + static_cast<size_t>(sy) * static_cast<size_t>(canvas.width()), offX, k, xa, xb, y, ye);
+    y = ye;
+  }
+}
 
 void ScreenFrame::upscale(const Canvas& canvas, int offX, int offY, float k) {
   const int cw = canvas.width(), ch = canvas.height();
@@ -121,50 +198,67 @@ void ScreenFrame::upscale(const Canvas& canvas, int offX, int offY, float k) {
     clear();
     return;
   }
+  const std::uint32_t* src = canvas.data();
+  if (whole) {
+    const ScreenPixels covered{x0, y0, x1, y1};
+    const size_t cells = static_cast<size_t>(cw) * static_cast<size_t>(ch);
+    if (known_ && shownW_ == cw && shownH_ == ch && shownOffX_ == offX && shownOffY_ == offY && shownK_ == ki &&
+        shown_.size() == cells) {
+      // The frame still shows the last canvas: redraw the runs of 32 canvas pixels that changed,
+      // then what the UI drew over.
+      constexpr int kRun = 32;
+      const int syEnd = (y1 - 1 - offY) / ki;
+      for (int sy = (y0 - offY) / ki; sy <= syEnd; ++sy) {
+        const std::uint32_t* s = src + static_cast<size_t>(sy) * static_cast<size_t>(cw);
+        std::uint32_t* was = shown_.data() + static_cast<size_t>(sy) * static_cast<size_t>(cw);
+        if (std::memcmp(s, was, static_cast<size_t>(cw) * 4) == 0) continue;
+        const int ya = std::max(y0, offY + sy * ki), yb = std::min(y1, offY + (sy + 1) * ki);
+        for (int c0 = 0; c0 < cw;) {
+          auto differs = [&](int c) {
+            return std::memcmp(s + c, was + c, static_cast<size_t>(std::min(kRun, cw - c)) * 4) != 0;
+          };
+          if (!differs(c0)) {
+            c0 += kRun;
+            continue;
+          }
+          int c1 = std::min(cw, c0 + kRun);
+          while (c1 < cw && differs(c1)) c1 = std::min(cw, c1 + kRun);
+          const int xa = std::max(x0, offX + c0 * ki), xb = std::min(x1, offX + c1 * ki);
+          if (xa < xb) spreadBlock(s, offX, ki, xa, xb, ya, yb);
+          std::memcpy(was + c0, s + c0, static_cast<size_t>(c1 - c0) * 4);
+          c0 = c1;
+        }
+      }
+      for (const ScreenPixels& r : drawn_) restore(canvas, r, offX, offY, ki, covered);
+      drawn_.clear();
+      return;
+    }
+    fillBlack(0, 0, w_, y0);
+    fillBlack(0, y1, w_, h_);
+    fillBlack(0, y0, x0, y1);
+    fillBlack(x1, y0, w_, y1);
+    for (int y = y0; y < y1;) {
+      const int sy = (y - offY) / ki;
+      const int yEnd = std::min(y1, offY + (sy + 1) * ki);  // the screen rows of this canvas row
+      spreadBlock(src + static_cast<size_t>(sy) * static_cast<size_t>(cw), offX, ki, x0, x1, y, yEnd);
+      y = yEnd;
+    }
+    shown_.assign(src, src + cells);
+    known_ = true;
+    shownW_ = cw;
+    shownH_ = ch;
+    shownOffX_ = offX;
+    shownOffY_ = offY;
+    shownK_ = ki;
+    drawn_.clear();
+    return;
+  }
+  known_ = false;
+  drawn_.clear();
   fillBlack(0, 0, w_, y0);
   fillBlack(0, y1, w_, h_);
   fillBlack(0, y0, x0, y1);
   fillBlack(x1, y0, w_, y1);
-  const std::uint32_t* src = canvas.data();
-  if (whole) {
-    // The columns are the same in every row: a first canvas column may be cut by the screen's
-    // edge, then whole columns, then a cut last one.
-    const int lead = (x0 - offX) % ki, sxLead = (x0 - offX) / ki;
-    const int nLead = lead ? std::min(ki - lead, x1 - x0) : 0;
-    const int xWhole = x0 + nLead, sxWhole = sxLead + (lead ? 1 : 0);
-    const int nWhole = (x1 - xWhole) / ki;
-    const int xTail = xWhole + nWhole * ki, sxTail = sxWhole + nWhole;
-    auto edges = [&](std::uint32_t* d, const std::uint32_t* s) {
-      if (nLead) std::fill_n(d + x0, nLead, s[sxLead]);
-      if (xTail < x1) std::fill(d + xTail, d + x1, s[sxTail]);
-    };
-    for (int y = y0; y < y1;) {
-      const int sy = (y - offY) / ki;
-      const int yEnd = std::min(y1, offY + (sy + 1) * ki);  // the screen rows of this canvas row
-      const std::uint32_t* s = src + static_cast<size_t>(sy) * static_cast<size_t>(cw);
-      if (yEnd - y == 2 && ki == 2) {  // 720p: both rows in one pass
-        std::uint32_t *a = row(y), *b = row(y + 1);
-        spreadRow2(a + xWhole, b + xWhole, s + sxWhole, nWhole);
-        edges(a, s);
-        edges(b, s);
-      } else if (yEnd - y == 3 && ki == 3) {  // 1080p: all three rows in one pass
-        std::uint32_t *a = row(y), *b = row(y + 1), *c = row(y + 2);
-        spreadRow3(a + xWhole, b + xWhole, c + xWhole, s + sxWhole, nWhole);
-        edges(a, s);
-        edges(b, s);
-        edges(c, s);
-      } else {  // any other whole scale, or a block cut by the screen's edge: the rest copy the first
-        std::uint32_t* d = row(y);
-        std::uint32_t* out = d + xWhole;
-        for (int i = 0; i < nWhole; ++i)
-          std::fill_n(out + static_cast<size_t>(i) * static_cast<size_t>(ki), ki, s[sxWhole + i]);
-        edges(d, s);
-        for (int yy = y + 1; yy < yEnd; ++yy) std::memcpy(row(yy) + x0, d + x0, static_cast<size_t>(x1 - x0) * 4);
-      }
-      y = yEnd;
-    }
-    return;
-  }
   // Any other scale: nearest canvas pixel at each screen pixel's centre.
   std::vector<int> cols(static_cast<size_t>(x1 - x0));
   for (int x = x0; x < x1; ++x)
@@ -193,6 +287,7 @@ void ScreenFrame::blit(const AtlasImage& img, float sx, float sy, float sw, floa
   const int cx0 = std::max(px0, clip_.x0), cx1 = std::min(px1, clip_.x1);
   const int cy0 = std::max(py0, clip_.y0), cy1 = std::min(py1, clip_.y1);
   if (cx1 <= cx0 || cy1 <= cy0) return;
+  drew(cx0, cy0, cx1, cy1);
   const float du = sw / w, dv = sh / h;
   const bool plain = r == 255 && g == 255 && b == 255 && a == 255;
   const float kx = w / std::fabs(sw), ky = h / std::fabs(sh);
@@ -273,6 +368,7 @@ void ScreenFrame::fill(float x, float y, float w, float h, std::uint8_t r, std::
   const int x1 = std::min(static_cast<int>(x) + static_cast<int>(w), clip_.x1);
   const int y1 = std::min(static_cast<int>(y) + static_cast<int>(h), clip_.y1);
   if (x1 <= x0 || y1 <= y0) return;
+  drew(x0, y0, x1, y1);
   if (a == 255) {
     const std::uint32_t v = 0xFF000000u | (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) | b;
     for (int py = y0; py < y1; ++py) std::fill(row(py) + x0, row(py) + x1, v);

@@ -3,6 +3,7 @@
 // pictures, fills and glyphs copied on top. Works on 32-bit pixels laid out as 0xAARRGGBB (the
 // canvas's own layout, and the window's on the desktop), so nothing is converted on the way.
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/Math.h"
 
@@ -20,13 +21,17 @@ struct ScreenPixels {
 class ScreenFrame {
  public:
   /// Points the frame at a block of pixels (`pitch` in bytes); the clip becomes the whole frame.
-  void attach(std::uint32_t* pixels, int width, int height, int pitch);
+  /// `kept`: they are the pixels this frame drew last time, untouched since, so the next upscale
+  /// need only redraw what changed.
+  void attach(std::uint32_t* pixels, int width, int height, int pitch, bool kept = false);
   int width() const { return w_; }
   int height() const { return h_; }
 
   /// Copies the canvas onto the frame, each canvas pixel `k` screen pixels wide and tall, its
   /// top-left at (offX, offY) (may be negative: the canvas overhangs); a whole-number `k` copies
-  /// rows, any other scales by nearest pixel. What the canvas leaves uncovered turns black.
+  /// rows, any other scales by nearest pixel. What the canvas leaves uncovered turns black. On kept
+  /// pixels at the same whole-number layout, only canvas pixels that changed and what the UI drew
+  /// over since are redrawn: the frame ends the same as a full redraw.
   void upscale(const Canvas& canvas, int offX, int offY, float k);
   /// Fills the whole frame with opaque black.
   void clear();
@@ -45,10 +50,19 @@ class ScreenFrame {
     return reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(px_) + static_cast<long>(y) * pitch_);
   }
   void fillBlack(int x0, int y0, int x1, int y1);
+  void spreadBlock(const std::uint32_t* s, int offX, int k, int xa, int xb, int ya, int yb);
+  void restore(const Canvas& canvas, const ScreenPixels& r, int offX, int offY, int k, const ScreenPixels& covered);
+  void drew(int x0, int y0, int x1, int y1);
 
   std::uint32_t* px_ = nullptr;
   int w_ = 0, h_ = 0, pitch_ = 0;
   ScreenPixels clip_;
+  // What the frame shows under the UI: the canvas as last copied (at a whole-number scale, at
+  // that offset), and the rectangles the UI has drawn over since.
+  std::vector<std::uint32_t> shown_;
+  bool known_ = false;
+  int shownW_ = 0, shownH_ = 0, shownOffX_ = 0, shownOffY_ = 0, shownK_ = 0;
+  std::vector<ScreenPixels> drawn_;
 };
 
 }  // namespace qb

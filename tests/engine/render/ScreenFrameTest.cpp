@@ -472,5 +472,82 @@ TEST(ScreenFrameCopies, UpscaleGivesTheSamePixelsAsBefore) {
   }
 }
 
+// A frame kept from one upscale to the next redraws only what changed: over a run of frames with
+// canvas pieces changing, the UI drawing over the canvas and the black bands, layouts switching
+// and a clear, it must end every frame exactly as a full redraw does.
+TEST(ScreenFrameCopies, KeptFramesEndAsAFullRedraw) {
+  struct Layout {
+    int cw, ch, offX, offY, k;
+  };
+  const Layout layouts[] = {{36, 21, -1, -1, 2}, {36, 21, 0, 0, 2}, {25, 15, -2, 0, 3}, {20, 12, 6, 3, 3}, {18, 10, 3, 0, 4}};
+  Random rng(1818);
+  const AtlasImage img = randomPicture(rng, 16, 12);
+  Pixels was(70, 42, 5), now = was;
+  FrozenFrame before;
+  ScreenFrame after;
+  before.attach(was.px.data(), was.w, was.h, was.pitch());
+  Canvas canvas;
+  const Layout* l = &layouts[0];
+  canvas.resize(l->cw, l->ch);
+  for (int p = 0; p < l->cw * l->ch; ++p) canvas.data()[p] = rng.next();
+  std::vector<std::uint32_t> last;  // the canvas of the frame before
+  for (int f = 0; f < 240; ++f) {
+    SCOPED_TRACE("frame " + std::to_string(f));
+    std::vector<std::uint32_t> lastButOne = last;
+    last.assign(canvas.data(), canvas.data() + l->cw * l->ch);
+    if (f % 40 == 0 && f > 0) {  // another layout (a resize, another scale)
+      l = &layouts[static_cast<size_t>(f / 40) % std::size(layouts)];
+      canvas.resize(l->cw, l->ch);
+      for (int p = 0; p < l->cw * l->ch; ++p) canvas.data()[p] = rng.next();
+    }
+    const int change = f == 100 ? 9 : rng.range(0, 9);
+    if (change == 7 && lastButOne.size() == last.size()) {  // back to the frame before last (a blink)
+      std::copy(lastButOne.begin(), lastButOne.end(), canvas.data());
+    } else if (change == 0) {  // the camera moved: everything differs
+      for (int p = 0; p < l->cw * l->ch; ++p) canvas.data()[p] = rng.next();
+    } else if (change < 7) {  // a few pieces: sprites moving, a light flickering
+      for (int n = rng.range(1, 4); n > 0; --n) {
+        const int x = rng.range(0, l->cw - 1), y = rng.range(0, l->ch - 1);
+        const int x1 = std::min(l->cw, x + rng.range(1, 40)), y1 = std::min(l->ch, y + rng.range(1, 4));
+        for (int yy = y; yy < y1; ++yy)
+          for (int xx = x; xx < x1; ++xx) canvas.data()[yy * l->cw + xx] = rng.next();
+      }
+    }  // else nothing changed
+    if (f == 100)  // once: the pixels are not kept (a window surface made anew holds anything)
+      for (int y = 0; y < now.h; ++y)
+        for (int x = 0; x < now.w; ++x) now.px[static_cast<size_t>(y * now.stride + x)] = rng.next();
+    after.attach(now.px.data(), now.w, now.h, now.pitch(), f != 100);
+    before.setClip(nullptr);
+    after.setClip(nullptr);
+    if (f == 150) {  // no camera: the frame is cleared
+      before.clear();
+      after.clear();
+    } else {
+      before.upscale(canvas, l->offX, l->offY, static_cast<float>(l->k));
+      after.upscale(canvas, l->offX, l->offY, static_cast<float>(l->k));
+    }
+    ASSERT_EQ(differingWords(was, now), 0u) << "after the upscale";
+    for (int n = rng.range(0, 4); n > 0; --n) {  // the UI: pictures and fills, some over the bands
+      const float x = static_cast<float>(rng.range(-10, 65)), y = static_cast<float>(rng.range(-10, 38));
+      if (rng.range(0, 3) == 0) {
+        const ScreenPixels clip{rng.range(0, 30), rng.range(0, 20), rng.range(30, 70), rng.range(20, 42)};
+        before.setClip(&clip);
+        after.setClip(&clip);
+      }
+      if (rng.range(0, 2) == 0) {
+        const auto a = static_cast<std::uint8_t>(rng.range(1, 255));
+        const float w = static_cast<float>(rng.range(1, 30)), h = static_cast<float>(rng.range(1, 20));
+        before.fill(x, y, w, h, 30, 60, 90, a);
+        after.fill(x, y, w, h, 30, 60, 90, a);
+      } else {
+        const float k = static_cast<float>(rng.range(1, 3));
+        before.blit(img, 0, 0, 16, 12, x, y, 16 * k, 12 * k, 255, 255, 255, 204);
+        after.blit(img, 0, 0, 16, 12, x, y, 16 * k, 12 * k, 255, 255, 255, 204);
+      }
+    }
+    ASSERT_EQ(differingWords(was, now), 0u) << "after the UI";
+  }
+}
+
 }  // namespace
 }  // namespace qb::test
