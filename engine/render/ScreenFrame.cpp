@@ -46,6 +46,53 @@ QB_WIDE_LOOP void blendRunOne(std::uint32_t* d, std::uint32_t pm, std::uint32_t 
   for (int i = 0; i < n; ++i) d[i] = blendPremultiplied(d[i], pm, inv);
 }
 
+// Texels tinted (unless `plain`) and made ready to blend: premultiplied, and what each leaves of
+// the pixel below.
+QB_WIDE_LOOP void readyTexels(const std::uint32_t* t, int n, bool plain, unsigned r, unsigned g, unsigned b, unsigned a,
+                              std::uint32_t* pm, std::uint32_t* inv) {
+  if (plain) {
+    for (int i = 0; i < n; ++i) {
+      const unsigned ta = t[i] >> 24;
+      pm[i] = premultiply((t[i] >> 16) & 0xFF, (t[i] >> 8) & 0xFF, t[i] & 0xFF, ta);
+      inv[i] = 255 - ta;
+    }
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    const unsigned ta = (t[i] >> 24) * a / 255;
+    pm[i] = premultiply(((t[i] >> 16) & 0xFF) * r / 255, ((t[i] >> 8) & 0xFF) * g / 255, (t[i] & 0xFF) * b / 255, ta);
+    inv[i] = 255 - ta;
+  }
+}
+
+// The ready texels spread over a row of pixels, texel `cols[i]` at pixel i.
+QB_WIDE_LOOP void spreadTexels(const std::uint32_t* texPm, const std::uint32_t* texInv, const int* cols, int n,
+                               std::uint32_t* pm, std::uint32_t* inv) {
+  for (int i = 0; i < n; ++i) {
+    pm[i] = texPm[cols[i]];
+    inv[i] = texInv[cols[i]];
+  }
+}
+
+// Canvas rows are compared with what the frame shows in runs of this many pixels.
+constexpr int kRun = 32;
+
+// Which runs of two rows of `n` pixels differ (1) or not (0): every pixel read, no early exit, so
+// the compiler works several pixels a step.
+QB_WIDE_LOOP void changedRuns(const std::uint32_t* a, const std::uint32_t* b, int n, std::uint8_t* changed) {
+  const int whole = n / kRun;
+  for (int r = 0; r < whole; ++r) {
+    std::uint32_t diff = 0;
+    for (int i = 0; i < kRun; ++i) diff |= a[r * kRun + i] ^ b[r * kRun + i];
+    changed[r] = diff != 0;
+  }
+  if (whole * kRun < n) {
+    std::uint32_t diff = 0;
+    for (int i = whole * kRun; i < n; ++i) diff |= a[i] ^ b[i];
+    changed[whole] = diff != 0;
+  }
+}
+
 // One canvas row spread over two or three screen rows at once, each canvas pixel two or three
 // screen pixels wide: every screen pixel is written once, nothing read back.
 QB_WIDE_LOOP void spreadRow2(std::uint32_t* a, std::uint32_t* b, const std::uint32_t* s, int n) {
@@ -206,27 +253,28 @@ void ScreenFrame::upscale(const Canvas& canvas, int offX, int offY, float k) {
         shown_.size() == cells) {
       // The frame still shows the last canvas: redraw the runs of 32 canvas pixels that changed,
       // then what the UI drew over.
-      constexpr int kRun = 32;
       const int syEnd = (y1 - 1 - offY) / ki;
+      const int runs = (cw + kRun - 1) / kRun;
+      thread_local std::vector<std::uint8_t> changed;
+      changed.resize(static_cast<size_t>(runs));
       for (int sy = (y0 - offY) / ki; sy <= syEnd; ++sy) {
         const std::uint32_t* s = src + static_cast<size_t>(sy) * static_cast<size_t>(cw);
         std::uint32_t* was = shown_.data() + static_cast<size_t>(sy) * static_cast<size_t>(cw);
         if (std::memcmp(s, was, static_cast<size_t>(cw) * 4) == 0) continue;
+        changedRuns(s, was, cw, changed.data());
         const int ya = std::max(y0, offY + sy * ki), yb = std::min(y1, offY + (sy + 1) * ki);
-        for (int c0 = 0; c0 < cw;) {
-          auto differs = [&](int c) {
-            return std::memcmp(s + c, was + c, static_cast<size_t>(std::min(kRun, cw - c)) * 4) != 0;
-          };
-          if (!differs(c0)) {
-            c0 += kRun;
+        for (int run = 0; run < runs;) {
+          if (!changed[static_cast<size_t>(run)]) {
+            ++run;
             continue;
           }
-          int c1 = std::min(cw, c0 + kRun);
-          while (c1 < cw && differs(c1)) c1 = std::min(cw, c1 + kRun);
+          int end = run + 1;
+          while (end < runs && changed[static_cast<size_t>(end)]) ++end;
+          const int c0 = run * kRun, c1 = std::min(cw, end * kRun);
           const int xa = std::max(x0, offX + c0 * ki), xb = std::min(x1, offX + c1 * ki);
           if (xa < xb) spreadBlock(s, offX, ki, xa, xb, ya, yb);
           std::memcpy(was + c0, s + c0, static_cast<size_t>(c1 - c0) * 4);
-          c0 = c1;
+          run = end;
         }
       }
       for (const ScreenPixels& r : drawn_) restore(canvas, r, offX, offY, ki, covered);
@@ -321,34 +369,22 @@ void ScreenFrame::blit(const AtlasImage& img, float sx, float sy, float sw, floa
   }
   pm.resize(static_cast<size_t>(n));
   inv.resize(static_cast<size_t>(n));
-  auto ready = [&](std::uint32_t t, std::uint32_t& p, std::uint32_t& left) {
-    unsigned ta = t >> 24, tr = (t >> 16) & 0xFF, tg = (t >> 8) & 0xFF, tb = t & 0xFF;
-    if (!plain) {
-      tr = tr * r / 255;
-      tg = tg * g / 255;
-      tb = tb * b / 255;
-      ta = ta * a / 255;
-    }
-    p = premultiply(tr, tg, tb, ta);
-    left = 255 - ta;
-  };
+  thread_local std::vector<std::uint32_t> texels;
+  if (!perTexel) texels.resize(static_cast<size_t>(n));
+  for (int& c : cols) c -= tlo;  // from here on, relative to the first texel read
   int lastTy = -1, first = 0, last = 0;
   for (int py = cy0; py < cy1; ++py) {
     const float v = sy + (static_cast<float>(py) + 0.5f - y) * dv;
     const int ty = std::clamp(static_cast<int>(std::floor(v)), 0, img.height - 1);
     if (ty != lastTy) {
       lastTy = ty;
-      const std::uint32_t* s = img.pixels.data() + static_cast<size_t>(ty) * static_cast<size_t>(img.width);
+      const std::uint32_t* s = img.pixels.data() + static_cast<size_t>(ty) * static_cast<size_t>(img.width) + tlo;
       if (perTexel) {
-        for (int t = 0; t < nt; ++t) ready(s[tlo + t], texPm[static_cast<size_t>(t)], texInv[static_cast<size_t>(t)]);
-        for (int i = 0; i < n; ++i) {
-          const size_t t = static_cast<size_t>(cols[static_cast<size_t>(i)] - tlo);
-          pm[static_cast<size_t>(i)] = texPm[t];
-          inv[static_cast<size_t>(i)] = texInv[t];
-        }
+        readyTexels(s, nt, plain, r, g, b, a, texPm.data(), texInv.data());
+        spreadTexels(texPm.data(), texInv.data(), cols.data(), n, pm.data(), inv.data());
       } else {
-        for (int i = 0; i < n; ++i)
-          ready(s[cols[static_cast<size_t>(i)]], pm[static_cast<size_t>(i)], inv[static_cast<size_t>(i)]);
+        for (int i = 0; i < n; ++i) texels[static_cast<size_t>(i)] = s[cols[static_cast<size_t>(i)]];
+        readyTexels(texels.data(), n, plain, r, g, b, a, pm.data(), inv.data());
       }
       // Clear pixels at the ends of the row (a picture's transparent border) are left out.
       first = 0;
