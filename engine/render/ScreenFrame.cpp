@@ -37,7 +37,8 @@ inline std::uint32_t blendPremultiplied(std::uint32_t dst, std::uint32_t pm, std
 
 // The blend over a run of pixels, a source per pixel: no branch, so the compiler works several
 // pixels a step.
-QB_WIDE_LOOP void blendRun(std::uint32_t* d, const std::uint32_t* pm, const std::uint32_t* inv, int n) {
+QB_WIDE_LOOP void blendRun(std::uint32_t* __restrict d, const std::uint32_t* __restrict pm, const std::uint32_t* __restrict inv,
+                           int n) {
   for (int i = 0; i < n; ++i) d[i] = blendPremultiplied(d[i], pm[i], inv[i]);
 }
 
@@ -48,8 +49,8 @@ QB_WIDE_LOOP void blendRunOne(std::uint32_t* d, std::uint32_t pm, std::uint32_t 
 
 // Texels tinted (unless `plain`) and made ready to blend: premultiplied, and what each leaves of
 // the pixel below.
-QB_WIDE_LOOP void readyTexels(const std::uint32_t* t, int n, bool plain, unsigned r, unsigned g, unsigned b, unsigned a,
-                              std::uint32_t* pm, std::uint32_t* inv) {
+QB_WIDE_LOOP void readyTexels(const std::uint32_t* __restrict t, int n, bool plain, unsigned r, unsigned g, unsigned b,
+                              unsigned a, std::uint32_t* __restrict pm, std::uint32_t* __restrict inv) {
   if (plain) {
     for (int i = 0; i < n; ++i) {
       const unsigned ta = t[i] >> 24;
@@ -66,8 +67,9 @@ QB_WIDE_LOOP void readyTexels(const std::uint32_t* t, int n, bool plain, unsigne
 }
 
 // The ready texels spread over a row of pixels, texel `cols[i]` at pixel i.
-QB_WIDE_LOOP void spreadTexels(const std::uint32_t* texPm, const std::uint32_t* texInv, const int* cols, int n,
-                               std::uint32_t* pm, std::uint32_t* inv) {
+QB_WIDE_LOOP void spreadTexels(const std::uint32_t* __restrict texPm, const std::uint32_t* __restrict texInv,
+                               const int* __restrict cols, int n, std::uint32_t* __restrict pm,
+                               std::uint32_t* __restrict inv) {
   for (int i = 0; i < n; ++i) {
     pm[i] = texPm[cols[i]];
     inv[i] = texInv[cols[i]];
@@ -79,7 +81,8 @@ constexpr int kRun = 32;
 
 // Which runs of two rows of `n` pixels differ (1) or not (0): every pixel read, no early exit, so
 // the compiler works several pixels a step.
-QB_WIDE_LOOP void changedRuns(const std::uint32_t* a, const std::uint32_t* b, int n, std::uint8_t* changed) {
+QB_WIDE_LOOP void changedRuns(const std::uint32_t* __restrict a, const std::uint32_t* __restrict b, int n,
+                              std::uint8_t* __restrict changed) {
   const int whole = n / kRun;
   for (int r = 0; r < whole; ++r) {
     std::uint32_t diff = 0;
@@ -95,7 +98,8 @@ QB_WIDE_LOOP void changedRuns(const std::uint32_t* a, const std::uint32_t* b, in
 
 // One canvas row spread over two or three screen rows at once, each canvas pixel two or three
 // screen pixels wide: every screen pixel is written once, nothing read back.
-QB_WIDE_LOOP void spreadRow2(std::uint32_t* a, std::uint32_t* b, const std::uint32_t* s, int n) {
+QB_WIDE_LOOP void spreadRow2(std::uint32_t* __restrict a, std::uint32_t* __restrict b, const std::uint32_t* __restrict s,
+                             int n) {
   for (int i = 0; i < n; ++i) {
     const std::uint32_t v = s[i];
     a[2 * i] = v;
@@ -105,7 +109,8 @@ QB_WIDE_LOOP void spreadRow2(std::uint32_t* a, std::uint32_t* b, const std::uint
   }
 }
 
-QB_WIDE_LOOP void spreadRow3(std::uint32_t* a, std::uint32_t* b, std::uint32_t* c, const std::uint32_t* s, int n) {
+QB_WIDE_LOOP void spreadRow3(std::uint32_t* __restrict a, std::uint32_t* __restrict b, std::uint32_t* __restrict c,
+                             const std::uint32_t* __restrict s, int n) {
   for (int i = 0; i < n; ++i) {
     const std::uint32_t v = s[i];
     a[3 * i] = v;
