@@ -285,6 +285,28 @@ size_t differingWords(const Pixels& a, const Pixels& b) {
   return n;
 }
 
+// The frozen and the new frame side by side over two copies of the same pixels; `both` makes the
+// same call on each.
+struct SideBySide {
+  Pixels was, now;
+  FrozenFrame before;
+  ScreenFrame after;
+  SideBySide(int w, int h, std::uint32_t seed) : was(w, h, seed), now(was) {
+    before.attach(was.px.data(), was.w, was.h, was.pitch());
+    after.attach(now.px.data(), now.w, now.h, now.pitch());
+  }
+  SideBySide(const SideBySide&) = delete;
+  template <class F>
+  void both(F f) {
+    f(before);
+    f(after);
+  }
+  void clip(const ScreenPixels& c) {
+    both([&](auto& frame) { frame.setClip(hasClip(c) ? &c : nullptr); });
+  }
+  size_t differing() const { return differingWords(was, now); }
+};
+
 struct BlitCase {
   std::string name;
   float sx, sy, sw, sh, x, y, w, h;
@@ -359,17 +381,10 @@ TEST(ScreenFrameCopies, BlitGivesTheSamePixelsAsBefore) {
   for (size_t i = 0; i < cases.size(); ++i) {
     const BlitCase& c = cases[i];
     SCOPED_TRACE(c.name);
-    Pixels was(64, 48, static_cast<std::uint32_t>(i + 1)), now = was;
-    FrozenFrame before;
-    ScreenFrame after;
-    before.attach(was.px.data(), was.w, was.h, was.pitch());
-    after.attach(now.px.data(), now.w, now.h, now.pitch());
-    const bool clipped = hasClip(c.clip);
-    before.setClip(clipped ? &c.clip : nullptr);
-    after.setClip(clipped ? &c.clip : nullptr);
-    before.blit(img, c.sx, c.sy, c.sw, c.sh, c.x, c.y, c.w, c.h, c.r, c.g, c.b, c.a);
-    after.blit(img, c.sx, c.sy, c.sw, c.sh, c.x, c.y, c.w, c.h, c.r, c.g, c.b, c.a);
-    EXPECT_EQ(differingWords(was, now), 0u);
+    SideBySide f(64, 48, static_cast<std::uint32_t>(i + 1));
+    f.clip(c.clip);
+    f.both([&](auto& frame) { frame.blit(img, c.sx, c.sy, c.sw, c.sh, c.x, c.y, c.w, c.h, c.r, c.g, c.b, c.a); });
+    EXPECT_EQ(f.differing(), 0u);
   }
 }
 
@@ -377,20 +392,17 @@ TEST(ScreenFrameCopies, FillGivesTheSamePixelsAsBefore) {
   // Every destination value under every alpha, channel by channel: pixel x holds x in all four
   // channels, row a is filled at alpha a.
   {
-    Pixels was(256, 256, 1), now = was;
+    SideBySide f(256, 256, 1);
     for (int y = 0; y < 256; ++y)
-      for (int x = 0; x < 256; ++x) was.px[static_cast<size_t>(y * was.stride + x)] = 0x01010101u * static_cast<std::uint32_t>(x);
-    now = was;
-    FrozenFrame before;
-    ScreenFrame after;
-    before.attach(was.px.data(), was.w, was.h, was.pitch());
-    after.attach(now.px.data(), now.w, now.h, now.pitch());
+      for (int x = 0; x < 256; ++x) {
+        const size_t i = static_cast<size_t>(y * f.was.stride + x);
+        f.was.px[i] = f.now.px[i] = 0x01010101u * static_cast<std::uint32_t>(x);
+      }
     for (int a = 0; a < 256; ++a) {
       const auto r = static_cast<std::uint8_t>(a * 7), g = static_cast<std::uint8_t>(255 - a), b = static_cast<std::uint8_t>(a * 13 + 5);
-      before.fill(0, static_cast<float>(a), 256, 1, r, g, b, static_cast<std::uint8_t>(a));
-      after.fill(0, static_cast<float>(a), 256, 1, r, g, b, static_cast<std::uint8_t>(a));
+      f.both([&](auto& frame) { frame.fill(0, static_cast<float>(a), 256, 1, r, g, b, static_cast<std::uint8_t>(a)); });
     }
-    EXPECT_EQ(differingWords(was, now), 0u) << "every pixel value under every alpha";
+    EXPECT_EQ(f.differing(), 0u) << "every pixel value under every alpha";
   }
   struct FillCase {
     float x, y, w, h;
@@ -416,17 +428,10 @@ TEST(ScreenFrameCopies, FillGivesTheSamePixelsAsBefore) {
   for (size_t i = 0; i < cases.size(); ++i) {
     const FillCase& c = cases[i];
     SCOPED_TRACE("fill case " + std::to_string(i));
-    Pixels was(64, 48, static_cast<std::uint32_t>(i + 7)), now = was;
-    FrozenFrame before;
-    ScreenFrame after;
-    before.attach(was.px.data(), was.w, was.h, was.pitch());
-    after.attach(now.px.data(), now.w, now.h, now.pitch());
-    const bool clipped = hasClip(c.clip);
-    before.setClip(clipped ? &c.clip : nullptr);
-    after.setClip(clipped ? &c.clip : nullptr);
-    before.fill(c.x, c.y, c.w, c.h, c.r, c.g, c.b, c.a);
-    after.fill(c.x, c.y, c.w, c.h, c.r, c.g, c.b, c.a);
-    EXPECT_EQ(differingWords(was, now), 0u);
+    SideBySide f(64, 48, static_cast<std::uint32_t>(i + 7));
+    f.clip(c.clip);
+    f.both([&](auto& frame) { frame.fill(c.x, c.y, c.w, c.h, c.r, c.g, c.b, c.a); });
+    EXPECT_EQ(f.differing(), 0u);
   }
 }
 
@@ -461,14 +466,9 @@ TEST(ScreenFrameCopies, UpscaleGivesTheSamePixelsAsBefore) {
     canvas.resize(c.cw, c.ch);
     Random rng(static_cast<std::uint64_t>(i + 100));
     for (int p = 0; p < c.cw * c.ch; ++p) canvas.data()[p] = rng.next();
-    Pixels was(c.fw, c.fh, static_cast<std::uint32_t>(i + 3)), now = was;
-    FrozenFrame before;
-    ScreenFrame after;
-    before.attach(was.px.data(), was.w, was.h, was.pitch());
-    after.attach(now.px.data(), now.w, now.h, now.pitch());
-    before.upscale(canvas, c.offX, c.offY, c.k);
-    after.upscale(canvas, c.offX, c.offY, c.k);
-    EXPECT_EQ(differingWords(was, now), 0u);
+    SideBySide f(c.fw, c.fh, static_cast<std::uint32_t>(i + 3));
+    f.both([&](auto& frame) { frame.upscale(canvas, c.offX, c.offY, c.k); });
+    EXPECT_EQ(f.differing(), 0u);
   }
 }
 
@@ -482,25 +482,23 @@ TEST(ScreenFrameCopies, KeptFramesEndAsAFullRedraw) {
   const Layout layouts[] = {{36, 21, -1, -1, 2}, {36, 21, 0, 0, 2}, {25, 15, -2, 0, 3}, {20, 12, 6, 3, 3}, {18, 10, 3, 0, 4}};
   Random rng(1818);
   const AtlasImage img = randomPicture(rng, 16, 12);
-  Pixels was(70, 42, 5), now = was;
-  FrozenFrame before;
-  ScreenFrame after;
-  before.attach(was.px.data(), was.w, was.h, was.pitch());
+  SideBySide f(70, 42, 5);
+  Pixels& now = f.now;
   Canvas canvas;
   const Layout* l = &layouts[0];
   canvas.resize(l->cw, l->ch);
   for (int p = 0; p < l->cw * l->ch; ++p) canvas.data()[p] = rng.next();
   std::vector<std::uint32_t> last;  // the canvas of the frame before
-  for (int f = 0; f < 240; ++f) {
-    SCOPED_TRACE("frame " + std::to_string(f));
+  for (int frame = 0; frame < 240; ++frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
     std::vector<std::uint32_t> lastButOne = last;
     last.assign(canvas.data(), canvas.data() + l->cw * l->ch);
-    if (f % 40 == 0 && f > 0) {  // another layout (a resize, another scale)
-      l = &layouts[static_cast<size_t>(f / 40) % std::size(layouts)];
+    if (frame % 40 == 0 && frame > 0) {  // another layout (a resize, another scale)
+      l = &layouts[static_cast<size_t>(frame / 40) % std::size(layouts)];
       canvas.resize(l->cw, l->ch);
       for (int p = 0; p < l->cw * l->ch; ++p) canvas.data()[p] = rng.next();
     }
-    const int change = f == 100 ? 9 : rng.range(0, 9);
+    const int change = frame == 100 ? 9 : rng.range(0, 9);
     if (change == 7 && lastButOne.size() == last.size()) {  // back to the frame before last (a blink)
       std::copy(lastButOne.begin(), lastButOne.end(), canvas.data());
     } else if (change == 0) {  // the camera moved: everything differs
@@ -513,39 +511,31 @@ TEST(ScreenFrameCopies, KeptFramesEndAsAFullRedraw) {
           for (int xx = x; xx < x1; ++xx) canvas.data()[yy * l->cw + xx] = rng.next();
       }
     }  // else nothing changed
-    if (f == 100)  // once: the pixels are not kept (a window surface made anew holds anything)
+    if (frame == 100)  // once: the pixels are not kept (a window surface made anew holds anything)
       for (int y = 0; y < now.h; ++y)
         for (int x = 0; x < now.w; ++x) now.px[static_cast<size_t>(y * now.stride + x)] = rng.next();
-    after.attach(now.px.data(), now.w, now.h, now.pitch(), f != 100);
-    before.setClip(nullptr);
-    after.setClip(nullptr);
-    if (f == 150) {  // no camera: the frame is cleared
-      before.clear();
-      after.clear();
-    } else {
-      before.upscale(canvas, l->offX, l->offY, static_cast<float>(l->k));
-      after.upscale(canvas, l->offX, l->offY, static_cast<float>(l->k));
-    }
-    ASSERT_EQ(differingWords(was, now), 0u) << "after the upscale";
+    f.after.attach(now.px.data(), now.w, now.h, now.pitch(), frame != 100);
+    f.clip(ScreenPixels{});
+    if (frame == 150)  // no camera: the frame is cleared
+      f.both([&](auto& s) { s.clear(); });
+    else
+      f.both([&](auto& s) { s.upscale(canvas, l->offX, l->offY, static_cast<float>(l->k)); });
+    ASSERT_EQ(f.differing(), 0u) << "after the upscale";
     for (int n = rng.range(0, 4); n > 0; --n) {  // the UI: pictures and fills, some over the bands
       const float x = static_cast<float>(rng.range(-10, 65)), y = static_cast<float>(rng.range(-10, 38));
       if (rng.range(0, 3) == 0) {
-        const ScreenPixels clip{rng.range(0, 30), rng.range(0, 20), rng.range(30, 70), rng.range(20, 42)};
-        before.setClip(&clip);
-        after.setClip(&clip);
+        f.clip(ScreenPixels{rng.range(0, 30), rng.range(0, 20), rng.range(30, 70), rng.range(20, 42)});
       }
       if (rng.range(0, 2) == 0) {
         const auto a = static_cast<std::uint8_t>(rng.range(1, 255));
         const float w = static_cast<float>(rng.range(1, 30)), h = static_cast<float>(rng.range(1, 20));
-        before.fill(x, y, w, h, 30, 60, 90, a);
-        after.fill(x, y, w, h, 30, 60, 90, a);
+        f.both([&](auto& s) { s.fill(x, y, w, h, 30, 60, 90, a); });
       } else {
         const float k = static_cast<float>(rng.range(1, 3));
-        before.blit(img, 0, 0, 16, 12, x, y, 16 * k, 12 * k, 255, 255, 255, 204);
-        after.blit(img, 0, 0, 16, 12, x, y, 16 * k, 12 * k, 255, 255, 255, 204);
+        f.both([&](auto& s) { s.blit(img, 0, 0, 16, 12, x, y, 16 * k, 12 * k, 255, 255, 255, 204); });
       }
     }
-    ASSERT_EQ(differingWords(was, now), 0u) << "after the UI";
+    ASSERT_EQ(f.differing(), 0u) << "after the UI";
   }
 }
 
