@@ -582,7 +582,8 @@ struct RenderSystem::Impl {
     }
     ensureCanvas();
     drawWorld(*cam);
-    // One pass over the screen: every canvas pixel becomes a k x k block, rows copied whole.
+    // Every canvas pixel becomes a k x k block; on the window's kept pixels only what changed since
+    // the last frame (and what the UI drew over) is copied again.
     screen.upscale(canvas, static_cast<int>(view.offX), static_cast<int>(view.offY), view.k);
   }
 
