@@ -14,15 +14,23 @@ void LightMap::reset(int canvasW, int canvasH, int cell, const Vec3& rgb) {
   cw_ = (canvasW + cell_ - 1) / cell_;
   ch_ = (canvasH + cell_ - 1) / cell_;
   const size_t n = static_cast<size_t>(cw_) * static_cast<size_t>(ch_);
-  r_.assign(n, rgb.x);
-  g_.assign(n, rgb.y);
-  b_.assign(n, rgb.z);
+  // Blocks outside the point lights' spans are never read, so the planes need no filling.
+  r_.resize(n);
+  g_.resize(n);
+  b_.resize(n);
+  fill(rgb);
 }
 
 void LightMap::fill(const Vec3& rgb) {
-  std::fill(r_.begin(), r_.end(), rgb.x);
-  std::fill(g_.begin(), g_.end(), rgb.y);
-  std::fill(b_.begin(), b_.end(), rgb.z);
+  ambient_ = rgb;
+  lo_.assign(static_cast<size_t>(ch_), cw_);
+  hi_.assign(static_cast<size_t>(ch_), -1);
+}
+
+Vec3 LightMap::at(int cx, int cy) const {
+  if (cx < lo_[static_cast<size_t>(cy)] || cx > hi_[static_cast<size_t>(cy)]) return ambient_;
+  const size_t i = static_cast<size_t>(cy) * static_cast<size_t>(cw_) + static_cast<size_t>(cx);
+  return Vec3(r_[i], g_[i], b_[i]);
 }
 
 namespace {
@@ -49,35 +57,95 @@ QB_WIDE_LOOP void addPointRow(float* __restrict r, float* __restrict g, float* _
   }
 }
 
-// Lit layer pixels over scene pixels along a row, with the light of every pixel given as 8.8
-// fixed point. Branch-free for the same reason.
-QB_WIDE_LOOP void composeRow(std::uint32_t* __restrict d, std::uint32_t* __restrict s, const std::uint32_t* __restrict fr,
-                const std::uint32_t* __restrict fg, const std::uint32_t* __restrict fb, int n) {
+// A light as the composition multiplies it: 8.8 fixed point, 0 to 255.996.
+inline std::uint32_t fixedLight(float l) {
+  const float v = l * 256.0f + 0.5f;
+  return !(v > 0.0f) ? 0u : v >= 65535.0f ? 65535u : static_cast<std::uint32_t>(static_cast<std::int32_t>(v));
+}
+
+// The light along a stretch of pixels: one light for all, or one per pixel.
+struct RowLight {
+  const std::uint32_t *r = nullptr, *g = nullptr, *b = nullptr;
+  std::uint32_t fr = 0, fg = 0, fb = 0;
+};
+
+// A lit layer pixel over a scene pixel. An opaque pixel hides the scene (mul255(x, 0) is 0); a
+// clear one (all zero) leaves it.
+[[gnu::always_inline]] inline std::uint32_t litOver(std::uint32_t p, std::uint32_t D, std::uint32_t fr, std::uint32_t fg,
+                                                    std::uint32_t fb) {
+  const std::uint32_t inv = 255u - (p >> 24);
+  const std::uint32_t r = ((((p >> 16) & 255u) * fr + 128u) >> 8) + mul255((D >> 16) & 255u, inv);
+  const std::uint32_t g = ((((p >> 8) & 255u) * fg + 128u) >> 8) + mul255((D >> 8) & 255u, inv);
+  const std::uint32_t b = (((p & 255u) * fb + 128u) >> 8) + mul255(D & 255u, inv);
+  const std::uint32_t lit = 0xFF000000u | (std::min(r, 255u) << 16) | (std::min(g, 255u) << 8) | std::min(b, 255u);
+  return p ? lit : D;
+}
+
+// Composes n pixels and clears them in the layer, branch-free so that several are worked at
+// once. Flat: one light for all; OnBackground: the scene under them is `bg`, not read.
+template <bool Flat, bool OnBackground>
+[[gnu::always_inline]] inline void composeBody(std::uint32_t* __restrict d, std::uint32_t* __restrict s, const RowLight& l,
+                                               std::uint32_t bg, int n) {
+  const std::uint32_t* __restrict lr = l.r;
+  const std::uint32_t* __restrict lg = l.g;
+  const std::uint32_t* __restrict lb = l.b;
   for (int i = 0; i < n; ++i) {
-    const std::uint32_t p = s[i], D = d[i];
-    const std::uint32_t inv = 255u - (p >> 24);  // an opaque pixel hides the scene: mul255(x, 0) is 0
-    const std::uint32_t r = ((((p >> 16) & 255u) * fr[i] + 128u) >> 8) + mul255((D >> 16) & 255u, inv);
-    const std::uint32_t g = ((((p >> 8) & 255u) * fg[i] + 128u) >> 8) + mul255((D >> 8) & 255u, inv);
-    const std::uint32_t b = (((p & 255u) * fb[i] + 128u) >> 8) + mul255(D & 255u, inv);
-    const std::uint32_t lit = 0xFF000000u | (std::min(r, 255u) << 16) | (std::min(g, 255u) << 8) | std::min(b, 255u);
-    d[i] = p ? lit : D;
+    const std::uint32_t under = OnBackground ? bg : d[i];
+    d[i] = Flat ? litOver(s[i], under, l.fr, l.fg, l.fb) : litOver(s[i], under, lr[i], lg[i], lb[i]);
     s[i] = 0u;
   }
 }
 
-// The light of every pixel along a row as 8.8 fixed point, from the blocks it lies in.
-QB_WIDE_LOOP void lightRow(std::uint32_t* __restrict fr, std::uint32_t* __restrict fg, std::uint32_t* __restrict fb,
-                           const float* __restrict r, const float* __restrict g, const float* __restrict b,
-                           const int* __restrict block, int n) {
-  auto fixed = [](float l) {
-    const float v = l * 256.0f + 0.5f;
-    return !(v > 0.0f) ? 0u : v >= 65535.0f ? 65535u : static_cast<std::uint32_t>(static_cast<std::int32_t>(v));
-  };
-  for (int i = 0; i < n; ++i) {
-    const int c = block[i];
-    fr[i] = fixed(r[c]);
-    fg[i] = fixed(g[c]);
-    fb[i] = fixed(b[c]);
+QB_WIDE_LOOP void composeLit(std::uint32_t* d, std::uint32_t* s, const RowLight& l, std::uint32_t bg, int n) {
+  composeBody<false, false>(d, s, l, bg, n);
+}
+QB_WIDE_LOOP void composeFlat(std::uint32_t* d, std::uint32_t* s, const RowLight& l, std::uint32_t bg, int n) {
+  composeBody<true, false>(d, s, l, bg, n);
+}
+QB_WIDE_LOOP void composeLitOnBackground(std::uint32_t* d, std::uint32_t* s, const RowLight& l, std::uint32_t bg, int n) {
+  composeBody<false, true>(d, s, l, bg, n);
+}
+QB_WIDE_LOOP void composeFlatOnBackground(std::uint32_t* d, std::uint32_t* s, const RowLight& l, std::uint32_t bg, int n) {
+  composeBody<true, true>(d, s, l, bg, n);
+}
+
+// Sprites leave much of a layer's dirty rectangle clear; it is skipped a chunk of pixels at a
+// time (nothing to compose, nothing to clear).
+constexpr int kChunk = 16;
+
+inline bool clearChunk(const std::uint32_t* s, int n) {
+  std::uint32_t any = 0;
+  if (n == kChunk) {
+    for (int i = 0; i < kChunk; ++i) any |= s[i];
+  } else {
+    for (int i = 0; i < n; ++i) any |= s[i];
+  }
+  return any == 0u;
+}
+
+// A stretch of a row: clear chunks are skipped (or given the background), the rest composed.
+void composeStretch(std::uint32_t* d, std::uint32_t* s, const RowLight& l, bool flat, const std::uint32_t* background, int n) {
+  const std::uint32_t bg = background ? *background : 0u;
+  int i = 0;
+  while (i < n) {
+    int j = i;
+    while (j < n && clearChunk(s + j, std::min(kChunk, n - j))) j += kChunk;
+    j = std::min(j, n);
+    if (background) std::fill(d + i, d + j, bg);
+    i = j;
+    while (j < n && !clearChunk(s + j, std::min(kChunk, n - j))) j += kChunk;
+    j = std::min(j, n);
+    if (j > i) {
+      RowLight at = l;
+      if (!flat) {
+        at.r += i;
+        at.g += i;
+        at.b += i;
+      }
+      auto* run = flat ? (background ? composeFlatOnBackground : composeFlat) : (background ? composeLitOnBackground : composeLit);
+      run(d + i, s + i, at, bg, j - i);
+    }
+    i = j;
   }
 }
 
@@ -90,37 +158,107 @@ void LightMap::addPoint(Vec2 c, float innerPx, float radiusPx, const Vec3& rgb) 
   const int cx1 = std::min(cw_ - 1, static_cast<int>(std::floor((c.x + radiusPx) / cs)));
   const int cy0 = std::max(0, static_cast<int>(std::floor((c.y - radiusPx) / cs)));
   const int cy1 = std::min(ch_ - 1, static_cast<int>(std::floor((c.y + radiusPx) / cs)));
+  if (cx0 > cx1) return;
   for (int cy = cy0; cy <= cy1; ++cy) {
     const float dy = (static_cast<float>(cy) + 0.5f) * cs - c.y;
     const size_t row = static_cast<size_t>(cy) * static_cast<size_t>(cw_);
+    // Widen the row's span to the light's blocks; blocks new to it start at the global light.
+    int& lo = lo_[static_cast<size_t>(cy)];
+    int& hi = hi_[static_cast<size_t>(cy)];
+    auto ambient = [&](int x0, int x1) {
+      std::fill(&r_[row] + x0, &r_[row] + x1 + 1, ambient_.x);
+      std::fill(&g_[row] + x0, &g_[row] + x1 + 1, ambient_.y);
+      std::fill(&b_[row] + x0, &b_[row] + x1 + 1, ambient_.z);
+    };
+    if (lo > hi) {
+      ambient(cx0, cx1);
+      lo = cx0;
+      hi = cx1;
+    } else {
+      if (cx0 < lo) ambient(cx0, lo - 1), lo = cx0;
+      if (cx1 > hi) ambient(hi + 1, cx1), hi = cx1;
+    }
     addPointRow(&r_[row], &g_[row], &b_[row], cx0, cx1, cs, c.x, dy, innerPx, radiusPx, rgb);
   }
 }
 
-void LightMap::composeOver(Canvas& scene, Canvas& layer, const PixelRect& a0) const {
-  const int w = scene.width();
-  const PixelRect a{std::max(0, a0.x0), std::max(0, a0.y0), std::min(w, a0.x1), std::min(scene.height(), a0.y1)};
-  if (a.empty()) return;
-  // Light as 8.8 fixed point per pixel of the area, worked out once per row of blocks.
-  const int n = a.x1 - a.x0;
+void LightMap::composeOver(Canvas& scene, Canvas& layer, const PixelRect& area) const { compose(scene, layer, area, nullptr); }
+
+void LightMap::fillAndComposeOver(Canvas& scene, std::uint32_t background, Canvas& layer, const PixelRect& area) const {
+  const std::uint32_t bg = background | 0xFF000000u;
+  compose(scene, layer, area, &bg);
+}
+
+void LightMap::compose(Canvas& scene, Canvas& layer, const PixelRect& a0, const std::uint32_t* background) const {
+  const int w = scene.width(), h = scene.height();
+  const PixelRect a{std::max(0, a0.x0), std::max(0, a0.y0), std::min(w, a0.x1), std::min(h, a0.y1)};
+  std::uint32_t* const px = scene.data();
+  const auto rowOf = [w](int y) { return static_cast<size_t>(y) * static_cast<size_t>(w); };
+  if (a.empty()) {
+    if (background) std::fill(px, px + rowOf(h), *background);
+    return;
+  }
+  if (background) {
+    std::fill(px, px + rowOf(a.y0), *background);
+    std::fill(px + rowOf(a.y1), px + rowOf(h), *background);
+  }
+  RowLight flat;
+  flat.fr = fixedLight(ambient_.x);
+  flat.fg = fixedLight(ambient_.y);
+  flat.fb = fixedLight(ambient_.z);
+  // Where point lights reach, the light of every pixel as 8.8 fixed point, worked out once per
+  // row of blocks (each block converted once).
   thread_local std::vector<std::uint32_t> factors;
-  thread_local std::vector<int> block;  // the block of each pixel of the area, counted from its row's start
-  factors.resize(static_cast<size_t>(n) * 3u);
-  block.resize(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) block[static_cast<size_t>(i)] = (a.x0 + i) / cell_;
-  std::uint32_t* fr = factors.data();
-  std::uint32_t* fg = fr + n;
-  std::uint32_t* fb = fg + n;
-  int factorRow = -1;
+  factors.resize(static_cast<size_t>(a.x1 - a.x0) * 3u);
+  RowLight varied;
+  int factorRow = -1, vx0 = 0, vx1 = 0;
   for (int y = a.y0; y < a.y1; ++y) {
+    std::uint32_t* d = px + rowOf(y);
+    std::uint32_t* s = layer.data() + rowOf(y);
+    if (background) {
+      std::fill(d, d + a.x0, *background);
+      std::fill(d + a.x1, d + w, *background);
+    }
     const int cy = y / cell_;
     if (cy != factorRow) {
-      const size_t row = static_cast<size_t>(cy) * static_cast<size_t>(cw_);
-      lightRow(fr, fg, fb, &r_[row], &g_[row], &b_[row], block.data(), n);
       factorRow = cy;
+      const int lo = lo_[static_cast<size_t>(cy)], hi = hi_[static_cast<size_t>(cy)];
+      vx0 = std::max(a.x0, lo * cell_);
+      vx1 = std::min(a.x1, (hi + 1) * cell_);
+      if (lo <= hi && vx0 < vx1) {
+        const int n = vx1 - vx0;
+        std::uint32_t* fr = factors.data();
+        std::uint32_t* fg = fr + n;
+        std::uint32_t* fb = fg + n;
+        const size_t row = static_cast<size_t>(cy) * static_cast<size_t>(cw_);
+        const float *r = &r_[row], *g = &g_[row], *b = &b_[row];
+        if (cell_ == 1) {
+          for (int i = 0; i < n; ++i) {
+            fr[i] = fixedLight(r[vx0 + i]);
+            fg[i] = fixedLight(g[vx0 + i]);
+            fb[i] = fixedLight(b[vx0 + i]);
+          }
+        } else {
+          for (int x = vx0; x < vx1;) {
+            const int c = x / cell_, end = std::min(vx1, (c + 1) * cell_);
+            const std::uint32_t lr = fixedLight(r[c]), lg = fixedLight(g[c]), lb = fixedLight(b[c]);
+            for (; x < end; ++x) {
+              fr[x - vx0] = lr;
+              fg[x - vx0] = lg;
+              fb[x - vx0] = lb;
+            }
+          }
+        }
+        varied.r = fr;
+        varied.g = fg;
+        varied.b = fb;
+      } else {
+        vx0 = vx1 = a.x1;
+      }
     }
-    const size_t off = static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(a.x0);
-    composeRow(scene.data() + off, layer.data() + off, fr, fg, fb, n);
+    composeStretch(d + a.x0, s + a.x0, flat, true, background, vx0 - a.x0);
+    composeStretch(d + vx0, s + vx0, varied, false, background, vx1 - vx0);
+    composeStretch(d + vx1, s + vx1, flat, true, background, a.x1 - vx1);
   }
 }
 

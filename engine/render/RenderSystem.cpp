@@ -515,7 +515,10 @@ struct RenderSystem::Impl {
   }
 
   void drawWorld(const Camera& cam) {
-    canvas.fill(packOpaque(cam.background));
+    // The scene gets its background with the first thing drawn into it: a lit run composes over
+    // it in the same pass, so what the run covers opaquely is written once.
+    const std::uint32_t background = packOpaque(cam.background);
+    bool filled = false;
     collect();
     gatherLights();
     const RenderSettings& s = RenderSettings::get();
@@ -532,18 +535,23 @@ struct RenderSystem::Impl {
       }
       const bool lit = s.sortingLayers[static_cast<size_t>(li)].lit && !mask.empty();
       if (!lit) {
+        if (!filled) canvas.fill(background);
+        filled = true;
         for (size_t k = i; k < j; ++k) drawItem(canvas, items[orderIdx[k]]);
       } else {
         layer.resetDirty();
         for (size_t k = i; k < j; ++k) drawItem(layer, items[orderIdx[k]]);
         if (!layer.dirty().empty()) {
           buildLightMap(mask);
-          lightMap.composeOver(canvas, layer, layer.dirty());
+          if (filled) lightMap.composeOver(canvas, layer, layer.dirty());
+          else lightMap.fillAndComposeOver(canvas, background, layer, layer.dirty());
+          filled = true;
           ++stats.litRuns;
         }
       }
       i = j;
     }
+    if (!filled) canvas.fill(background);
   }
 
   // Headless app runs draw only the frames somebody looks at (a screenshot); drawing never
