@@ -111,16 +111,45 @@ QB_WIDE_LOOP void composeFlatOnBackground(std::uint32_t* d, std::uint32_t* s, co
 
 // Sprites leave much of a layer's dirty rectangle clear; it is skipped a chunk of pixels at a
 // time (nothing to compose, nothing to clear).
-constexpr int kChunk = 16;
+constexpr int kChunk = 32;
 
-inline bool clearChunk(const std::uint32_t* s, int n) {
-  std::uint32_t any = 0;
-  if (n == kChunk) {
-    for (int i = 0; i < kChunk; ++i) any |= s[i];
-  } else {
-    for (int i = 0; i < n; ++i) any |= s[i];
+// How many leading pixels of s lie in whole chunks that are all clear (want 0) or all hold
+// something somewhere (want 1); a last partial chunk counts as a whole one.
+QB_WIDE_LOOP int chunkRun(const std::uint32_t* __restrict s, int n, int want) {
+  int i = 0;
+  for (; i + kChunk <= n; i += kChunk) {
+    std::uint32_t any = 0;
+    for (int k = 0; k < kChunk; ++k) any |= s[i + k];
+    if ((any != 0u) != (want != 0)) return i;
   }
-  return any == 0u;
+  if (i < n) {
+    std::uint32_t any = 0;
+    for (int k = i; k < n; ++k) any |= s[k];
+    if ((any != 0u) != (want != 0)) return i;
+  }
+  return n;
+}
+
+// The light of blocks [c0, c1] of a row as 8.8 fixed point, at their block numbers.
+QB_WIDE_LOOP void fixedBlocks(std::uint32_t* __restrict fr, std::uint32_t* __restrict fg, std::uint32_t* __restrict fb,
+                              const float* __restrict r, const float* __restrict g, const float* __restrict b, int c0, int c1) {
+  for (int c = c0; c <= c1; ++c) {
+    fr[c] = fixedLight(r[c]);
+    fg[c] = fixedLight(g[c]);
+    fb[c] = fixedLight(b[c]);
+  }
+}
+
+// The light of each pixel from the blocks it lies in.
+QB_WIDE_LOOP void spreadBlocks(std::uint32_t* __restrict fr, std::uint32_t* __restrict fg, std::uint32_t* __restrict fb,
+                               const std::uint32_t* __restrict br, const std::uint32_t* __restrict bg,
+                               const std::uint32_t* __restrict bb, const int* __restrict block, int n) {
+  for (int i = 0; i < n; ++i) {
+    const int c = block[i];
+    fr[i] = br[c];
+    fg[i] = bg[c];
+    fb[i] = bb[c];
+  }
 }
 
 // A stretch of a row: clear chunks are skipped (or given the background), the rest composed.
@@ -128,13 +157,10 @@ void composeStretch(std::uint32_t* d, std::uint32_t* s, const RowLight& l, bool 
   const std::uint32_t bg = background ? *background : 0u;
   int i = 0;
   while (i < n) {
-    int j = i;
-    while (j < n && clearChunk(s + j, std::min(kChunk, n - j))) j += kChunk;
-    j = std::min(j, n);
+    int j = i + chunkRun(s + i, n - i, 0);
     if (background) std::fill(d + i, d + j, bg);
     i = j;
-    while (j < n && !clearChunk(s + j, std::min(kChunk, n - j))) j += kChunk;
-    j = std::min(j, n);
+    j = i + chunkRun(s + i, n - i, 1);
     if (j > i) {
       RowLight at = l;
       if (!flat) {
@@ -207,9 +233,19 @@ void LightMap::compose(Canvas& scene, Canvas& layer, const PixelRect& a0, const 
   flat.fg = fixedLight(ambient_.y);
   flat.fb = fixedLight(ambient_.z);
   // Where point lights reach, the light of every pixel as 8.8 fixed point, worked out once per
-  // row of blocks (each block converted once).
-  thread_local std::vector<std::uint32_t> factors;
-  factors.resize(static_cast<size_t>(a.x1 - a.x0) * 3u);
+  // row of blocks (each block converted once; a block of one pixel is read as it is).
+  const int n = a.x1 - a.x0;
+  thread_local std::vector<std::uint32_t> blocks, factors;
+  thread_local std::vector<int> blockOf;  // the block of each pixel of the area
+  blocks.resize(static_cast<size_t>(cw_) * 3u);
+  if (cell_ > 1) {
+    factors.resize(static_cast<size_t>(n) * 3u);
+    blockOf.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) blockOf[static_cast<size_t>(i)] = (a.x0 + i) / cell_;
+  }
+  std::uint32_t* br = blocks.data();
+  std::uint32_t* bg = br + cw_;
+  std::uint32_t* bb = bg + cw_;
   RowLight varied;
   int factorRow = -1, vx0 = 0, vx1 = 0;
   for (int y = a.y0; y < a.y1; ++y) {
@@ -226,32 +262,21 @@ void LightMap::compose(Canvas& scene, Canvas& layer, const PixelRect& a0, const 
       vx0 = std::max(a.x0, lo * cell_);
       vx1 = std::min(a.x1, (hi + 1) * cell_);
       if (lo <= hi && vx0 < vx1) {
-        const int n = vx1 - vx0;
-        std::uint32_t* fr = factors.data();
-        std::uint32_t* fg = fr + n;
-        std::uint32_t* fb = fg + n;
         const size_t row = static_cast<size_t>(cy) * static_cast<size_t>(cw_);
-        const float *r = &r_[row], *g = &g_[row], *b = &b_[row];
+        const int c0 = vx0 / cell_, c1 = (vx1 - 1) / cell_;
+        fixedBlocks(br, bg, bb, &r_[row], &g_[row], &b_[row], c0, c1);
         if (cell_ == 1) {
-          for (int i = 0; i < n; ++i) {
-            fr[i] = fixedLight(r[vx0 + i]);
-            fg[i] = fixedLight(g[vx0 + i]);
-            fb[i] = fixedLight(b[vx0 + i]);
-          }
+          varied.r = br + vx0;
+          varied.g = bg + vx0;
+          varied.b = bb + vx0;
         } else {
-          for (int x = vx0; x < vx1;) {
-            const int c = x / cell_, end = std::min(vx1, (c + 1) * cell_);
-            const std::uint32_t lr = fixedLight(r[c]), lg = fixedLight(g[c]), lb = fixedLight(b[c]);
-            for (; x < end; ++x) {
-              fr[x - vx0] = lr;
-              fg[x - vx0] = lg;
-              fb[x - vx0] = lb;
-            }
-          }
+          const int m = vx1 - vx0;
+          std::uint32_t* fr = factors.data();
+          spreadBlocks(fr, fr + m, fr + 2 * m, br, bg, bb, blockOf.data() + (vx0 - a.x0), m);
+          varied.r = fr;
+          varied.g = fr + m;
+          varied.b = fr + 2 * m;
         }
-        varied.r = fr;
-        varied.g = fg;
-        varied.b = fb;
       } else {
         vx0 = vx1 = a.x1;
       }
