@@ -82,31 +82,35 @@ struct RowLight {
 }
 
 // Composes n pixels and clears them in the layer, branch-free so that several are worked at
-// once. Flat: one light for all; OnBackground: the scene under them is `bg`, not read.
-template <bool Flat, bool OnBackground>
+// once. Flat: one light for all; OnBackground: the scene under them is `bg`, not read; InPlace:
+// the lit pixels are the scene's own (drawn over clear, so nothing to clear after).
+template <bool Flat, bool OnBackground, bool InPlace>
 [[gnu::always_inline]] inline void composeBody(std::uint32_t* __restrict d, std::uint32_t* __restrict s, const RowLight& l,
                                                std::uint32_t bg, int n) {
   const std::uint32_t* __restrict lr = l.r;
   const std::uint32_t* __restrict lg = l.g;
   const std::uint32_t* __restrict lb = l.b;
   for (int i = 0; i < n; ++i) {
+    const std::uint32_t p = InPlace ? d[i] : s[i];
     const std::uint32_t under = OnBackground ? bg : d[i];
-    d[i] = Flat ? litOver(s[i], under, l.fr, l.fg, l.fb) : litOver(s[i], under, lr[i], lg[i], lb[i]);
-    s[i] = 0u;
+    d[i] = Flat ? litOver(p, under, l.fr, l.fg, l.fb) : litOver(p, under, lr[i], lg[i], lb[i]);
+    if (!InPlace) s[i] = 0u;
   }
 }
 
+using ComposeFn = void (*)(std::uint32_t*, std::uint32_t*, const RowLight&, std::uint32_t, int);
+
 QB_WIDE_LOOP void composeLit(std::uint32_t* d, std::uint32_t* s, const RowLight& l, std::uint32_t bg, int n) {
-  composeBody<false, false>(d, s, l, bg, n);
+  composeBody<false, false, false>(d, s, l, bg, n);
 }
 QB_WIDE_LOOP void composeFlat(std::uint32_t* d, std::uint32_t* s, const RowLight& l, std::uint32_t bg, int n) {
-  composeBody<true, false>(d, s, l, bg, n);
+  composeBody<true, false, false>(d, s, l, bg, n);
 }
-QB_WIDE_LOOP void composeLitOnBackground(std::uint32_t* d, std::uint32_t* s, const RowLight& l, std::uint32_t bg, int n) {
-  composeBody<false, true>(d, s, l, bg, n);
+QB_WIDE_LOOP void composeLitInPlace(std::uint32_t* d, std::uint32_t*, const RowLight& l, std::uint32_t bg, int n) {
+  composeBody<false, true, true>(d, nullptr, l, bg, n);
 }
-QB_WIDE_LOOP void composeFlatOnBackground(std::uint32_t* d, std::uint32_t* s, const RowLight& l, std::uint32_t bg, int n) {
-  composeBody<true, true>(d, s, l, bg, n);
+QB_WIDE_LOOP void composeFlatInPlace(std::uint32_t* d, std::uint32_t*, const RowLight& l, std::uint32_t bg, int n) {
+  composeBody<true, true, true>(d, nullptr, l, bg, n);
 }
 
 // Sprites leave much of a layer's dirty rectangle clear; it is skipped a chunk of pixels at a
@@ -153,14 +157,18 @@ QB_WIDE_LOOP void spreadBlocks(std::uint32_t* __restrict fr, std::uint32_t* __re
 }
 
 // A stretch of a row: clear chunks are skipped (or given the background), the rest composed.
+// In place, the lit pixels are read from d and s is unused.
 void composeStretch(std::uint32_t* d, std::uint32_t* s, const RowLight& l, bool flat, const std::uint32_t* background, int n) {
-  const std::uint32_t bg = background ? *background : 0u;
+  const bool inPlace = background != nullptr;
+  const std::uint32_t bg = inPlace ? *background : 0u;
+  const std::uint32_t* lit = inPlace ? d : s;
+  const ComposeFn run = flat ? (inPlace ? composeFlatInPlace : composeFlat) : (inPlace ? composeLitInPlace : composeLit);
   int i = 0;
   while (i < n) {
-    int j = i + chunkRun(s + i, n - i, 0);
-    if (background) std::fill(d + i, d + j, bg);
+    int j = i + chunkRun(lit + i, n - i, 0);
+    if (inPlace) std::fill(d + i, d + j, bg);
     i = j;
-    j = i + chunkRun(s + i, n - i, 1);
+    j = i + chunkRun(lit + i, n - i, 1);
     if (j > i) {
       RowLight at = l;
       if (!flat) {
@@ -168,8 +176,7 @@ void composeStretch(std::uint32_t* d, std::uint32_t* s, const RowLight& l, bool 
         at.g += i;
         at.b += i;
       }
-      auto* run = flat ? (background ? composeFlatOnBackground : composeFlat) : (background ? composeLitOnBackground : composeLit);
-      run(d + i, s + i, at, bg, j - i);
+      run(d + i, inPlace ? nullptr : s + i, at, bg, j - i);
     }
     i = j;
   }
@@ -208,14 +215,15 @@ void LightMap::addPoint(Vec2 c, float innerPx, float radiusPx, const Vec3& rgb) 
   }
 }
 
-void LightMap::composeOver(Canvas& scene, Canvas& layer, const PixelRect& area) const { compose(scene, layer, area, nullptr); }
+void LightMap::composeOver(Canvas& scene, Canvas& layer, const PixelRect& area) const { compose(scene, &layer, area, nullptr); }
 
-void LightMap::fillAndComposeOver(Canvas& scene, std::uint32_t background, Canvas& layer, const PixelRect& area) const {
+void LightMap::composeOverBackground(Canvas& canvas, std::uint32_t background, const PixelRect& area) const {
   const std::uint32_t bg = background | 0xFF000000u;
-  compose(scene, layer, area, &bg);
+  compose(canvas, nullptr, area, &bg);
 }
 
-void LightMap::compose(Canvas& scene, Canvas& layer, const PixelRect& a0, const std::uint32_t* background) const {
+// With a background, the scene is its own layer (composed in place); without, layer is given.
+void LightMap::compose(Canvas& scene, Canvas* layer, const PixelRect& a0, const std::uint32_t* background) const {
   const int w = scene.width(), h = scene.height();
   const PixelRect a{std::max(0, a0.x0), std::max(0, a0.y0), std::min(w, a0.x1), std::min(h, a0.y1)};
   std::uint32_t* const px = scene.data();
@@ -250,7 +258,7 @@ void LightMap::compose(Canvas& scene, Canvas& layer, const PixelRect& a0, const 
   int factorRow = -1, vx0 = 0, vx1 = 0;
   for (int y = a.y0; y < a.y1; ++y) {
     std::uint32_t* d = px + rowOf(y);
-    std::uint32_t* s = layer.data() + rowOf(y);
+    std::uint32_t* s = layer ? layer->data() + rowOf(y) : nullptr;
     if (background) {
       std::fill(d, d + a.x0, *background);
       std::fill(d + a.x1, d + w, *background);
@@ -281,9 +289,10 @@ void LightMap::compose(Canvas& scene, Canvas& layer, const PixelRect& a0, const 
         vx0 = vx1 = a.x1;
       }
     }
-    composeStretch(d + a.x0, s + a.x0, flat, true, background, vx0 - a.x0);
-    composeStretch(d + vx0, s + vx0, varied, false, background, vx1 - vx0);
-    composeStretch(d + vx1, s + vx1, flat, true, background, a.x1 - vx1);
+    const auto at = [s](int x) { return s ? s + x : nullptr; };
+    composeStretch(d + a.x0, at(a.x0), flat, true, background, vx0 - a.x0);
+    composeStretch(d + vx0, at(vx0), varied, false, background, vx1 - vx0);
+    composeStretch(d + vx1, at(vx1), flat, true, background, a.x1 - vx1);
   }
 }
 

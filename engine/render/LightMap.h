@@ -28,12 +28,14 @@ class LightMap {
   /// Composes the lit layer over the scene in `area` (lit colour = layer colour x light, clamped),
   /// then clears that area of the layer.
   void composeOver(Canvas& scene, Canvas& layer, const PixelRect& area) const;
-  /// The same pixels as scene.fill(background) followed by composeOver, in one pass over the
-  /// scene: what the layer covers opaquely is written once.
-  void fillAndComposeOver(Canvas& scene, std::uint32_t background, Canvas& layer, const PixelRect& area) const;
+  /// For a lit run drawn straight into a clear canvas: lights the canvas's own pixels in `area`
+  /// over an opaque background and gives every other pixel the background. The same pixels as
+  /// filling a scene with the background and composing this canvas over it as the layer, with
+  /// one canvas and one pass.
+  void composeOverBackground(Canvas& canvas, std::uint32_t background, const PixelRect& area) const;
 
  private:
-  void compose(Canvas& scene, Canvas& layer, const PixelRect& area, const std::uint32_t* background) const;
+  void compose(Canvas& scene, Canvas* layer, const PixelRect& area, const std::uint32_t* background) const;
 
   int cw_ = 0, ch_ = 0, cell_ = 1;
   Vec3 ambient_{0.0f};

@@ -515,8 +515,9 @@ struct RenderSystem::Impl {
   }
 
   void drawWorld(const Camera& cam) {
-    // The scene gets its background with the first thing drawn into it: a lit run composes over
-    // it in the same pass, so what the run covers opaquely is written once.
+    // The scene gets its background with the first thing drawn into it. A lit run that comes
+    // first is drawn straight into the cleared canvas and lit there over the background: one
+    // canvas and one pass, no layer to read and clear.
     const std::uint32_t background = packOpaque(cam.background);
     bool filled = false;
     collect();
@@ -539,15 +540,19 @@ struct RenderSystem::Impl {
         filled = true;
         for (size_t k = i; k < j; ++k) drawItem(canvas, items[orderIdx[k]]);
       } else {
-        layer.resetDirty();
-        for (size_t k = i; k < j; ++k) drawItem(layer, items[orderIdx[k]]);
-        if (!layer.dirty().empty()) {
+        Canvas& target = filled ? layer : canvas;
+        if (!filled) canvas.clear(PixelRect{0, 0, canvas.width(), canvas.height()});
+        target.resetDirty();
+        for (size_t k = i; k < j; ++k) drawItem(target, items[orderIdx[k]]);
+        if (!target.dirty().empty()) {
           buildLightMap(mask);
           if (filled) lightMap.composeOver(canvas, layer, layer.dirty());
-          else lightMap.fillAndComposeOver(canvas, background, layer, layer.dirty());
-          filled = true;
+          else lightMap.composeOverBackground(canvas, background, canvas.dirty());
           ++stats.litRuns;
+        } else if (!filled) {
+          canvas.fill(background);
         }
+        filled = true;
       }
       i = j;
     }
