@@ -144,15 +144,34 @@ QB_WIDE_LOOP void fixedBlocks(std::uint32_t* __restrict fr, std::uint32_t* __res
   }
 }
 
-// The light of each pixel from the blocks it lies in.
+// The light of each pixel from the blocks it lies in: blocks c0 .. c0 + n - 1 of `cell` pixels,
+// each repeated across its pixels.
+template <int Cell>
+[[gnu::always_inline]] inline void spreadWhole(std::uint32_t* __restrict fr, std::uint32_t* __restrict fg, std::uint32_t* __restrict fb,
+                                               const std::uint32_t* __restrict br, const std::uint32_t* __restrict bg,
+                                               const std::uint32_t* __restrict bb, int n) {
+  for (int c = 0; c < n; ++c)
+    for (int k = 0; k < Cell; ++k) {
+      fr[c * Cell + k] = br[c];
+      fg[c * Cell + k] = bg[c];
+      fb[c * Cell + k] = bb[c];
+    }
+}
+
 QB_WIDE_LOOP void spreadBlocks(std::uint32_t* __restrict fr, std::uint32_t* __restrict fg, std::uint32_t* __restrict fb,
                                const std::uint32_t* __restrict br, const std::uint32_t* __restrict bg,
-                               const std::uint32_t* __restrict bb, const int* __restrict block, int n) {
-  for (int i = 0; i < n; ++i) {
-    const int c = block[i];
-    fr[i] = br[c];
-    fg[i] = bg[c];
-    fb[i] = bb[c];
+                               const std::uint32_t* __restrict bb, int cell, int n) {
+  switch (cell) {
+    case 2: spreadWhole<2>(fr, fg, fb, br, bg, bb, n); break;
+    case 3: spreadWhole<3>(fr, fg, fb, br, bg, bb, n); break;
+    case 4: spreadWhole<4>(fr, fg, fb, br, bg, bb, n); break;
+    default:
+      for (int c = 0; c < n; ++c)
+        for (int k = 0; k < cell; ++k) {
+          fr[c * cell + k] = br[c];
+          fg[c * cell + k] = bg[c];
+          fb[c * cell + k] = bb[c];
+        }
   }
 }
 
@@ -222,6 +241,17 @@ void LightMap::composeOverBackground(Canvas& canvas, std::uint32_t background, c
   compose(canvas, nullptr, area, &bg);
 }
 
+// A plain store loop: the same stores a memset does, without its string instruction (which
+// instruction counters count byte by byte).
+QB_WIDE_LOOP static void fillPixels(std::uint32_t* __restrict px, size_t n, std::uint32_t v) {
+  for (size_t i = 0; i < n; ++i) px[i] = v;
+}
+
+void LightMap::clearForRun(Canvas& canvas) {
+  static volatile std::uint32_t clear = 0u;  // not a constant, so the loop stays a loop
+  fillPixels(canvas.data(), static_cast<size_t>(canvas.width()) * static_cast<size_t>(canvas.height()), clear);
+}
+
 // With a background, the scene is its own layer (composed in place); without, layer is given.
 void LightMap::compose(Canvas& scene, Canvas* layer, const PixelRect& a0, const std::uint32_t* background) const {
   const int w = scene.width(), h = scene.height();
@@ -244,13 +274,8 @@ void LightMap::compose(Canvas& scene, Canvas* layer, const PixelRect& a0, const 
   // row of blocks (each block converted once; a block of one pixel is read as it is).
   const int n = a.x1 - a.x0;
   thread_local std::vector<std::uint32_t> blocks, factors;
-  thread_local std::vector<int> blockOf;  // the block of each pixel of the area
   blocks.resize(static_cast<size_t>(cw_) * 3u);
-  if (cell_ > 1) {
-    factors.resize(static_cast<size_t>(n) * 3u);
-    blockOf.resize(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) blockOf[static_cast<size_t>(i)] = (a.x0 + i) / cell_;
-  }
+  if (cell_ > 1) factors.resize(static_cast<size_t>(n + 2 * cell_) * 3u);  // whole blocks over the area's ends
   std::uint32_t* br = blocks.data();
   std::uint32_t* bg = br + cw_;
   std::uint32_t* bb = bg + cw_;
@@ -278,12 +303,14 @@ void LightMap::compose(Canvas& scene, Canvas* layer, const PixelRect& a0, const 
           varied.g = bg + vx0;
           varied.b = bb + vx0;
         } else {
-          const int m = vx1 - vx0;
+          // Spread whole blocks from c0's first pixel on, then start at vx0 within the first.
+          const int m = (c1 - c0 + 1) * cell_;
           std::uint32_t* fr = factors.data();
-          spreadBlocks(fr, fr + m, fr + 2 * m, br, bg, bb, blockOf.data() + (vx0 - a.x0), m);
-          varied.r = fr;
-          varied.g = fr + m;
-          varied.b = fr + 2 * m;
+          spreadBlocks(fr, fr + m, fr + 2 * m, br + c0, bg + c0, bb + c0, cell_, c1 - c0 + 1);
+          const int skip = vx0 - c0 * cell_;
+          varied.r = fr + skip;
+          varied.g = fr + m + skip;
+          varied.b = fr + 2 * m + skip;
         }
       } else {
         vx0 = vx1 = a.x1;

@@ -33,6 +33,8 @@ class LightMap {
   /// filling a scene with the background and composing this canvas over it as the layer, with
   /// one canvas and one pass.
   void composeOverBackground(Canvas& canvas, std::uint32_t background, const PixelRect& area) const;
+  /// Makes a whole canvas transparent for a lit run drawn straight into it.
+  static void clearForRun(Canvas& canvas);
 
  private:
   void compose(Canvas& scene, Canvas* layer, const PixelRect& area, const std::uint32_t* background) const;

@@ -541,7 +541,7 @@ struct RenderSystem::Impl {
         for (size_t k = i; k < j; ++k) drawItem(canvas, items[orderIdx[k]]);
       } else {
         Canvas& target = filled ? layer : canvas;
-        if (!filled) canvas.clear(PixelRect{0, 0, canvas.width(), canvas.height()});
+        if (!filled) LightMap::clearForRun(canvas);
         target.resetDirty();
         for (size_t k = i; k < j; ++k) drawItem(target, items[orderIdx[k]]);
         if (!target.dirty().empty()) {
