@@ -117,19 +117,31 @@ QB_WIDE_LOOP void composeFlatInPlace(std::uint32_t* d, std::uint32_t*, const Row
 // time (nothing to compose, nothing to clear).
 constexpr int kChunk = 32;
 
-// How many leading pixels of s lie in whole chunks that are all clear (want 0) or all hold
-// something somewhere (want 1); a last partial chunk counts as a whole one.
-QB_WIDE_LOOP int chunkRun(const std::uint32_t* __restrict s, int n, int want) {
+// What a chunk of layer pixels holds: nothing at all, only opaque pixels, or anything else.
+enum class Chunk { Clear, Opaque, Mixed };
+
+// How many leading pixels of s lie in whole chunks of kind `want` (Opaque counts as Mixed
+// unless `opaqueApart`); a last partial chunk counts as a whole one.
+QB_WIDE_LOOP int chunkRun(const std::uint32_t* __restrict s, int n, Chunk want, bool opaqueApart) {
+  const auto kind = [opaqueApart](std::uint32_t any, std::uint32_t all) {
+    return any == 0u ? Chunk::Clear : opaqueApart && (all >> 24) == 255u ? Chunk::Opaque : Chunk::Mixed;
+  };
   int i = 0;
   for (; i + kChunk <= n; i += kChunk) {
-    std::uint32_t any = 0;
-    for (int k = 0; k < kChunk; ++k) any |= s[i + k];
-    if ((any != 0u) != (want != 0)) return i;
+    std::uint32_t any = 0, all = ~0u;
+    for (int k = 0; k < kChunk; ++k) {
+      any |= s[i + k];
+      all &= s[i + k];
+    }
+    if (kind(any, all) != want) return i;
   }
   if (i < n) {
-    std::uint32_t any = 0;
-    for (int k = i; k < n; ++k) any |= s[k];
-    if ((any != 0u) != (want != 0)) return i;
+    std::uint32_t any = 0, all = ~0u;
+    for (int k = i; k < n; ++k) {
+      any |= s[k];
+      all &= s[k];
+    }
+    if (kind(any, all) != want) return i;
   }
   return n;
 }
@@ -176,18 +188,21 @@ QB_WIDE_LOOP void spreadBlocks(std::uint32_t* __restrict fr, std::uint32_t* __re
 }
 
 // A stretch of a row: clear chunks are skipped (or given the background), the rest composed.
-// In place, the lit pixels are read from d and s is unused.
+// In place, the lit pixels are read from d and s is unused. Under a light of exactly 1, an
+// opaque pixel lit in place stays as it is, so chunks of them are left alone.
 void composeStretch(std::uint32_t* d, std::uint32_t* s, const RowLight& l, bool flat, const std::uint32_t* background, int n) {
   const bool inPlace = background != nullptr;
+  const bool keepOpaque = inPlace && flat && l.fr == 256u && l.fg == 256u && l.fb == 256u;
   const std::uint32_t bg = inPlace ? *background : 0u;
   const std::uint32_t* lit = inPlace ? d : s;
   const ComposeFn run = flat ? (inPlace ? composeFlatInPlace : composeFlat) : (inPlace ? composeLitInPlace : composeLit);
   int i = 0;
   while (i < n) {
-    int j = i + chunkRun(lit + i, n - i, 0);
+    int j = i + chunkRun(lit + i, n - i, Chunk::Clear, keepOpaque);
     if (inPlace) std::fill(d + i, d + j, bg);
+    if (keepOpaque) j += chunkRun(lit + j, n - j, Chunk::Opaque, true);
     i = j;
-    j = i + chunkRun(lit + i, n - i, 1);
+    j = i + chunkRun(lit + i, n - i, Chunk::Mixed, keepOpaque);
     if (j > i) {
       RowLight at = l;
       if (!flat) {

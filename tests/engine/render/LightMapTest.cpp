@@ -181,7 +181,8 @@ Case randomCase(Draw& d) {
   c.h = 1 + d.upTo(40);
   const int cells[] = {1, 2, 3, 4, 8};
   c.cell = cells[d.upTo(4)];
-  c.ambient = Vec3(d.in(-0.5f, 2.5f), d.in(0.0f, 1.0f), d.in(0.0f, 300.0f) * (d.upTo(5) == 0 ? 1.0f : 0.004f));
+  c.ambient = d.upTo(3) == 0 ? Vec3(1.0f)
+                              : Vec3(d.in(-0.5f, 2.5f), d.in(0.0f, 1.0f), d.in(0.0f, 300.0f) * (d.upTo(5) == 0 ? 1.0f : 0.004f));
   const int lights = d.upTo(3) == 0 ? 0 : d.upTo(6);
   for (int i = 0; i < lights; ++i) {
     const float radius = d.upTo(8) == 0 ? 0.0f : d.in(0.5f, 60.0f);
@@ -258,6 +259,9 @@ TEST(LightMapComposition, MatchesTheFrozenMapPixelForPixel) {
       {50, 30, 2, Vec3(250.0f), {{Vec2(25.0f, 15.0f), 30.0f, 40.0f, Vec3(-300.0f)}}, {10, 5, 10, 25}, true},
       {17, 13, 4, dim, {{Vec2(8.0f, 6.0f), 0.0f, 3.0f, Vec3(1.0f)}}, {-3, -3, 0, 13}, false},
       {17, 13, 4, dim, {{Vec2(8.0f, 6.0f), 0.0f, 3.0f, Vec3(1.0f)}}, {5, 40, 9, 50}, true},
+      {70, 30, 3, Vec3(1.0f), {}, all, true},  // a light of exactly 1: opaque pixels stay as they are
+      {70, 30, 1, Vec3(1.0f), {{Vec2(35.0f, 15.0f), 2.0f, 6.0f, Vec3(0.5f)}}, {2, 1, 69, 29}, true},
+      {70, 30, 2, Vec3(1.0f, 1.0f, 1.01f), {}, all, true},  // one channel just above 1
   };
   for (size_t i = 0; i < table.size(); ++i)
     EXPECT_EQ(mismatches(table[i], 1000u + static_cast<std::uint32_t>(i)), 0) << "table case " << i;
