@@ -187,12 +187,22 @@ QB_WIDE_LOOP void spreadBlocks(std::uint32_t* __restrict fr, std::uint32_t* __re
   }
 }
 
+// Under a light of exactly 1 an opaque layer pixel is the lit pixel: moved to the scene, and
+// cleared with a value the compiler cannot see, so that the loop stays one loop.
+QB_WIDE_LOOP void moveOpaque(std::uint32_t* __restrict d, std::uint32_t* __restrict s, std::uint32_t clear, int n) {
+  for (int i = 0; i < n; ++i) {
+    d[i] = s[i];
+    s[i] = clear;
+  }
+}
+
 // A stretch of a row: clear chunks are skipped (or given the background), the rest composed.
-// In place, the lit pixels are read from d and s is unused. Under a light of exactly 1, an
-// opaque pixel lit in place stays as it is, so chunks of them are left alone.
+// In place, the lit pixels are read from d and s is unused. Under a light of exactly 1, chunks
+// of opaque pixels are left alone in place, or moved from the layer.
 void composeStretch(std::uint32_t* d, std::uint32_t* s, const RowLight& l, bool flat, const std::uint32_t* background, int n) {
+  static volatile std::uint32_t clear = 0u;
   const bool inPlace = background != nullptr;
-  const bool keepOpaque = inPlace && flat && l.fr == 256u && l.fg == 256u && l.fb == 256u;
+  const bool keepOpaque = flat && l.fr == 256u && l.fg == 256u && l.fb == 256u;
   const std::uint32_t bg = inPlace ? *background : 0u;
   const std::uint32_t* lit = inPlace ? d : s;
   const ComposeFn run = flat ? (inPlace ? composeFlatInPlace : composeFlat) : (inPlace ? composeLitInPlace : composeLit);
@@ -200,8 +210,12 @@ void composeStretch(std::uint32_t* d, std::uint32_t* s, const RowLight& l, bool 
   while (i < n) {
     int j = i + chunkRun(lit + i, n - i, Chunk::Clear, keepOpaque);
     if (inPlace) std::fill(d + i, d + j, bg);
-    if (keepOpaque) j += chunkRun(lit + j, n - j, Chunk::Opaque, true);
     i = j;
+    if (keepOpaque) {
+      j += chunkRun(lit + j, n - j, Chunk::Opaque, true);
+      if (!inPlace) moveOpaque(d + i, s + i, clear, j - i);
+      i = j;
+    }
     j = i + chunkRun(lit + i, n - i, Chunk::Mixed, keepOpaque);
     if (j > i) {
       RowLight at = l;
@@ -263,7 +277,7 @@ QB_WIDE_LOOP static void fillPixels(std::uint32_t* __restrict px, size_t n, std:
 }
 
 void LightMap::clearForRun(Canvas& canvas) {
-  static volatile std::uint32_t clear = 0u;  // not a constant, so the loop stays a loop
+  static volatile std::uint32_t clear = 0u;  // not a constant, so the loop stays a loop, not a memset
   fillPixels(canvas.data(), static_cast<size_t>(canvas.width()) * static_cast<size_t>(canvas.height()), clear);
 }
 

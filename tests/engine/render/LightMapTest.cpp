@@ -260,6 +260,7 @@ TEST(LightMapComposition, MatchesTheFrozenMapPixelForPixel) {
       {17, 13, 4, dim, {{Vec2(8.0f, 6.0f), 0.0f, 3.0f, Vec3(1.0f)}}, {-3, -3, 0, 13}, false},
       {17, 13, 4, dim, {{Vec2(8.0f, 6.0f), 0.0f, 3.0f, Vec3(1.0f)}}, {5, 40, 9, 50}, true},
       {70, 30, 3, Vec3(1.0f), {}, all, true},  // a light of exactly 1: opaque pixels stay as they are
+      {70, 30, 3, Vec3(1.0f), {}, {1, 0, 70, 29}, false},
       {70, 30, 1, Vec3(1.0f), {{Vec2(35.0f, 15.0f), 2.0f, 6.0f, Vec3(0.5f)}}, {2, 1, 69, 29}, true},
       {70, 30, 2, Vec3(1.0f, 1.0f, 1.01f), {}, all, true},  // one channel just above 1
   };
