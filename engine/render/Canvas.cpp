@@ -66,7 +66,59 @@ inline float dissolveNoise(int u, int v, float cell, std::uint32_t seed) {
   return std::min(0.999f, blob * 0.75f + grain * 0.25f);
 }
 
+// The dissolve pattern of a whole source rectangle, one value per texel. Worked out once per
+// sprite and kept for a few sprites at a time: a sprite dissolves over many frames.
+const float* dissolvePattern(const QuadJob& q) {
+  struct Pattern {
+    std::uint32_t seed = 0, cellBits = 0;
+    int sw = 0, sh = 0;
+    std::vector<float> values;
+  };
+  thread_local Pattern kept[8];
+  thread_local unsigned next = 0;
+  std::uint32_t cellBits;
+  std::memcpy(&cellBits, &q.noiseCell, sizeof cellBits);
+  for (const Pattern& p : kept)
+    if (p.sw == q.sw && p.sh == q.sh && p.seed == q.seed && p.cellBits == cellBits && !p.values.empty()) return p.values.data();
+  Pattern& p = kept[next++ % 8u];
+  p.seed = q.seed;
+  p.cellBits = cellBits;
+  p.sw = q.sw;
+  p.sh = q.sh;
+  p.values.resize(static_cast<size_t>(q.sw) * static_cast<size_t>(q.sh));
+  for (int v = 0; v < q.sh; ++v)
+    for (int u = 0; u < q.sw; ++u) p.values[static_cast<size_t>(v * q.sw + u)] = dissolveNoise(u, v, q.noiseCell, q.seed);
+  return p.values.data();
+}
+
 }  // namespace
+
+std::shared_ptr<const TexelInk> TexelInk::of(const AtlasImage& img, int sx, int sy, int sw, int sh) {
+  auto ink = std::make_shared<TexelInk>();
+  ink->image = &img;
+  ink->sx = sx;
+  ink->sy = sy;
+  ink->sw = sw;
+  ink->sh = sh;
+  ink->first.assign(static_cast<size_t>(std::max(0, sh)), sw);
+  ink->last.assign(static_cast<size_t>(std::max(0, sh)), -1);
+  ink->binary.assign(static_cast<size_t>(std::max(0, sh)), 1);
+  for (int v = 0; v < sh; ++v) {
+    const std::uint32_t* row = img.pixels.data() + static_cast<size_t>(sy + v) * static_cast<size_t>(img.width) + static_cast<size_t>(sx);
+    int a = 0, b = sw - 1;
+    while (a <= b && !(row[a] >> 24)) ++a;
+    while (b >= a && !(row[b] >> 24)) --b;
+    std::uint32_t partial = 0;  // alpha + 1 is 1 or 256 only for clear and opaque texels
+    for (int u = a; u <= b; ++u) partial |= ((row[u] >> 24) + 1u) & 0xFEu;
+    if (a <= b) {
+      ink->first[static_cast<size_t>(v)] = a;
+      ink->last[static_cast<size_t>(v)] = b;
+    }
+    ink->binary[static_cast<size_t>(v)] = partial == 0;
+    if (partial) ink->allBinary = false;
+  }
+  return ink;
+}
 
 std::uint8_t toByte(float v) {
   if (!(v > 0.0f)) return 0;
@@ -160,11 +212,39 @@ namespace {
 
 // Copies a row of texels that are each either opaque or clear: the opaque ones land, the clear
 // ones leave the pixel as it was. Branch-free, so the compiler can do several pixels at once.
-QB_WIDE_LOOP void copyOpaque(std::uint32_t* __restrict dst, const std::uint32_t* __restrict src, int n) {
-  for (int i = 0; i < n; ++i) {
+// Rows are short (a sprite is a few dozen pixels wide), so the loops below work in blocks of
+// eight and finish with one block that overlaps the last: writing a pixel a second time from the
+// same texel changes nothing, and a row costs no one-by-one tail.
+template <typename Block>
+inline void inBlocks(int n, Block&& block) {
+  if (n < 8) {
+    for (int i = 0; i < n; ++i) block.one(i);
+    return;
+  }
+  int i = 0;
+  for (; i + 8 <= n; i += 8) block.eight(i);
+  if (i < n) block.eight(n - 8);
+}
+
+struct CopyOpaque {
+  std::uint32_t* __restrict dst;
+  const std::uint32_t* __restrict src;
+  void one(int i) const {
     const std::uint32_t t = src[i];
     dst[i] = (t >> 24) ? t : dst[i];
   }
+  void eight(int b) const {
+    std::uint32_t* __restrict d = dst + b;
+    const std::uint32_t* __restrict s = src + b;
+    for (int i = 0; i < 8; ++i) {
+      const std::uint32_t t = s[i];
+      d[i] = (t >> 24) ? t : d[i];
+    }
+  }
+};
+
+QB_WIDE_LOOP void copyOpaque(std::uint32_t* __restrict dst, const std::uint32_t* __restrict src, int n) {
+  inBlocks(n, CopyOpaque{dst, src});
 }
 
 // out[i] = row[cols[i]]: one texel row spread over the pixel columns that show it.
@@ -197,9 +277,12 @@ QB_WIDE_LOOP void sampleOpaque32(std::uint32_t* __restrict dst, const std::uint3
 }  // namespace
 
 bool Canvas::draw(const QuadJob& q) {
-  if (q.sw <= 0 || q.sh <= 0) return false;
   PixelRect bb;
-  if (!bounds(q, bb)) return false;
+  return bounds(q, bb) && draw(q, bb);
+}
+
+bool Canvas::draw(const QuadJob& q, const PixelRect& bb) {
+  if (q.sw <= 0 || q.sh <= 0) return false;
   const double det = static_cast<double>(q.ax.x) * q.ay.y - static_cast<double>(q.ax.y) * q.ay.x;
   if (!(std::fabs(det) > 1e-9)) return false;
   const double dudx = q.ay.y / det, dvdx = -q.ax.y / det;
@@ -216,13 +299,12 @@ bool Canvas::draw(const QuadJob& q) {
   const bool dissolving = q.fade < 1.0f;
   if (dissolving && !(q.fade > 0.0f)) return true;  // fully dissolved: nothing to draw, but on screen
   // The pattern once per texel, not once per pixel it covers.
-  thread_local std::vector<float> noise;
-  if (dissolving) {
-    noise.resize(static_cast<size_t>(q.sw) * static_cast<size_t>(q.sh));
-    for (int v = 0; v < q.sh; ++v)
-      for (int u = 0; u < q.sw; ++u) noise[static_cast<size_t>(v * q.sw + u)] = dissolveNoise(u, v, q.noiseCell, q.seed);
-  }
-  const Shader shade{q, q.fade, std::min(q.edgeWidth, 1.0f - q.fade), dissolving, noise.data()};
+  const Shader shade{q, q.fade, std::min(q.edgeWidth, 1.0f - q.fade), dissolving, dissolving ? dissolvePattern(q) : nullptr};
+  // The rows' ink, when the job brings it for its own rectangle.
+  const TexelInk* ink = q.ink && q.image && q.ink->image == q.image && q.ink->sx == q.sx && q.ink->sy == q.sy &&
+                                q.ink->sw == q.sw && q.ink->sh == q.sh
+                            ? q.ink
+                            : nullptr;
   const bool plain = !dissolving && q.r == 255 && q.g == 255 && q.b == 255 && q.a == 255;
 
   // Texel coordinates at the centre of the bounding box's first pixel.
@@ -266,14 +348,25 @@ bool Canvas::draw(const QuadJob& q) {
         const std::uint32_t* trow = tex + static_cast<size_t>(iv) * texW;
         // The texels with ink, then the pixels that show them.
         int ua = cmin, ub = cmax;
-        while (ua <= ub && !(trow[ua] >> 24)) ++ua;
-        while (ub >= ua && !(trow[ub] >> 24)) --ub;
+        const int inkA = ink ? ink->first[static_cast<size_t>(iv)] : 0, inkB = ink ? ink->last[static_cast<size_t>(iv)] : -1;
+        const bool known = ink && (inkA > inkB || (cmin <= inkA && inkB <= cmax));  // all of the row's ink is in view
+        if (known) {
+          ua = inkA;
+          ub = inkB;
+        } else {
+          while (ua <= ub && !(trow[ua] >> 24)) ++ua;
+          while (ub >= ua && !(trow[ub] >> 24)) --ub;
+        }
         lo = 0;
         hi = -1;
         if (ua <= ub) {
-          std::uint32_t partial = 0;  // alpha + 1 is 1 or 256 only for clear and opaque texels
-          for (int u = ua; u <= ub; ++u) partial |= ((trow[u] >> 24) + 1u) & 0xFEu;
-          binary = partial == 0;
+          if (known) {
+            binary = ink->binary[static_cast<size_t>(iv)] != 0;
+          } else {
+            std::uint32_t partial = 0;  // alpha + 1 is 1 or 256 only for clear and opaque texels
+            for (int u = ua; u <= ub; ++u) partial |= ((trow[u] >> 24) + 1u) & 0xFEu;
+            binary = partial == 0;
+          }
           const auto first = ascending ? std::lower_bound(cols.begin(), cols.end(), ua)
                                        : std::lower_bound(cols.begin(), cols.end(), ub, std::greater<int>());
           const auto last = ascending ? std::upper_bound(cols.begin(), cols.end(), ub)
@@ -318,8 +411,8 @@ bool Canvas::draw(const QuadJob& q) {
   const auto fix = [one](double x) { return static_cast<std::int64_t>(floorOf(x * one + 0.5)); };
   const std::int64_t du = fix(dudx), dv = fix(dvdx);
   // A plain picture whose texels are all opaque or clear needs no branch per pixel.
-  bool binary = plain;
-  for (int v = 0; binary && v < q.sh; ++v)
+  bool binary = plain && (!ink || ink->allBinary);
+  for (int v = 0; binary && !ink && v < q.sh; ++v)
     for (int u = 0; u <= maxU; ++u)
       if ((((tex[static_cast<size_t>(v) * texW + static_cast<size_t>(u)] >> 24) + 1u) & 0xFEu) != 0u) {
         binary = false;
