@@ -103,13 +103,19 @@ std::shared_ptr<const TexelInk> TexelInk::of(const AtlasImage& img, int sx, int 
   ink->first.assign(static_cast<size_t>(std::max(0, sh)), sw);
   ink->last.assign(static_cast<size_t>(std::max(0, sh)), -1);
   ink->binary.assign(static_cast<size_t>(std::max(0, sh)), 1);
+  ink->solid.assign(static_cast<size_t>(std::max(0, sh)), 0);
   for (int v = 0; v < sh; ++v) {
     const std::uint32_t* row = img.pixels.data() + static_cast<size_t>(sy + v) * static_cast<size_t>(img.width) + static_cast<size_t>(sx);
     int a = 0, b = sw - 1;
     while (a <= b && !(row[a] >> 24)) ++a;
     while (b >= a && !(row[b] >> 24)) --b;
     std::uint32_t partial = 0;  // alpha + 1 is 1 or 256 only for clear and opaque texels
-    for (int u = a; u <= b; ++u) partial |= ((row[u] >> 24) + 1u) & 0xFEu;
+    bool opaque = a <= b;
+    for (int u = a; u <= b; ++u) {
+      partial |= ((row[u] >> 24) + 1u) & 0xFEu;
+      opaque = opaque && (row[u] >> 24) == 255u;
+    }
+    ink->solid[static_cast<size_t>(v)] = opaque;
     if (a <= b) {
       ink->first[static_cast<size_t>(v)] = a;
       ink->last[static_cast<size_t>(v)] = b;
@@ -340,6 +346,7 @@ bool Canvas::draw(const QuadJob& q, const PixelRect& bb) {
     // Rows that read the same texel row share its pixels, its ends and its kind.
     int rowIv = -1, lo = 0, hi = -1;
     bool binary = true;  // every texel shown is opaque or clear
+    bool solid = false;  // every texel shown is opaque
     const std::uint32_t* src = nullptr;
     for (int r = rLo; r <= rHi; ++r) {
       const int iv = std::clamp(static_cast<int>(v00 + r * dvdy), 0, maxV);
@@ -359,6 +366,8 @@ bool Canvas::draw(const QuadJob& q, const PixelRect& bb) {
         }
         lo = 0;
         hi = -1;
+        // Ink of a whole row that is opaque throughout is opaque in any part of it.
+        solid = ink && ink->solid[static_cast<size_t>(iv)];
         if (ua <= ub) {
           if (known) {
             binary = ink->binary[static_cast<size_t>(iv)] != 0;
@@ -384,6 +393,10 @@ bool Canvas::draw(const QuadJob& q, const PixelRect& bb) {
       }
       if (lo > hi) continue;
       std::uint32_t* dst = &px_[static_cast<size_t>(bb.y0 + r) * static_cast<size_t>(w_) + static_cast<size_t>(bb.x0 + kLo)];
+      if (plain && solid) {
+        std::memcpy(dst + lo, src + lo, static_cast<size_t>(hi - lo + 1) * sizeof(std::uint32_t));
+        continue;
+      }
       if (plain && binary) {
         copyOpaque(dst + lo, src + lo, hi - lo + 1);
         continue;

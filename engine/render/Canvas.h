@@ -28,6 +28,7 @@ struct TexelInk {
   int sx = 0, sy = 0, sw = 0, sh = 0;     ///< the rectangle described, texels
   std::vector<std::int32_t> first, last;  ///< per row: first and last texel with ink (first > last: none)
   std::vector<std::uint8_t> binary;       ///< per row: every texel from first to last opaque or clear
+  std::vector<std::uint8_t> solid;        ///< per row: every texel from first to last opaque (and some ink)
   bool allBinary = true;                  ///< every texel of the rectangle opaque or clear
   /// The ink of one rectangle of an image (which must lie inside it).
   static std::shared_ptr<const TexelInk> of(const AtlasImage& img, int sx, int sy, int sw, int sh);
