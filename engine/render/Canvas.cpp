@@ -16,15 +16,24 @@ namespace {
 
 // Whole numbers above and below x: std::ceil and std::floor without their rounding-mode
 // machinery, the same for every value they are used on here (the sign of a zero aside).
+// The step is added as a number, not chosen by a branch: which way it goes is as good as random
+// from row to row, and a mispredicted branch costs more than the add.
 inline double ceilOf(double x) {
   if (!(std::fabs(x) < 1e15)) return std::ceil(x);
   const double t = static_cast<double>(static_cast<long long>(x));
-  return t < x ? t + 1.0 : t;
+  return t + static_cast<double>(t < x);
 }
 inline double floorOf(double x) {
   if (!(std::fabs(x) < 1e15)) return std::floor(x);
   const double t = static_cast<double>(static_cast<long long>(x));
-  return t > x ? t - 1.0 : t;
+  return t - static_cast<double>(t > x);
+}
+
+// Narrows [kLo, kHi] to [kmin, kmax] (whole numbers); false when nothing is left.
+inline bool narrowTo(double kmin, double kmax, int& kLo, int& kHi) {
+  if (kmin > static_cast<double>(kLo)) kLo = kmin > 1e9 ? 1000000000 : static_cast<int>(kmin);
+  if (kmax < static_cast<double>(kHi)) kHi = kmax < -1e9 ? -1000000000 : static_cast<int>(kmax);
+  return kLo <= kHi;
 }
 
 // Narrows [kLo, kHi] to the whole k with lo <= a + k * b < hi. False when nothing is left.
@@ -54,9 +63,42 @@ inline bool narrowSpan(double a, double b, double ib, double lo, double hi, int&
     kmax = edge(lo - a, eps, false);
     kmin = edge(hi - a, eps, false) + 1.0;
   }
-  if (kmin > static_cast<double>(kLo)) kLo = kmin > 1e9 ? 1000000000 : static_cast<int>(kmin);
-  if (kmax < static_cast<double>(kHi)) kHi = kmax < -1e9 ? -1000000000 : static_cast<int>(kmax);
-  return kLo <= kHi;
+  return narrowTo(kmin, kmax, kLo, kHi);
+}
+
+// narrowSpan for every row of a turned picture at once, for one of its two texel coordinates:
+// a + r * da on row r, b along the row (|b| at least 1e-12). The same sums in the same order, so
+// the same numbers; the whole numbers near them come from adding and taking away 1.5 * 2^52
+// (exact below 2^51) rather than from conversions, so the loop has no branch and the compiler
+// works several rows at once. ok[r] is 0 where a row needs narrowSpan's own slower answer.
+QB_WIDE_LOOP void rowSpans(double* __restrict kmin, double* __restrict kmax, double* __restrict ok, int rows, double a0, double da,
+                           double b, double ib, double hi) {
+  constexpr double eps = 1e-4, lo = 0.0, magic = 6755399441055744.0;  // 1.5 * 2^52
+  if (b > 0.0) {
+    for (int r = 0; r < rows; ++r) {
+      const double a = a0 + static_cast<double>(r) * da;
+      const double x1 = (lo - a) * ib + -eps, x2 = (hi - a) * ib + -eps;
+      const double m1 = 1e-9 * (1.0 + std::fabs(x1)), m2 = 1e-9 * (1.0 + std::fabs(x2));
+      const double y1 = x1 - m1, y2 = x2 - m2;
+      const double n1 = (y1 + magic) - magic, n2 = (y2 + magic) - magic;  // nearest whole numbers
+      const double e1 = n1 + (n1 < y1 ? 1.0 : 0.0), e2 = n2 + (n2 < y2 ? 1.0 : 0.0);  // ceilings
+      kmin[r] = e1;
+      kmax[r] = e2 - 1.0;
+      ok[r] = std::fabs(y1) < 1e15 && std::fabs(y2) < 1e15 && e1 >= x1 + m1 && e2 >= x2 + m2 ? 1.0 : 0.0;
+    }
+  } else {
+    for (int r = 0; r < rows; ++r) {
+      const double a = a0 + static_cast<double>(r) * da;
+      const double x1 = (lo - a) * ib + eps, x2 = (hi - a) * ib + eps;
+      const double m1 = 1e-9 * (1.0 + std::fabs(x1)), m2 = 1e-9 * (1.0 + std::fabs(x2));
+      const double y1 = x1 + m1, y2 = x2 + m2;
+      const double n1 = (y1 + magic) - magic, n2 = (y2 + magic) - magic;
+      const double e1 = n1 - (n1 > y1 ? 1.0 : 0.0), e2 = n2 - (n2 > y2 ? 1.0 : 0.0);  // floors
+      kmax[r] = e1;
+      kmin[r] = e2 + 1.0;
+      ok[r] = std::fabs(y1) < 1e15 && std::fabs(y2) < 1e15 && e1 <= x1 - m1 && e2 <= x2 - m2 ? 1.0 : 0.0;
+    }
+  }
 }
 
 // The dissolve pattern: soft blobs with a little per-texel grain, in [0, 1).
@@ -432,10 +474,31 @@ bool Canvas::draw(const QuadJob& q, const PixelRect& bb) {
         break;
       }
   const double idudx = 1.0 / dudx, idvdx = 1.0 / dvdx;
+  // Every row's span first, several rows at a time; a row they cannot settle asks narrowSpan.
+  const int rows = bb.y1 - bb.y0;
+  const bool batch = std::fabs(dudx) >= 1e-12 && std::fabs(dvdx) >= 1e-12;
+  thread_local std::vector<double> spans;
+  double *uMin = nullptr, *uMax = nullptr, *uOk = nullptr, *vMin = nullptr, *vMax = nullptr, *vOk = nullptr;
+  if (batch) {
+    spans.resize(static_cast<size_t>(rows) * 6u);
+    uMin = spans.data();
+    uMax = uMin + rows;
+    uOk = uMax + rows;
+    vMin = uOk + rows;
+    vMax = vMin + rows;
+    vOk = vMax + rows;
+    rowSpans(uMin, uMax, uOk, rows, u00, dudy, dudx, idudx, sw);
+    rowSpans(vMin, vMax, vOk, rows, v00, dvdy, dvdx, idvdx, sh);
+  }
   for (int y = bb.y0; y < bb.y1; ++y) {
-    const double u0 = u00 + (y - bb.y0) * dudy, v0 = v00 + (y - bb.y0) * dvdy;
+    const int r = y - bb.y0;
+    const double u0 = u00 + r * dudy, v0 = v00 + r * dvdy;
     int kLo = 0, kHi = bb.x1 - bb.x0 - 1;
-    if (!narrowSpan(u0, dudx, idudx, 0.0, sw, kLo, kHi) || !narrowSpan(v0, dvdx, idvdx, 0.0, sh, kLo, kHi)) continue;
+    if (batch && uOk[r] != 0.0 && vOk[r] != 0.0) {
+      if (!narrowTo(uMin[r], uMax[r], kLo, kHi) || !narrowTo(vMin[r], vMax[r], kLo, kHi)) continue;
+    } else if (!narrowSpan(u0, dudx, idudx, 0.0, sw, kLo, kHi) || !narrowSpan(v0, dvdx, idvdx, 0.0, sh, kLo, kHi)) {
+      continue;
+    }
     std::uint32_t* dst = &px_[static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(bb.x0 + kLo)];
     const int n = kHi - kLo + 1;
     const std::int64_t uf = fix(u0 + kLo * dudx), vf = fix(v0 + kLo * dvdx);
