@@ -1,6 +1,7 @@
 #include "engine/render/Canvas.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -136,7 +137,9 @@ const float* dissolvePattern(const QuadJob& q) {
 }  // namespace
 
 std::shared_ptr<const TexelInk> TexelInk::of(const AtlasImage& img, int sx, int sy, int sw, int sh) {
+  static std::atomic<std::uint64_t> lastId{0};
   auto ink = std::make_shared<TexelInk>();
+  ink->id = ++lastId;
   ink->image = &img;
   ink->sx = sx;
   ink->sy = sy;
@@ -324,6 +327,54 @@ QB_WIDE_LOOP void sampleOpaque32(std::uint32_t* __restrict dst, const std::uint3
 
 }  // namespace
 
+namespace {
+
+// Spread rows kept from earlier draws: for one picture (its ink's id), scale and texel phase,
+// the texel column of each pixel column and, per texel row once spread, its pixels and ends.
+constexpr size_t kKeptSpreadPixels = 16384;  // bigger pictures are spread afresh each time
+struct SpreadRows {
+  std::uint64_t inkId = 0;
+  std::int64_t duFix = 0, uStart = 0;
+  int n = 0;
+  std::uint32_t epoch = 0;  // bumped whenever the slot takes another picture
+  std::vector<int> cols;
+  std::vector<std::uint32_t> pixels;  // texel row iv at [iv * n, iv * n + n)
+  std::vector<int> lo, hi;            // per texel row, valid where stamp equals epoch
+  std::vector<std::uint32_t> stamp;
+  std::vector<std::uint8_t> binary;
+  bool has(int iv) const { return stamp[static_cast<size_t>(iv)] == epoch; }
+};
+
+// The slot for a picture, scale and phase; `fresh` when it held something else.
+SpreadRows& spreadRowsFor(std::uint64_t inkId, std::int64_t duFix, std::int64_t uStart, int n, int rows, bool& fresh) {
+  thread_local SpreadRows kept[64];
+  std::uint64_t h = inkId * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(uStart) * 0xC2B2AE3D27D4EB4Full ^
+                    static_cast<std::uint64_t>(duFix) * 0x165667B19E3779F9ull ^ static_cast<std::uint64_t>(n);
+  h ^= h >> 29;
+  SpreadRows& s = kept[h & 63u];
+  fresh = !(s.inkId == inkId && s.duFix == duFix && s.uStart == uStart && s.n == n);
+  if (!fresh) return s;
+  s.inkId = inkId;
+  s.duFix = duFix;
+  s.uStart = uStart;
+  s.n = n;
+  if (++s.epoch == 0) {  // after 2^32 pictures: forget every stamp rather than trust an old one
+    std::fill(s.stamp.begin(), s.stamp.end(), 0u);
+    s.epoch = 1;
+  }
+  const size_t need = static_cast<size_t>(rows);
+  if (s.stamp.size() < need) {
+    s.lo.resize(need);
+    s.hi.resize(need);
+    s.binary.resize(need);
+    s.stamp.resize(need, 0u);
+  }
+  if (s.pixels.size() < need * static_cast<size_t>(n)) s.pixels.resize(need * static_cast<size_t>(n));
+  return s;
+}
+
+}  // namespace
+
 bool Canvas::draw(const QuadJob& q) {
   PixelRect bb;
   return bounds(q, bb) && draw(q, bb);
@@ -374,16 +425,28 @@ bool Canvas::draw(const QuadJob& q, const PixelRect& bb) {
     // one way only (right to left when flipped), so the pixels showing a span of texels are found
     // by bisection.
     const int n = kHi - kLo + 1;
-    thread_local std::vector<int> cols;
-    thread_local std::vector<std::uint32_t> rowTexels;
-    cols.resize(static_cast<size_t>(n));
-    std::int64_t uf = uStart;
-    for (int k = 0; k < n; ++k, uf += duFix) cols[static_cast<size_t>(k)] = std::clamp(static_cast<int>(uf >> 16), 0, maxU);
-    const bool ascending = duFix >= 0;
-    const int cmin = std::min(cols.front(), cols.back()), cmax = std::max(cols.front(), cols.back());
     // One texel per pixel, left to right: the texel row itself serves as the pixel row.
     const bool direct = safe && duFix == 65536;
-    if (!direct) rowTexels.resize(static_cast<size_t>(n));
+    // A picture drawn again at the same scale and texel phase (the tiles of a wall, a crowd of
+    // one monster) shows the same spread rows: keep them with the columns that made them.
+    // Only pictures placed on whole pixels at a whole-number scale come back at the same phase.
+    const auto whole = [](float x) { return std::fabs(x) < 1e6f && x == static_cast<float>(static_cast<int>(x)); };
+    bool fresh = true;
+    SpreadRows* kept = !direct && ink && whole(q.ax.x) && whole(q.ay.y) && whole(q.origin.x) && whole(q.origin.y) &&
+                               static_cast<size_t>(n) * static_cast<size_t>(q.sh) <= kKeptSpreadPixels
+                           ? &spreadRowsFor(ink->id, duFix, uStart, n, q.sh, fresh)
+                           : nullptr;
+    thread_local std::vector<int> ownCols;
+    thread_local std::vector<std::uint32_t> rowTexels;
+    std::vector<int>& cols = kept ? kept->cols : ownCols;
+    if (fresh) {
+      cols.resize(static_cast<size_t>(n));
+      std::int64_t uf = uStart;
+      for (int k = 0; k < n; ++k, uf += duFix) cols[static_cast<size_t>(k)] = std::clamp(static_cast<int>(uf >> 16), 0, maxU);
+    }
+    const bool ascending = duFix >= 0;
+    const int cmin = std::min(cols.front(), cols.back()), cmax = std::max(cols.front(), cols.back());
+    if (!direct && !kept) rowTexels.resize(static_cast<size_t>(n));
 
     // Rows that read the same texel row share its pixels, its ends and its kind.
     int rowIv = -1, lo = 0, hi = -1;
@@ -394,43 +457,58 @@ bool Canvas::draw(const QuadJob& q, const PixelRect& bb) {
       const int iv = std::clamp(static_cast<int>(v00 + r * dvdy), 0, maxV);
       if (iv != rowIv) {
         rowIv = iv;
-        const std::uint32_t* trow = tex + static_cast<size_t>(iv) * texW;
-        // The texels with ink, then the pixels that show them.
-        int ua = cmin, ub = cmax;
-        const int inkA = ink ? ink->first[static_cast<size_t>(iv)] : 0, inkB = ink ? ink->last[static_cast<size_t>(iv)] : -1;
-        const bool known = ink && (inkA > inkB || (cmin <= inkA && inkB <= cmax));  // all of the row's ink is in view
-        if (known) {
-          ua = inkA;
-          ub = inkB;
-        } else {
-          while (ua <= ub && !(trow[ua] >> 24)) ++ua;
-          while (ub >= ua && !(trow[ub] >> 24)) --ub;
-        }
-        lo = 0;
-        hi = -1;
         // Ink of a whole row that is opaque throughout is opaque in any part of it.
         solid = ink && ink->solid[static_cast<size_t>(iv)];
-        if (ua <= ub) {
-          if (known) {
-            binary = ink->binary[static_cast<size_t>(iv)] != 0;
-          } else {
-            std::uint32_t partial = 0;  // alpha + 1 is 1 or 256 only for clear and opaque texels
-            for (int u = ua; u <= ub; ++u) partial |= ((trow[u] >> 24) + 1u) & 0xFEu;
-            binary = partial == 0;
-          }
-          const auto first = ascending ? std::lower_bound(cols.begin(), cols.end(), ua)
-                                       : std::lower_bound(cols.begin(), cols.end(), ub, std::greater<int>());
-          const auto last = ascending ? std::upper_bound(cols.begin(), cols.end(), ub)
-                                      : std::upper_bound(cols.begin(), cols.end(), ua, std::greater<int>());
-          lo = static_cast<int>(first - cols.begin());
-          hi = static_cast<int>(last - cols.begin()) - 1;
-        }
-        if (lo > hi) continue;
-        if (direct) {
-          src = trow + cols[0];
+        if (kept && kept->has(iv)) {
+          lo = kept->lo[static_cast<size_t>(iv)];
+          hi = kept->hi[static_cast<size_t>(iv)];
+          binary = kept->binary[static_cast<size_t>(iv)] != 0;
+          src = kept->pixels.data() + static_cast<size_t>(iv) * static_cast<size_t>(n);
+          if (lo > hi) continue;
         } else {
-          gatherTexels(rowTexels.data() + lo, trow, cols.data() + lo, hi - lo + 1);
-          src = rowTexels.data();
+          const std::uint32_t* trow = tex + static_cast<size_t>(iv) * texW;
+          // The texels with ink, then the pixels that show them.
+          int ua = cmin, ub = cmax;
+          const int inkA = ink ? ink->first[static_cast<size_t>(iv)] : 0, inkB = ink ? ink->last[static_cast<size_t>(iv)] : -1;
+          const bool known = ink && (inkA > inkB || (cmin <= inkA && inkB <= cmax));  // all of the row's ink is in view
+          if (known) {
+            ua = inkA;
+            ub = inkB;
+          } else {
+            while (ua <= ub && !(trow[ua] >> 24)) ++ua;
+            while (ub >= ua && !(trow[ub] >> 24)) --ub;
+          }
+          lo = 0;
+          hi = -1;
+          if (ua <= ub) {
+            if (known) {
+              binary = ink->binary[static_cast<size_t>(iv)] != 0;
+            } else {
+              std::uint32_t partial = 0;  // alpha + 1 is 1 or 256 only for clear and opaque texels
+              for (int u = ua; u <= ub; ++u) partial |= ((trow[u] >> 24) + 1u) & 0xFEu;
+              binary = partial == 0;
+            }
+            const auto first = ascending ? std::lower_bound(cols.begin(), cols.end(), ua)
+                                         : std::lower_bound(cols.begin(), cols.end(), ub, std::greater<int>());
+            const auto last = ascending ? std::upper_bound(cols.begin(), cols.end(), ub)
+                                        : std::upper_bound(cols.begin(), cols.end(), ua, std::greater<int>());
+            lo = static_cast<int>(first - cols.begin());
+            hi = static_cast<int>(last - cols.begin()) - 1;
+          }
+          if (kept) {
+            kept->lo[static_cast<size_t>(iv)] = lo;
+            kept->hi[static_cast<size_t>(iv)] = hi;
+            kept->binary[static_cast<size_t>(iv)] = binary;
+            kept->stamp[static_cast<size_t>(iv)] = kept->epoch;
+          }
+          if (lo > hi) continue;
+          if (direct) {
+            src = trow + cols[0];
+          } else {
+            std::uint32_t* spread = kept ? kept->pixels.data() + static_cast<size_t>(iv) * static_cast<size_t>(n) : rowTexels.data();
+            gatherTexels(spread + lo, trow, cols.data() + lo, hi - lo + 1);
+            src = spread;
+          }
         }
       }
       if (lo > hi) continue;

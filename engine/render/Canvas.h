@@ -24,13 +24,15 @@ struct PixelRect {
 /// Where each texel row of a picture's source rectangle has ink (alpha above 0), worked out once
 /// per sprite frame so that a draw need not look for it.
 struct TexelInk {
+  std::uint64_t id = 0;                   ///< unique per ink made: pictures drawn before are known by it
   const AtlasImage* image = nullptr;
   int sx = 0, sy = 0, sw = 0, sh = 0;     ///< the rectangle described, texels
   std::vector<std::int32_t> first, last;  ///< per row: first and last texel with ink (first > last: none)
   std::vector<std::uint8_t> binary;       ///< per row: every texel from first to last opaque or clear
   std::vector<std::uint8_t> solid;        ///< per row: every texel from first to last opaque (and some ink)
   bool allBinary = true;                  ///< every texel of the rectangle opaque or clear
-  /// The ink of one rectangle of an image (which must lie inside it).
+  /// The ink of one rectangle of an image (which must lie inside it, and not change while the
+  /// ink is in use).
   static std::shared_ptr<const TexelInk> of(const AtlasImage& img, int sx, int sy, int sw, int sh);
 };
 

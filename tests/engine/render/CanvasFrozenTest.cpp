@@ -195,5 +195,35 @@ TEST(CanvasFrozen, RandomJobsMatchTheOldRasteriser) {
   EXPECT_EQ(bad, 0) << "first bad case " << worst;
 }
 
+// A wall of tiles at whole-pixel places and a whole-number scale, as a tile layer draws them:
+// the same pictures again and again at one phase (the rasteriser keeps their spread rows), some
+// mirrored, some cut by the canvas edges, two scales in turn.
+TEST(CanvasFrozen, RepeatedPicturesMatchTheOldRasteriser) {
+  const Sheet sheet;
+  std::vector<std::uint32_t> ref(static_cast<size_t>(kCanvasW * kCanvasH));
+  paintBack(ref);
+  Canvas canvas;
+  canvas.resize(kCanvasW, kCanvasH);
+  std::copy(ref.begin(), ref.end(), canvas.data());
+  const int pictures[] = {0, 2, 3, 1, 5};
+  for (int pass = 0; pass < 3; ++pass)
+    for (int row = -1; row < 4; ++row)
+      for (int col = -1; col < 5; ++col) {
+        const int i = (row * 7 + col * 3 + pass) & 7;
+        const int rect = pictures[i % 5];
+        const float s = pass == 1 ? 2.0f : 3.0f;
+        const bool flip = i >= 5;
+        QuadJob q = jobOf(sheet, rect, Vec2(static_cast<float>(col * 16 + (flip ? 48 : 0) - 5), static_cast<float>(row * 14 - 3)),
+                          Vec2(flip ? -s : s, 0.0f), Vec2(0.0f, s));
+        q.ink = sheet.inks[static_cast<size_t>(rect)].get();
+        frozenDraw(ref.data(), kCanvasW, kCanvasH, q);
+        canvas.draw(q);
+      }
+  int bad = 0;
+  for (int i = 0; i < kCanvasW * kCanvasH; ++i)
+    if (canvas.data()[i] != ref[static_cast<size_t>(i)]) ++bad;
+  EXPECT_EQ(bad, 0);
+}
+
 }  // namespace
 }  // namespace qb::test
