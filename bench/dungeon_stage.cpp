@@ -3,9 +3,14 @@
 //  - Stage7Assembly: the compute of all room creations of a stage 7 (about 90 rooms) under
 //    30 ms in total (counter room_builds_ms), and no frame during growth over 4 ms of game code
 //    (worst_frame_ms: a whole frame without drawing: scripts, physics and triggers).
-//  - FinishedStageStep/K: one 0.02 s frame (one physics step, no drawing) of a finished stage
-//    K with the character in the entry room; stage 7 within 1.1 times stage 1, since sleeping
-//    monsters and finished spawn points cost nothing.
+//  - FinishedStageStep/K/quiet: one 0.02 s frame (one physics step, no drawing) of a finished
+//    stage K with the character in the entry room. With quiet:1 the monsters whose spots lie
+//    within reach of the character's wake area are taken away first, so both stages hold the
+//    same around the character and only the stage's size differs: stage 7 within 1.1 times
+//    stage 1, since sleeping monsters and finished spawn points cost nothing. quiet:0 is the
+//    stage as it stands (stage 7 places more monsters, and near ones wake and fight).
+//  - QuietStageFrame/K: a whole drawn 60 Hz frame (simulation, world, HUD) of the same quiet
+//    stage K: stage 7 within 1.1 times stage 1.
 //  - DrawRoomView/K: one drawn frame of a finished stage K's entry room view, and of the
 //    training room (K = 0); stage 7 within 1.2 times the training room (off-screen rooms are
 //    culled).
@@ -13,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 
 #include "engine/app/EngineHost.h"
@@ -27,7 +33,9 @@
 #include "engine/render/RenderSystem.h"
 #include "game/GameRegistration.h"
 #include "game/dungeon/Dungeon1_Template.h"
+#include "game/dungeon/SpawnMonster.h"
 #include "game/dungeon/StageReport.h"
+#include "game/player/Player.h"
 
 namespace {
 
@@ -85,10 +93,34 @@ void BM_Stage7Assembly(benchmark::State& state) {
 }
 BENCHMARK(BM_Stage7Assembly)->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// Takes away the monster spots (with their monsters) within the wake area and a margin.
+void clearMonstersNear(qb::World& world, qb::Vec2 at) {
+  constexpr float kHalfW = 4.5f + 2.0f, kHalfH = 3.0f + 2.0f;  // the Eye's 9 x 6 units, and 2 more
+  for (game::SpawnMonster* s : world.findObjectsOfType<game::SpawnMonster>()) {
+    const qb::Vec3 p = s->transform().position();
+    if (std::fabs(p.x - at.x) > kHalfW || std::fabs(p.y - at.y) > kHalfH) continue;
+    if (qb::GameObject* m = s->monster.get()) world.destroy(m);
+    world.destroy(&s->gameObject());
+  }
+}
+
+// The character's surroundings emptied of monsters (see clearMonstersNear); false without a character.
+bool quieten(qb::World& world) {
+  const game::Player* player = game::Player::Instance.get();
+  if (!player) return false;
+  const qb::Vec3 p = player->transform().position();
+  clearMonstersNear(world, qb::Vec2(p.x, p.y));
+  return true;
+}
+
 void BM_FinishedStageStep(benchmark::State& state) {
   auto host = makeHost();
   qb::World& world = host->world();
   const game::StageReport r = game::assembleStage(*host, static_cast<int>(state.range(0)), 42);
+  if (state.range(1) != 0 && !quieten(world)) {
+    state.SkipWithError("no player in the dungeon scene");
+    return;
+  }
   for (int i = 0; i < 50; ++i) world.tick(0.02f);  // let the room settle
   for (auto _ : state) measuredTick(world, 0.02f);
   state.counters["rooms"] = r.standing;
@@ -100,7 +132,26 @@ void BM_FinishedStageStep(benchmark::State& state) {
   world.clear();
 }
 // A fixed count, so that every run (and an instruction count) covers the same 60 s of game time.
-BENCHMARK(BM_FinishedStageStep)->Arg(1)->Arg(7)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FinishedStageStep)
+    ->ArgNames({"stage", "quiet"})
+    ->ArgsProduct({{1, 7}, {0, 1}})
+    ->Iterations(3000)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_QuietStageFrame(benchmark::State& state) {
+  auto host = makeHost();
+  qb::World& world = host->world();
+  game::assembleStage(*host, static_cast<int>(state.range(0)), 42);
+  if (!quieten(world)) {
+    state.SkipWithError("no player in the dungeon scene");
+    return;
+  }
+  host->render().setDrawOnDemand(false);
+  for (int i = 0; i < 60; ++i) world.tick(1.0f / 60.0f);  // the room settles
+  for (auto _ : state) measuredTick(world, 1.0f / 60.0f);
+  world.clear();
+}
+BENCHMARK(BM_QuietStageFrame)->Arg(1)->Arg(7)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawRoomView(benchmark::State& state) {
   auto host = makeHost();

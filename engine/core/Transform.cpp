@@ -38,9 +38,13 @@ void Transform::list() {
 }
 
 Mat4 Transform::localMatrix() const {
-  Mat4 m = glm::translate(Mat4(1.0f), localPos_);
-  m = m * glm::mat4_cast(localRotation());
-  return glm::scale(m, localScale_);
+  if (!localCached_) {
+    Mat4 m = glm::translate(Mat4(1.0f), localPos_);
+    m = m * glm::mat4_cast(localRotation());
+    localCache_ = glm::scale(m, localScale_);
+    localCached_ = true;
+  }
+  return localCache_;
 }
 
 Mat4 Transform::worldMatrix() const {

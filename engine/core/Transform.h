@@ -106,9 +106,14 @@ class Transform {
   bool hasRenderOverride_ = false;
   Vec3 renderPos_{0.0f};
   Quat renderRot_{1.0f, 0.0f, 0.0f, 0.0f};
+  // The local matrix, worked out again only after a change: most objects of a stage never move,
+  // and drawing asks for every visible one's matrix each frame.
+  mutable Mat4 localCache_{1.0f};
+  mutable bool localCached_ = false;
   Mat4 localMatrix() const;
   void changed() {
     ++version_;
+    localCached_ = false;
     noteChange();
   }
   void list();

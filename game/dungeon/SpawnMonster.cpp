@@ -14,13 +14,14 @@ void SpawnMonster::start() {
   Dungeon1_Template* gen = Dungeon1_Template::instance.get();
   ItemAsset* assets = ItemAsset::Instance.get();
   if (!gen || !assets) return;
-  // Index 2 on the first draw leaves the spot empty; the second draw picks the monster.
-  if (gen->getIDMonster() == 2) {
+  // Index 2 on the first draw leaves the spot empty; the second draw picks the monster. A named
+  // monster takes no draw, so the stage's other spots draw as they would without it.
+  if (fixedMonster < 0 && gen->getIDMonster() == 2) {
     gen->noteMonster(-1);
     world().destroy(&gameObject());
     return;
   }
-  const int k = gen->getIDMonster();
+  const int k = fixedMonster >= 0 ? fixedMonster : gen->getIDMonster();
   if (k < 0 || k >= static_cast<int>(assets->Monster.size()) || !assets->Monster[k]) {
     qb::log::error("monster spawn point '", gameObject().name(), "': no monster template ", k, " in the registry");
     return;
@@ -55,6 +56,8 @@ void SpawnMonster::onDestroy() {
   if (m && !m->activeSelf() && !m->destroyPending()) world().destroy(m);
 }
 
-void registerSpawnMonsterClass(qb::ComponentRegistry& registry) { registry.add<SpawnMonster>("SpawnMonster"); }
+void registerSpawnMonsterClass(qb::ComponentRegistry& registry) {
+  registry.add<SpawnMonster>("SpawnMonster").field("fixedMonster", &SpawnMonster::fixedMonster);
+}
 
 }  // namespace game
