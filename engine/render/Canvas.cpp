@@ -331,7 +331,7 @@ namespace {
 
 // Spread rows kept from earlier draws: for one picture (its ink's id), scale and texel phase,
 // the texel column of each pixel column and, per texel row once spread, its pixels and ends.
-constexpr size_t kKeptSpreadPixels = 16384;  // bigger pictures are spread afresh each time
+constexpr size_t kKeptSpreadPixels = 4096;  // bigger pictures are spread afresh each time (at most 1 MiB kept)
 struct SpreadRows {
   std::uint64_t inkId = 0;
   std::int64_t duFix = 0, uStart = 0;
