@@ -145,10 +145,7 @@ std::shared_ptr<const TexelInk> TexelInk::of(const AtlasImage& img, int sx, int 
   ink->sy = sy;
   ink->sw = sw;
   ink->sh = sh;
-  ink->first.assign(static_cast<size_t>(std::max(0, sh)), sw);
-  ink->last.assign(static_cast<size_t>(std::max(0, sh)), -1);
-  ink->binary.assign(static_cast<size_t>(std::max(0, sh)), 1);
-  ink->solid.assign(static_cast<size_t>(std::max(0, sh)), 0);
+  ink->rows.resize(static_cast<size_t>(std::max(0, sh)));
   for (int v = 0; v < sh; ++v) {
     const std::uint32_t* row = img.pixels.data() + static_cast<size_t>(sy + v) * static_cast<size_t>(img.width) + static_cast<size_t>(sx);
     int a = 0, b = sw - 1;
@@ -160,12 +157,12 @@ std::shared_ptr<const TexelInk> TexelInk::of(const AtlasImage& img, int sx, int 
       partial |= ((row[u] >> 24) + 1u) & 0xFEu;
       opaque = opaque && (row[u] >> 24) == 255u;
     }
-    ink->solid[static_cast<size_t>(v)] = opaque;
-    if (a <= b) {
-      ink->first[static_cast<size_t>(v)] = a;
-      ink->last[static_cast<size_t>(v)] = b;
+    if (a > b) {
+      a = sw;
+      b = -1;
     }
-    ink->binary[static_cast<size_t>(v)] = partial == 0;
+    ink->rows[static_cast<size_t>(v)] = {static_cast<std::int16_t>(a), static_cast<std::int16_t>(b), static_cast<std::uint8_t>(partial == 0),
+                                         static_cast<std::uint8_t>(opaque)};
     if (partial) ink->allBinary = false;
   }
   return ink;
@@ -331,7 +328,7 @@ namespace {
 
 // Spread rows kept from earlier draws: for one picture (its ink's id), scale and texel phase,
 // the texel column of each pixel column and, per texel row once spread, its pixels and ends.
-constexpr size_t kKeptSpreadPixels = 4096;  // bigger pictures are spread afresh each time (at most 1 MiB kept)
+constexpr size_t kKeptSpreadPixels = 4096;  // bigger pictures are spread afresh each time (at most 512 KiB kept)
 struct SpreadRows {
   std::uint64_t inkId = 0;
   std::int64_t duFix = 0, uStart = 0;
@@ -347,11 +344,11 @@ struct SpreadRows {
 
 // The slot for a picture, scale and phase; `fresh` when it held something else.
 SpreadRows& spreadRowsFor(std::uint64_t inkId, std::int64_t duFix, std::int64_t uStart, int n, int rows, bool& fresh) {
-  thread_local SpreadRows kept[64];
+  thread_local SpreadRows kept[32];
   std::uint64_t h = inkId * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(uStart) * 0xC2B2AE3D27D4EB4Full ^
                     static_cast<std::uint64_t>(duFix) * 0x165667B19E3779F9ull ^ static_cast<std::uint64_t>(n);
   h ^= h >> 29;
-  SpreadRows& s = kept[h & 63u];
+  SpreadRows& s = kept[h & 31u];
   fresh = !(s.inkId == inkId && s.duFix == duFix && s.uStart == uStart && s.n == n);
   if (!fresh) return s;
   s.inkId = inkId;
@@ -458,7 +455,7 @@ bool Canvas::draw(const QuadJob& q, const PixelRect& bb) {
       if (iv != rowIv) {
         rowIv = iv;
         // Ink of a whole row that is opaque throughout is opaque in any part of it.
-        solid = ink && ink->solid[static_cast<size_t>(iv)];
+        solid = ink && ink->rows[static_cast<size_t>(iv)].solid;
         if (kept && kept->has(iv)) {
           lo = kept->lo[static_cast<size_t>(iv)];
           hi = kept->hi[static_cast<size_t>(iv)];
@@ -469,7 +466,7 @@ bool Canvas::draw(const QuadJob& q, const PixelRect& bb) {
           const std::uint32_t* trow = tex + static_cast<size_t>(iv) * texW;
           // The texels with ink, then the pixels that show them.
           int ua = cmin, ub = cmax;
-          const int inkA = ink ? ink->first[static_cast<size_t>(iv)] : 0, inkB = ink ? ink->last[static_cast<size_t>(iv)] : -1;
+          const int inkA = ink ? ink->rows[static_cast<size_t>(iv)].first : 0, inkB = ink ? ink->rows[static_cast<size_t>(iv)].last : -1;
           const bool known = ink && (inkA > inkB || (cmin <= inkA && inkB <= cmax));  // all of the row's ink is in view
           if (known) {
             ua = inkA;
@@ -482,7 +479,7 @@ bool Canvas::draw(const QuadJob& q, const PixelRect& bb) {
           hi = -1;
           if (ua <= ub) {
             if (known) {
-              binary = ink->binary[static_cast<size_t>(iv)] != 0;
+              binary = ink->rows[static_cast<size_t>(iv)].binary != 0;
             } else {
               std::uint32_t partial = 0;  // alpha + 1 is 1 or 256 only for clear and opaque texels
               for (int u = ua; u <= ub; ++u) partial |= ((trow[u] >> 24) + 1u) & 0xFEu;

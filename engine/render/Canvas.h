@@ -27,9 +27,12 @@ struct TexelInk {
   std::uint64_t id = 0;                   ///< unique per ink made: pictures drawn before are known by it
   const AtlasImage* image = nullptr;
   int sx = 0, sy = 0, sw = 0, sh = 0;     ///< the rectangle described, texels
-  std::vector<std::int32_t> first, last;  ///< per row: first and last texel with ink (first > last: none)
-  std::vector<std::uint8_t> binary;       ///< per row: every texel from first to last opaque or clear
-  std::vector<std::uint8_t> solid;        ///< per row: every texel from first to last opaque (and some ink)
+  struct Row {
+    std::int16_t first, last;  ///< first and last texel with ink (first > last: none)
+    std::uint8_t binary;       ///< every texel from first to last opaque or clear
+    std::uint8_t solid;        ///< every texel from first to last opaque (and some ink)
+  };
+  std::vector<Row> rows;                  ///< one per texel row, top first
   bool allBinary = true;                  ///< every texel of the rectangle opaque or clear
   /// The ink of one rectangle of an image (which must lie inside it, and not change while the
   /// ink is in use).
