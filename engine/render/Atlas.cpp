@@ -8,6 +8,7 @@
 #include "engine/core/Assets.h"
 #include "engine/core/DataError.h"
 #include "engine/core/DataRange.h"
+#include "engine/render/Canvas.h"
 #include "engine/core/Log.h"
 
 namespace qb {
@@ -111,6 +112,7 @@ std::unique_ptr<Atlas> Atlas::fromJson(const std::string& name, const nlohmann::
         throw DataError(fw + ": \"slice\" insets are wider or taller than the " + std::to_string(sf.w) + "x" +
                         std::to_string(sf.h) + " frame");
       for (int k = 0; k < 4; ++k) sf.slice[k] = slice[k];
+      sf.ink = TexelInk::of(a->image_, sf.x, sf.y, sf.w, sf.h);
       info.frames.push_back(sf);
     }
     a->sprites_.emplace(it.key(), std::move(info));

@@ -16,6 +16,7 @@
 namespace qb {
 
 class Atlas;
+struct TexelInk;
 
 /// One frame of a sprite: its pixel rectangle in the atlas image and its pivot.
 struct SpriteFrame {
@@ -26,6 +27,7 @@ struct SpriteFrame {
   std::uint32_t seed = 0;          ///< per-sprite value for noise patterns (same for every frame)
   bool sliced = false;             ///< has 9-slice insets (stretchable panels)
   int slice[4] = {0, 0, 0, 0};     ///< left, top, right, bottom insets, pixels
+  std::shared_ptr<const TexelInk> ink;  ///< where its rows have ink, for the rasteriser
   /// World size of the frame, world units.
   Vec2 worldSize() const;
 };

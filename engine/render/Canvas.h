@@ -5,6 +5,7 @@
 // Lit layers are drawn into a transparent canvas first and composed over the scene through a
 // light map (LightMap.h), which may exceed 1 to brighten.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -20,6 +21,24 @@ struct PixelRect {
   void unite(const PixelRect& r);
 };
 
+/// Where each texel row of a picture's source rectangle has ink (alpha above 0), worked out once
+/// per sprite frame so that a draw need not look for it.
+struct TexelInk {
+  std::uint64_t id = 0;                   ///< unique per ink made: pictures drawn before are known by it
+  const AtlasImage* image = nullptr;
+  int sx = 0, sy = 0, sw = 0, sh = 0;     ///< the rectangle described, texels
+  struct Row {
+    std::int16_t first, last;  ///< first and last texel with ink (first > last: none)
+    std::uint8_t binary;       ///< every texel from first to last opaque or clear
+    std::uint8_t solid;        ///< every texel from first to last opaque (and some ink)
+  };
+  std::vector<Row> rows;                  ///< one per texel row, top first
+  bool allBinary = true;                  ///< every texel of the rectangle opaque or clear
+  /// The ink of one rectangle of an image (which must lie inside it, and not change while the
+  /// ink is in use).
+  static std::shared_ptr<const TexelInk> of(const AtlasImage& img, int sx, int sy, int sw, int sh);
+};
+
 /// One picture to draw: texel (u, v) of the source rectangle (u right, v down) lands on the
 /// canvas at origin + u * ax + v * ay (canvas pixels).
 struct QuadJob {
@@ -32,6 +51,7 @@ struct QuadJob {
   float noiseCell = 3.0f;             ///< texels per noise cell
   float edgeWidth = 0.08f;            ///< part of the fade range that glows
   std::uint8_t er = 255, eg = 140, eb = 40;  ///< glow colour
+  const TexelInk* ink = nullptr;      ///< the source rectangle's ink when known; used only if it describes it
 };
 
 class Canvas {
@@ -49,6 +69,8 @@ class Canvas {
   void clear(const PixelRect& r);
   /// Draws a picture; false when it misses the canvas entirely (culled).
   bool draw(const QuadJob& q);
+  /// The same, with `bb` as bounds(q) gave it (true) on a canvas of this size.
+  bool draw(const QuadJob& q, const PixelRect& bb);
   /// Canvas-space bounds of a job, and whether they meet the canvas.
   bool bounds(const QuadJob& q, PixelRect& out) const;
 

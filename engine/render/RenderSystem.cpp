@@ -56,6 +56,16 @@ struct DrawItem {
   Kind kind;
   Component* comp;
   QuadJob quad;  // sprites: the job, worked out while collecting
+  PixelRect bb;  // sprites: its canvas bounds
+};
+
+// What the draw order compares, side by side so the sort need not reach into the items: the
+// sorting layer and order in one number, then depth, then the serial.
+struct SortKey {
+  std::uint64_t group;
+  float z;
+  std::uint64_t serial;
+  std::uint32_t index;
 };
 
 // PNG bytes written by SDL_image into memory (so the file can be replaced atomically).
@@ -148,6 +158,7 @@ struct RenderSystem::Impl {
   View view;
   std::vector<DrawItem> items;
   std::vector<std::uint32_t> orderIdx;
+  std::vector<SortKey> sortKeys;
   std::vector<Light2D*> lights;
   std::vector<std::vector<std::uint8_t>> layerLights;  // per sorting layer: which lights reach it
 
@@ -303,6 +314,7 @@ struct RenderSystem::Impl {
     q.b = toByte(c.b);
     q.a = toByte(c.a);
     q.seed = f.seed;
+    q.ink = f.ink.get();
     return q;
   }
 
@@ -316,11 +328,6 @@ struct RenderSystem::Impl {
     q.eb = toByte(s.dissolveEdgeColor.b);
   }
 
-  bool visible(const QuadJob& q) const {
-    PixelRect r;
-    return canvas.bounds(q, r);
-  }
-
   void collect() {
     items.clear();
     const RenderSettings& s = RenderSettings::get();
@@ -331,10 +338,10 @@ struct RenderSystem::Impl {
       const Mat4 m = sr->transform().renderMatrix();
       const float ppa = f->atlas->pixelsPerUnit();
       const float fx = sr->flipX ? -1.0f : 1.0f, fy = sr->flipY ? -1.0f : 1.0f;
-      DrawItem it{s.layerIndex(sr->sortingLayer), sr->order, m[3].z, sr->drawSlot_.serial, Kind::Sprite, sr, {}};
+      DrawItem it{s.layerIndex(sr->sortingLayer), sr->order, m[3].z, sr->drawSlot_.serial, Kind::Sprite, sr, {}, {}};
       it.quad = jobFor(*f, view.worldToCanvas * m, Vec2(-fx * f->pivotX / ppa, fy * f->pivotY / ppa),
                        Vec2(fx / ppa, 0.0f), Vec2(0.0f, -fy / ppa), sr->color);
-      if (!visible(it.quad)) {
+      if (!canvas.bounds(it.quad, it.bb)) {
         ++stats.culled;
         continue;
       }
@@ -344,28 +351,34 @@ struct RenderSystem::Impl {
     for (WorldText* t : DrawList<WorldText>::items()) {
       if (&t->world() != &world || !t->isActiveAndEnabled() || t->text.empty()) continue;
       items.push_back({s.layerIndex(t->sortingLayer), t->order, t->transform().renderMatrix()[3].z, t->drawSlot_.serial,
-                       Kind::Text, t, {}});
+                       Kind::Text, t, {}, {}});
     }
     for (TileLayer* t : DrawList<TileLayer>::items()) {
       if (&t->world() != &world || !t->isActiveAndEnabled()) continue;
       items.push_back({s.layerIndex(t->sortingLayer), t->order, t->transform().renderMatrix()[3].z, t->drawSlot_.serial,
-                       Kind::Tiles, t, {}});
+                       Kind::Tiles, t, {}, {}});
     }
     for (ParticleEmitter* p : DrawList<ParticleEmitter>::items()) {
       if (&p->world() != &world || !p->isActiveAndEnabled() || p->particleCount() == 0) continue;
       items.push_back({s.layerIndex(p->sortingLayer), p->order, p->transform().renderMatrix()[3].z, p->drawSlot_.serial,
-                       Kind::Particles, p, {}});
+                       Kind::Particles, p, {}, {}});
     }
-    orderIdx.resize(items.size());
-    for (size_t i = 0; i < items.size(); ++i) orderIdx[i] = static_cast<std::uint32_t>(i);
-    std::sort(orderIdx.begin(), orderIdx.end(), [&](std::uint32_t a, std::uint32_t b) {
-      const DrawItem& x = items[a];
-      const DrawItem& y = items[b];
-      if (x.layer != y.layer) return x.layer < y.layer;
-      if (x.order != y.order) return x.order < y.order;
-      if (x.z != y.z) return x.z > y.z;  // farther (larger z) first
+    // Layer, then order, then depth (farther, larger z, first), then serial. Flipping the sign
+    // bits keeps signed layers and orders in order as one unsigned number.
+    sortKeys.resize(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+      const DrawItem& it = items[i];
+      sortKeys[i] = {(static_cast<std::uint64_t>(static_cast<std::uint32_t>(it.layer) ^ 0x80000000u) << 32) |
+                         (static_cast<std::uint32_t>(it.order) ^ 0x80000000u),
+                     it.z, it.serial, static_cast<std::uint32_t>(i)};
+    }
+    std::sort(sortKeys.begin(), sortKeys.end(), [](const SortKey& x, const SortKey& y) {
+      if (x.group != y.group) return x.group < y.group;
+      if (x.z != y.z) return x.z > y.z;
       return x.serial < y.serial;
     });
+    orderIdx.resize(items.size());
+    for (size_t i = 0; i < items.size(); ++i) orderIdx[i] = sortKeys[i].index;
   }
 
   void gatherLights() {
@@ -514,7 +527,10 @@ struct RenderSystem::Impl {
 
   void drawItem(Canvas& target, const DrawItem& it) {
     switch (it.kind) {
-      case Kind::Sprite: drawQuad(target, it.quad); break;
+      case Kind::Sprite:
+        if (target.draw(it.quad, it.bb)) ++stats.sprites;
+        else ++stats.culled;
+        break;
       case Kind::Text: drawText(target, *static_cast<WorldText*>(it.comp)); break;
       case Kind::Tiles: drawTiles(target, *static_cast<TileLayer*>(it.comp)); break;
       case Kind::Particles: drawParticles(target, *static_cast<ParticleEmitter*>(it.comp)); break;
@@ -522,7 +538,11 @@ struct RenderSystem::Impl {
   }
 
   void drawWorld(const Camera& cam) {
-    canvas.fill(packOpaque(cam.background));
+    // The scene gets its background with the first thing drawn into it. A lit run that comes
+    // first is drawn straight into the cleared canvas and lit there over the background: one
+    // canvas and one pass, no layer to read and clear.
+    const std::uint32_t background = packOpaque(cam.background);
+    bool filled = false;
     collect();
     gatherLights();
     const RenderSettings& s = RenderSettings::get();
@@ -539,18 +559,27 @@ struct RenderSystem::Impl {
       }
       const bool lit = s.sortingLayers[static_cast<size_t>(li)].lit && !mask.empty();
       if (!lit) {
+        if (!filled) canvas.fill(background);
+        filled = true;
         for (size_t k = i; k < j; ++k) drawItem(canvas, items[orderIdx[k]]);
       } else {
-        layer.resetDirty();
-        for (size_t k = i; k < j; ++k) drawItem(layer, items[orderIdx[k]]);
-        if (!layer.dirty().empty()) {
+        Canvas& target = filled ? layer : canvas;
+        if (!filled) LightMap::clearForRun(canvas);
+        target.resetDirty();
+        for (size_t k = i; k < j; ++k) drawItem(target, items[orderIdx[k]]);
+        if (!target.dirty().empty()) {
           buildLightMap(mask);
-          lightMap.composeOver(canvas, layer, layer.dirty());
+          if (filled) lightMap.composeOver(canvas, layer, layer.dirty());
+          else lightMap.composeOverBackground(canvas, background, canvas.dirty());
           ++stats.litRuns;
+        } else if (!filled) {
+          canvas.fill(background);
         }
+        filled = true;
       }
       i = j;
     }
+    if (!filled) canvas.fill(background);
   }
 
   // Headless app runs draw only the frames somebody looks at (a screenshot); drawing never
