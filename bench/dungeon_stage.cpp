@@ -9,8 +9,12 @@
 //    same around the character and only the stage's size differs: stage 7 within 1.1 times
 //    stage 1, since sleeping monsters and finished spawn points cost nothing. quiet:0 is the
 //    stage as it stands (stage 7 places more monsters, and near ones wake and fight).
-//  - QuietStageFrame/K: a whole drawn 60 Hz frame (simulation, world, HUD) of the same quiet
-//    stage K: stage 7 within 1.1 times stage 1.
+//  - QuietStageFrame/K/seed/near: a whole drawn 60 Hz frame (simulation, world, HUD) of the
+//    quiet stage K. The rooms seen around the entry room differ from stage to stage and seed to
+//    seed, so stages are compared like for like: near:1 keeps only the rooms within 12 units of
+//    the character (the view and a room's margin), near:0 the whole stage. The goal, a stage-7
+//    frame within 1.1 times the same view in a small stage, is near:0 over near:1 of stage 7;
+//    stage 1 over its own near:1 and stage 7 over stage 1 (the mean over seeds) are shown too.
 //  - DrawRoomView/K: one drawn frame of a finished stage K's entry room view, and of the
 //    training room (K = 0); stage 7 within 1.2 times the training room (off-screen rooms are
 //    culled).
@@ -20,6 +24,9 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <string>
+
+#include <unistd.h>
 
 #include "engine/app/EngineHost.h"
 #include "engine/core/Assets.h"
@@ -50,7 +57,7 @@ std::unique_ptr<qb::EngineHost> makeHost() {
   qb::EngineHost::registerEngineComponents();
   game::registerGameComponents(qb::ComponentRegistry::global());
   qb::EngineOptions o;
-  o.dataDir = "/tmp/quillbarrow-bench-dungeon";
+  o.dataDir = "/tmp/quillbarrow-bench-dungeon-" + std::to_string(::getpid());  // runs side by side each get a folder
   qb::makeFolders(o.dataDir);
   qb::setPersistentDataPath(o.dataDir);
   auto host = std::make_unique<qb::EngineHost>(o);
@@ -141,17 +148,33 @@ BENCHMARK(BM_FinishedStageStep)
 void BM_QuietStageFrame(benchmark::State& state) {
   auto host = makeHost();
   qb::World& world = host->world();
-  game::assembleStage(*host, static_cast<int>(state.range(0)), 42);
+  game::assembleStage(*host, static_cast<int>(state.range(0)), static_cast<std::uint64_t>(state.range(1)));
   if (!quieten(world)) {
     state.SkipWithError("no player in the dungeon scene");
     return;
   }
+  int rooms = 0;
+  if (game::Dungeon1_Template* gen = game::Dungeon1_Template::instance.get()) {
+    const qb::Vec3 at = game::Player::Instance->transform().position();
+    for (auto& h : gen->Rooms) {
+      qb::GameObject* room = h.get();
+      if (!room) continue;
+      const qb::Vec3 p = room->transform().position();
+      if (state.range(2) != 0 && std::hypot(p.x - at.x, p.y - at.y) > 12.0f) world.destroy(room);
+      else ++rooms;
+    }
+  }
+  state.counters["rooms"] = rooms;
   host->render().setDrawOnDemand(false);
   for (int i = 0; i < 60; ++i) world.tick(1.0f / 60.0f);  // the room settles
   for (auto _ : state) measuredTick(world, 1.0f / 60.0f);
   world.clear();
 }
-BENCHMARK(BM_QuietStageFrame)->Arg(1)->Arg(7)->Iterations(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QuietStageFrame)
+    ->ArgNames({"stage", "seed", "near"})
+    ->ArgsProduct({{1, 7}, {1, 2, 3, 4, 5, 6, 7, 8}, {0, 1}})
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_DrawRoomView(benchmark::State& state) {
   auto host = makeHost();
