@@ -1,6 +1,7 @@
 #include "engine/render/TileLayer.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/ComponentRegistry.h"
 
@@ -12,18 +13,18 @@ TileLayer::~TileLayer() { DrawList<TileLayer>::remove(this); }
 void TileLayer::setSize(int w, int h) {
   width = std::max(0, w);
   height = std::max(0, h);
-  tiles.assign(static_cast<size_t>(width) * static_cast<size_t>(height), SpriteRef());
-  flips.assign(tiles.size(), 0);
+  tiles_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), SpriteRef());
+  flips.assign(tiles_.size(), 0);
 }
 
 void TileLayer::setTile(int x, int y, const SpriteRef& ref, std::uint8_t flip) {
   if (x < 0 || y < 0 || x >= width || y >= height) return;
   const size_t i = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
-  if (tiles.size() < static_cast<size_t>(width) * static_cast<size_t>(height))
-    tiles.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-  tiles[i] = ref;
+  if (tiles_.size() < static_cast<size_t>(width) * static_cast<size_t>(height))
+    tiles_.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  tiles_[i] = ref;
   if (flip || !flips.empty()) {
-    flips.resize(tiles.size(), 0);
+    flips.resize(tiles_.size(), 0);
     flips[i] = flip;
   }
 }
@@ -32,8 +33,10 @@ const SpriteRef& TileLayer::tile(int x, int y) const {
   static const SpriteRef none;
   if (x < 0 || y < 0 || x >= width || y >= height) return none;
   const size_t i = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
-  return i < tiles.size() ? tiles[i] : none;
+  return i < tiles_.size() ? tiles_[i] : none;
 }
+
+void TileLayer::setTiles(std::vector<SpriteRef> cells) { tiles_ = std::move(cells); }
 
 void TileLayer::onEnable() { DrawList<TileLayer>::add(this); }
 void TileLayer::onDisable() { DrawList<TileLayer>::remove(this); }
@@ -44,7 +47,7 @@ void TileLayer::registerClass(ComponentRegistry& r) {
       .field("width", &TileLayer::width, 0, limits::kMapSide)
       .field("height", &TileLayer::height, 0, limits::kMapSide)
       .field("tileSize", &TileLayer::tileSize)
-      .field("tiles", &TileLayer::tiles)
+      .field("tiles", &TileLayer::tiles_)
       .field("flips", &TileLayer::flips)
       .field("color", &TileLayer::color)
       .field("sortingLayer", &TileLayer::sortingLayer)

@@ -29,8 +29,6 @@ class TileLayer : public Component {
   int height = 0;
   /// Cell pitch, world units (16 px tiles at 40 px per unit: 0.4).
   float tileSize = 0.4f;
-  /// One sprite per cell, row by row from the top; empty cells draw nothing.
-  std::vector<SpriteRef> tiles;
   /// Optional per-cell flips (FlipX | FlipY), same layout; may be empty.
   std::vector<std::uint8_t> flips;
   Color color{1.0f, 1.0f, 1.0f, 1.0f};
@@ -43,6 +41,10 @@ class TileLayer : public Component {
   void setTile(int x, int y, const SpriteRef& ref, std::uint8_t flip = 0);
   /// The sprite of a cell (empty when out of range).
   const SpriteRef& tile(int x, int y) const;
+  /// One sprite per cell, row by row from the top; empty cells draw nothing.
+  const std::vector<SpriteRef>& tiles() const { return tiles_; }
+  /// Replaces every cell's sprite at once (row by row from the top).
+  void setTiles(std::vector<SpriteRef> cells);
 
   void onEnable() override;
   void onDisable() override;
@@ -51,6 +53,9 @@ class TileLayer : public Component {
   static void registerClass(ComponentRegistry& r);
 
   DrawSlot drawSlot_;  // engine-internal
+
+ private:
+  std::vector<SpriteRef> tiles_;
 };
 
 }  // namespace qb

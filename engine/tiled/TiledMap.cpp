@@ -72,7 +72,7 @@ void buildTiledMap(const TiledMapData& map, GameObject& root) {
     auto& t = g.addComponent<TileLayer>();
     t.setSize(layer.width, layer.height);
     t.tileSize = layer.tileSize.x;
-    t.tiles = std::move(tiles);
+    t.setTiles(std::move(tiles));
     t.flips.assign(layer.gids.size(), 0);
     for (size_t i = 0; i < layer.flips.size() && i < t.flips.size(); ++i)
       t.flips[i] = static_cast<std::uint8_t>(((layer.flips[i] & kTileFlipHorizontal) ? TileLayer::FlipX : 0) |

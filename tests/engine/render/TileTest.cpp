@@ -46,7 +46,7 @@ TEST_F(Tiles, ABigGridVisitsOnlyTheCellsOnScreen) {
   auto& t = world.createObject("Tiles").addComponent<TileLayer>();
   t.transform().setPosition(Vec3(-80.0f, 80.0f, 0.0f));
   t.width = t.height = 400;
-  t.tiles.assign(400 * 400, SpriteRef("test/tile"));
+  t.setTiles(std::vector<SpriteRef>(400 * 400, SpriteRef("test/tile")));
   const Shot s = frame();
   EXPECT_EQ(s.count(kGray, 0, 0, 320, 180), 320 * 180) << "the screen is covered";
   const auto& st = render->stats();
@@ -58,7 +58,7 @@ TEST_F(Tiles, NoSeamsAtInBetweenZoomLevels) {
   t.transform().setPosition(Vec3(-2.0f, 1.2f, 0.0f));
   t.width = 10;
   t.height = 6;
-  t.tiles.assign(60, SpriteRef("test/tile"));
+  t.setTiles(std::vector<SpriteRef>(60, SpriteRef("test/tile")));
   for (float h : {4.3f, 4.5f, 3.7f, 5.55f}) {
     camera->viewHeight = h;  // 41.9, 40, 48.6 and 32.4 canvas pixels per unit
     camera->transform().setPosition(Vec3(0.013f * h, -0.007f * h, 0.0f));

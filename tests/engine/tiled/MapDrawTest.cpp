@@ -63,10 +63,10 @@ TEST(MapDrawTest, VisibleTileLayersBecomeTileGridsWithTheTilesetsSprites) {
   EXPECT_EQ(g.width, 3);
   EXPECT_EQ(g.height, 2);
   EXPECT_FLOAT_EQ(g.tileSize, 0.4f);
-  EXPECT_EQ(g.tiles[0].text(), "tiles/floor:0");
-  EXPECT_TRUE(g.tiles[1].empty());
-  EXPECT_EQ(g.tiles[2].text(), "tiles/moss:2");
-  EXPECT_EQ(g.tiles[3].text(), "tiles/floor:0");
+  EXPECT_EQ(g.tiles()[0].text(), "tiles/floor:0");
+  EXPECT_TRUE(g.tiles()[1].empty());
+  EXPECT_EQ(g.tiles()[2].text(), "tiles/moss:2");
+  EXPECT_EQ(g.tiles()[3].text(), "tiles/floor:0");
   EXPECT_EQ(g.flips[3], TileLayer::FlipX) << "the editor's horizontal flip carries over";
   EXPECT_EQ(g.flips[0], 0);
   assets::setRoots(assets::defaultRoots(""));
