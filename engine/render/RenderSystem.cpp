@@ -479,12 +479,13 @@ struct RenderSystem::Impl {
     const int c1 = std::min(t.width - 1, static_cast<int>(std::floor(maxx / ts)) + kMargin);
     const int r0 = std::max(0, static_cast<int>(std::floor(-maxy / ts)) - kMargin);
     const int r1 = std::min(t.height - 1, static_cast<int>(std::floor(-miny / ts)) + kMargin);
-    const size_t cells = std::min(t.tiles().size(), static_cast<size_t>(t.width) * static_cast<size_t>(t.height));
+    const std::vector<const SpriteFrame*>& frames = t.frames();
+    const size_t cells = std::min(frames.size(), static_cast<size_t>(t.width) * static_cast<size_t>(t.height));
     for (int r = r0; r <= r1; ++r)
       for (int col = c0; col <= c1; ++col) {
         const size_t i = static_cast<size_t>(r) * static_cast<size_t>(t.width) + static_cast<size_t>(col);
         if (i >= cells) continue;
-        const SpriteFrame* f = t.tiles()[i].resolve();
+        const SpriteFrame* f = frames[i];
         if (!f) continue;
         const std::uint8_t flip = i < t.flips.size() ? t.flips[i] : 0;
         const float ppa = f->atlas->pixelsPerUnit();

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/render/Atlas.h"
 
 namespace qb {
 
@@ -14,6 +15,7 @@ void TileLayer::setSize(int w, int h) {
   width = std::max(0, w);
   height = std::max(0, h);
   tiles_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), SpriteRef());
+  framesStale_ = true;
   flips.assign(tiles_.size(), 0);
 }
 
@@ -23,6 +25,7 @@ void TileLayer::setTile(int x, int y, const SpriteRef& ref, std::uint8_t flip) {
   if (tiles_.size() < static_cast<size_t>(width) * static_cast<size_t>(height))
     tiles_.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
   tiles_[i] = ref;
+  framesStale_ = true;
   if (flip || !flips.empty()) {
     flips.resize(tiles_.size(), 0);
     flips[i] = flip;
@@ -36,7 +39,23 @@ const SpriteRef& TileLayer::tile(int x, int y) const {
   return i < tiles_.size() ? tiles_[i] : none;
 }
 
-void TileLayer::setTiles(std::vector<SpriteRef> cells) { tiles_ = std::move(cells); }
+void TileLayer::setTiles(std::vector<SpriteRef> cells) {
+  tiles_ = std::move(cells);
+  framesStale_ = true;
+}
+
+const std::vector<const SpriteFrame*>& TileLayer::frames() const {
+  const AtlasLibrary& lib = AtlasLibrary::global();
+  // A lookup may load an atlas and so move the generation on: look again until it holds.
+  for (int pass = 0; pass < 3 && (framesStale_ || framesGen_ != lib.generation()); ++pass) {
+    const std::uint32_t gen = lib.generation();
+    frames_.resize(tiles_.size());
+    for (size_t i = 0; i < tiles_.size(); ++i) frames_[i] = tiles_[i].resolve();
+    framesGen_ = gen;
+    framesStale_ = false;
+  }
+  return frames_;
+}
 
 void TileLayer::onEnable() { DrawList<TileLayer>::add(this); }
 void TileLayer::onDisable() { DrawList<TileLayer>::remove(this); }

@@ -45,7 +45,11 @@ class TileLayer : public Component {
   const std::vector<SpriteRef>& tiles() const { return tiles_; }
   /// Replaces every cell's sprite at once (row by row from the top).
   void setTiles(std::vector<SpriteRef> cells);
+  /// Each cell's frame to draw (nullptr: nothing), looked up again only after the cells or the
+  /// atlases change: drawing reads it for every cell on screen each frame.
+  const std::vector<const SpriteFrame*>& frames() const;
 
+  void dataChanged() override { framesStale_ = true; }
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override;
@@ -56,6 +60,9 @@ class TileLayer : public Component {
 
  private:
   std::vector<SpriteRef> tiles_;
+  mutable std::vector<const SpriteFrame*> frames_;
+  mutable std::uint32_t framesGen_ = 0;  // atlas library generation the frames belong to
+  mutable bool framesStale_ = true;
 };
 
 }  // namespace qb

@@ -27,6 +27,23 @@ TEST_F(Tiles, CellsRunRightAndDownFromTheLayersCorner) {
   EXPECT_EQ(t.tile(2, 1), SpriteRef("test/tile"));
 }
 
+TEST_F(Tiles, CellsChangedAfterADrawShowAtTheNextFrame) {
+  auto& t = world.createObject("Tiles").addComponent<TileLayer>();
+  t.transform().setPosition(Vec3(-1.0f, 1.0f, 0.0f));
+  t.setSize(3, 2);
+  t.setTile(0, 0, "test/tile");
+  EXPECT_EQ(frame().count(kGray, 120, 50, 136, 66), 256);
+  t.setTile(0, 0, SpriteRef());
+  t.setTile(1, 0, "test/tile");
+  Shot s = frame();
+  EXPECT_EQ(s.count(kGray, 120, 50, 136, 66), 0) << "an emptied cell";
+  EXPECT_EQ(s.count(kGray, 136, 50, 152, 66), 256) << "a filled one";
+  t.setTiles(std::vector<SpriteRef>(6, SpriteRef("test/tile")));
+  EXPECT_EQ(frame().count(kGray, 0, 0, 320, 180), 6 * 256) << "every cell replaced at once";
+  t.setSize(3, 2);
+  EXPECT_EQ(frame().count(kGray, 0, 0, 320, 180), 0) << "a resized grid starts empty";
+}
+
 TEST_F(Tiles, FlippedCellsMirrorInPlace) {
   auto& t = world.createObject("Tiles").addComponent<TileLayer>();
   t.tileSize = 0.1f;  // a 4x2 picture in 0.1-unit cells: drawn at its own size from the cell's corner
