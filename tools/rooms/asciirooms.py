@@ -20,7 +20,8 @@ Cells: # stone, . air, = wooden ledge (one-way, dropped through with the stick d
 - stone ledge (one-way, drop-through by its effector), t torch, c chain hanging from the
 ceiling, * crystals, m monster spawn point standing on the first floor below it.
 Fixed dangers: p a piranha plant and w a witch, each standing on the first floor or ledge below
-its cell; b a light bulb floating in its cell; L lava: a run of exactly four L cells in a row
+its cell; b a light bulb floating in its cell (each a monster spawn point naming its monster, so
+it sleeps until the player's Eye reaches it); L lava: a run of exactly four L cells in a row
 whose cells below are stone is a lava pool 1.6 units wide, its surface a little under the top of
 the L row (the pit is one tile deep).
 Openings sit at fixed places so neighbours line up: left and right in rows 6 to 8 of the edge
@@ -190,6 +191,10 @@ def layer(lid, name, data, props=None):
     return d
 
 
+# Monster identifiers (the Monster list of templates/item_asset.json) of the fixed dangers.
+FIXED_MONSTER = {'p': 2, 'w': 4, 'b': 5}
+
+
 def prop(name, value):
     t = 'bool' if isinstance(value, bool) else 'int' if isinstance(value, int) else 'string'
     return {'name': name, 'type': t, 'value': value}
@@ -300,16 +305,12 @@ def build_map(name, fields, rows):
                     fy += 1
                 if fy + 1 >= H:
                     raise LayoutError(f'room {name}: {rows[y][x]} at ({x},{y}) has no floor under it')
-                kind_of = {'p': 'piranha_plant', 'w': 'witch'}[rows[y][x]]
-                o = {'height': 18, 'id': oid[0], 'name': kind_of, 'rotation': 0, 'type': kind_of, 'visible': True,
-                     'width': 16, 'x': x * TILE, 'y': (fy + 1) * TILE - 18}
-                oid[0] += 1
-                objects.append(o)
+                obj('../objects/monster_spawn.tj', x * TILE, (fy + 1) * TILE - 18, 16, 18, '',
+                    [prop('SpawnMonster.fixedMonster', FIXED_MONSTER[rows[y][x]])])
             elif rows[y][x] == 'b':
-                o = {'height': TILE, 'id': oid[0], 'name': 'light_bulb', 'rotation': 0, 'type': 'light_bulb',
-                     'visible': True, 'width': TILE, 'x': x * TILE, 'y': y * TILE}
-                oid[0] += 1
-                objects.append(o)
+                # The 16 x 18 spot keeps the bulb's centre in the middle of its cell.
+                obj('../objects/monster_spawn.tj', x * TILE, y * TILE - 1, 16, 18, '',
+                    [prop('SpawnMonster.fixedMonster', FIXED_MONSTER['b'])])
             if rows[y][x] == 'm':
                 # It stands on the first floor below its cell: 16 x 18 px, its bottom on the
                 # floor, so its centre is 0.225 units up, where a walker's body centre rests.
