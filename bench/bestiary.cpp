@@ -76,14 +76,14 @@ void BM_RoomOfEightEnemiesStep(benchmark::State& state) {
   world.instantiate("templates/item_asset.json", qb::Vec3(0.0f));
   world.instantiate("templates/audio_manager.json", qb::Vec3(0.0f));
   world.instantiate("templates/global_light.json", qb::Vec3(0.0f));
-  box(world, {0.0f, -0.5f}, {8.0f, 1.0f}, 1, "BigRoom");   // floor
-  box(world, {-4.2f, 2.0f}, {0.4f, 4.0f}, 1, "BigRoom");   // walls
+  box(world, {0.0f, -0.5f}, {8.0f, 1.0f}, 1, "BigRoom");  // floor
+  box(world, {-4.2f, 2.0f}, {0.4f, 4.0f}, 1, "BigRoom");  // walls
   box(world, {4.2f, 2.0f}, {0.4f, 4.0f}, 1, "BigRoom");
-  box(world, {0.0f, 4.2f}, {8.8f, 0.4f}, 1, "BigRoom");    // ceiling
+  box(world, {0.0f, 4.2f}, {8.8f, 0.4f}, 1, "BigRoom");  // ceiling
   qb::GameObject* player = world.instantiate("templates/player.json", qb::Vec3(0.0f, 0.225f, 0.0f));
-  const char* kinds[] = {"templates/piranha_plant.json", "templates/ant.json", "templates/witch.json",
-                         "templates/light_bulb.json", "templates/green_guy.json", "templates/ghost.json",
-                         "templates/ghost_halo.json", "templates/skeleton_cloth.json"};
+  const char* kinds[] = {"templates/piranha_plant.json", "templates/ant.json",           "templates/witch.json",
+                         "templates/light_bulb.json",    "templates/green_guy.json",     "templates/ghost.json",
+                         "templates/ghost_halo.json",    "templates/skeleton_cloth.json"};
   const float xs[] = {0.5f, -1.0f, 2.5f, -0.4f, -3.0f, 1.5f, -2.0f, 3.2f};
   for (int i = 0; i < 8; ++i) world.instantiate(kinds[i], qb::Vec3(xs[i], i == 3 || i >= 5 ? 0.6f : 0.3f, 0.0f));
   auto* vitals = player->getComponent<game::PlayerInterac>();

@@ -68,8 +68,13 @@ void BM_TrainingRoomFrame(benchmark::State& state) {
   state.counters["pixels"] = static_cast<double>(g.world().findObjectsOfType<game::DeathEffect>().size());
   state.counters["drawn"] = g.host->render().stats().sprites;
 }
-BENCHMARK(BM_TrainingRoomFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(5)
-    ->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TrainingRoomFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", fastest)
+    ->ReportAggregatesOnly(true);
 
 void BM_BossSlamFrame(benchmark::State& state) {
   Game g(6);
@@ -95,8 +100,13 @@ void BM_BossSlamFrame(benchmark::State& state) {
   state.counters["pixels"] = pixels;
   state.counters["drawn"] = drawn;
 }
-BENCHMARK(BM_BossSlamFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(5)
-    ->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BossSlamFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", fastest)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -53,9 +53,22 @@ struct Stage {
       terrain.setLayer(1);
       auto& e = terrain.addComponent<EdgeCollider>();
       e.setLoop(true);
-      e.setPoints({{-0.8f, -0.8f}, {0.8f, -0.8f}, {0.8f, 0.8f},   {-0.8f, 0.8f},  {-0.8f, 0.2f},  {-0.6f, 0.2f},
-                   {-0.6f, 0.6f},  {0.6f, 0.6f},  {0.6f, 0.2f},   {0.8f, 0.2f},   {0.8f, -0.2f},  {0.6f, -0.2f},
-                   {0.6f, -0.6f},  {-0.6f, -0.6f}, {-0.6f, -0.2f}, {-0.8f, -0.2f}});
+      e.setPoints({{-0.8f, -0.8f},
+                   {0.8f, -0.8f},
+                   {0.8f, 0.8f},
+                   {-0.8f, 0.8f},
+                   {-0.8f, 0.2f},
+                   {-0.6f, 0.2f},
+                   {-0.6f, 0.6f},
+                   {0.6f, 0.6f},
+                   {0.6f, 0.2f},
+                   {0.8f, 0.2f},
+                   {0.8f, -0.2f},
+                   {0.6f, -0.2f},
+                   {0.6f, -0.6f},
+                   {-0.6f, -0.6f},
+                   {-0.6f, -0.2f},
+                   {-0.8f, -0.2f}});
       for (int p = 0; p < 2; ++p) {
         GameObject& plat = world.createObject("Plat", &room);
         plat.setLayer(3);
@@ -96,7 +109,8 @@ struct Stage {
       const int r = (i * 13) % 80;
       GameObject& p = world.createObject("Pixel");
       p.setLayer(4);
-      p.transform().setPosition(Vec3((r % 10) * pitch + rnd.range(-0.5f, 0.5f), (r / 10) * pitch + rnd.range(-0.5f, 0.1f), 0.0f));
+      p.transform().setPosition(
+          Vec3((r % 10) * pitch + rnd.range(-0.5f, 0.5f), (r / 10) * pitch + rnd.range(-0.5f, 0.1f), 0.0f));
       auto& rb = p.addComponent<Rigidbody>();
       rb.setMass(0.05f);
       p.addComponent<BoxCollider>().setSize(Vec2(0.025f, 0.025f));
@@ -113,7 +127,8 @@ struct Stage {
     if (tick % 25 == 0)
       for (int k = 0; k < 20; ++k) {
         Rigidbody* p = pixels[static_cast<size_t>((tick / 25 * 20 + k) % static_cast<long long>(pixels.size()))];
-        p->addForce(Vec2(static_cast<float>(world.random().range(-39, 39)), static_cast<float>(world.random().range(0, 24))));
+        p->addForce(
+            Vec2(static_cast<float>(world.random().range(-39, 39)), static_cast<float>(world.random().range(0, 24))));
       }
     physics.physicsStep(Time::kFixedStep);
     physics.afterPhysicsStep();

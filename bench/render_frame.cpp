@@ -33,7 +33,8 @@ void addBenchAtlas() {
         img.pixels[static_cast<size_t>(y * img.width + s * 16 + x)] =
             (x + y + s) % 5 ? 0xFF406080u + static_cast<std::uint32_t>(s * 0x101010) : 0xFFE0C080u;
     // Appended, not `"s" + std::to_string(s)`: GCC 12 warns wrongly there (-Wrestrict, bug 105651).
-    sprites[std::string("s").append(std::to_string(s))] = {{"frames", {{{"x", s * 16}, {"y", 0}, {"w", 16}, {"h", 16}}}}, {"pivot", {8, 16}}};
+    sprites[std::string("s").append(std::to_string(s))] = {
+        {"frames", {{{"x", s * 16}, {"y", 0}, {"w", 16}, {"h", 16}}}}, {"pivot", {8, 16}}};
   }
   nlohmann::json j = {{"image", "atlases/bench.png"}, {"pixelsPerUnit", 40}, {"sprites", sprites}};
   qb::AtlasLibrary::global().add(qb::Atlas::fromJson("bench", j, std::move(img), "bench atlas"));
@@ -109,7 +110,12 @@ void BM_RenderFrame(benchmark::State& state) {
   world.removeSubsystem(&ui);
   world.removeSubsystem(render.get());
 }
-BENCHMARK(BM_RenderFrame)->Arg(360)->Arg(720)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RenderFrame)
+    ->Arg(360)
+    ->Arg(720)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

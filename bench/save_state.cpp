@@ -6,12 +6,12 @@
 // The folder is QB_BENCH_DIR when set (to measure on the device's own storage), else /tmp.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/platform/AtomicFile.h"

@@ -87,7 +87,11 @@ void BM_HubGateToStage1(benchmark::State& state) {
   }
   state.counters["savedFirst"] = n ? static_cast<double>(savedFirst) / n : 0.0;
 }
-BENCHMARK(BM_HubGateToStage1)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_HubGateToStage1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 void BM_StageGateToNextStage(benchmark::State& state) {
   Game g;
@@ -108,7 +112,11 @@ void BM_StageGateToNextStage(benchmark::State& state) {
   }
   state.counters["savedFirst"] = n ? static_cast<double>(savedFirst) / n : 0.0;
 }
-BENCHMARK(BM_StageGateToNextStage)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StageGateToNextStage)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -6,10 +6,10 @@
 // dungeon (under 0.33 ms and 0.48 ms per 1/60 s frame).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "engine/app/EngineHost.h"
 #include "engine/core/Assets.h"
@@ -28,7 +28,8 @@ namespace {
 
 std::string freshDir(const std::string& tag) {
   static int n = 0;
-  const auto d = std::filesystem::temp_directory_path() / ("qb-bench-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+  const auto d = std::filesystem::temp_directory_path() /
+                 ("qb-bench-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
   std::filesystem::remove_all(d);
   std::filesystem::create_directories(d);
   return d.string();

@@ -51,7 +51,8 @@ void BM_SettingsOpenClose(benchmark::State& state) {
   game::setting_button* button = world.findObjectOfType<game::setting_button>();
   std::vector<double> frames;
   std::vector<double> byFrame(150, 0.0);
-  double backMs = 0.0;  // the Back call alone (apply, save, store the preference keys)  // worst time of each frame of the cycle
+  double backMs =
+      0.0;  // the Back call alone (apply, save, store the preference keys)  // worst time of each frame of the cycle
   for (auto _ : state) {
     for (int f = 0; f < 150; ++f) {
       const auto t0 = std::chrono::steady_clock::now();

@@ -5,9 +5,9 @@
 
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
+#include "engine/platform/AtomicFile.h"
 #include "game/autoplay/AttractMode.h"
 #include "game/autoplay/AutoplayBot.h"
-#include "engine/platform/AtomicFile.h"
 #include "game/dungeon/DungeonCommand.h"
 #include "game/dungeon/RegisterDungeon.h"
 #include "game/dungeon/RegisterGates.h"
@@ -56,7 +56,8 @@ std::vector<std::string> requiredAssets() {
     const auto index = nlohmann::json::parse(*text, nullptr, false);
     if (index.is_object())
       for (const auto& entry : index)
-        if (entry.is_object() && entry.contains("file") && entry["file"].is_string()) out.push_back(entry["file"].get<std::string>());
+        if (entry.is_object() && entry.contains("file") && entry["file"].is_string())
+          out.push_back(entry["file"].get<std::string>());
   }
   return out;
 }

@@ -63,8 +63,8 @@ int Animator::param(const std::string& name, AnimParamType type, Access access) 
   const int i = ctl_->parameterIndex(name);
   if (i < 0) {
     if (ctl_->firstReport("unknown parameter", name))
-      log::warn("animator controller '", ctl_->source(), "': no parameter '", name, "' (used on '",
-                gameObject().name(), "'); ignored");
+      log::warn("animator controller '", ctl_->source(), "': no parameter '", name, "' (used on '", gameObject().name(),
+                "'); ignored");
     return -1;
   }
   const AnimParamType actual = ctl_->parameters()[static_cast<size_t>(i)].type;

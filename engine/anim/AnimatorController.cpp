@@ -8,9 +8,9 @@
 #include "engine/anim/CallByName.h"
 #include "engine/core/Assets.h"
 #include "engine/core/DataCache.h"
-#include "engine/core/Template.h"
 #include "engine/core/DataError.h"
 #include "engine/core/DataRange.h"
+#include "engine/core/Template.h"
 
 namespace qb {
 
@@ -87,7 +87,8 @@ struct Parser {
         else if (p.type == AnimParamType::Int && def->is_number_integer())
           p.defaultValue = static_cast<float>(limits::wholeIn(*def, -16777216, 16777216, where, "default"));
         else if (p.type == AnimParamType::Float && def->is_number())
-          p.defaultValue = static_cast<float>(limits::numberIn(*def, -limits::kMagnitude, limits::kMagnitude, where, "default"));
+          p.defaultValue =
+              static_cast<float>(limits::numberIn(*def, -limits::kMagnitude, limits::kMagnitude, where, "default"));
         else throw DataError(where + ": the default does not suit a " + t + " parameter");
       }
       paramIndex[p.name] = static_cast<int>(params.size());
@@ -175,32 +176,37 @@ struct Parser {
         if (!ev[i].is_object()) throw DataError(ew + ": must be an object");
         checkKeys(ev[i], {"time", "frame", "call", "arg"}, ew);
         ClipEvent e;
-        if (ev[i].contains("time") == ev[i].contains("frame")) throw DataError(ew + ": give either \"time\" or \"frame\"");
+        if (ev[i].contains("time") == ev[i].contains("frame"))
+          throw DataError(ew + ": give either \"time\" or \"frame\"");
         if (ev[i].contains("time")) {
           e.time = number(ev[i].at("time"), ew, "time");
         } else {
           const Json& f = ev[i].at("frame");
           if (!f.is_number_integer() || f.get<long long>() < 0 || f.get<size_t>() >= c.frames.size())
-            throw DataError(ew + ": \"frame\" must be a frame index from 0 to " + std::to_string(c.frames.size()) + " - 1");
+            throw DataError(ew + ": \"frame\" must be a frame index from 0 to " + std::to_string(c.frames.size()) +
+                            " - 1");
           const size_t fi = f.get<size_t>();
           e.time = fi == 0 ? 0.0 : c.frameEnds[fi - 1];
         }
         if (e.time < 0.0 || e.time > c.length)
-          throw DataError(ew + ": time " + std::to_string(e.time) + " lies outside the clip (0 to " + std::to_string(c.length) + " s)");
+          throw DataError(ew + ": time " + std::to_string(e.time) + " lies outside the clip (0 to " +
+                          std::to_string(c.length) + " s)");
         if (!ev[i].contains("call") || !ev[i].at("call").is_string() || ev[i].at("call").get<std::string>().empty())
           throw DataError(ew + ": \"call\" must name an operation");
         e.op = ev[i].at("call").get<std::string>();
         e.arg = readOpArg(ev[i].contains("arg") ? ev[i].at("arg") : Json(), ew);
         c.events.push_back(std::move(e));
       }
-      std::stable_sort(c.events.begin(), c.events.end(), [](const ClipEvent& a, const ClipEvent& b) { return a.time < b.time; });
+      std::stable_sort(c.events.begin(), c.events.end(),
+                       [](const ClipEvent& a, const ClipEvent& b) { return a.time < b.time; });
     }
     clipIndex[name] = static_cast<int>(clips.size());
     clips.push_back(std::move(c));
   }
 
   AnimCondition condition(const Json& j, const std::string& where) {
-    if (!j.is_string()) throw DataError(where + ": a condition must be text like \"move\", \"!move\" or \"state == 2\"");
+    if (!j.is_string())
+      throw DataError(where + ": a condition must be text like \"move\", \"!move\" or \"state == 2\"");
     const std::string text = j.get<std::string>();
     const std::string cw = where + ": condition \"" + text + "\"";
     std::string s = trim(text);
@@ -211,8 +217,8 @@ struct Parser {
       s = trim(s.substr(1));
     }
     static const std::pair<const char*, AnimCondition::Op> ops[] = {
-        {"==", AnimCondition::Equal},        {"!=", AnimCondition::NotEqual}, {">=", AnimCondition::GreaterEqual},
-        {"<=", AnimCondition::LessEqual},    {">", AnimCondition::Greater},   {"<", AnimCondition::Less}};
+        {"==", AnimCondition::Equal},     {"!=", AnimCondition::NotEqual}, {">=", AnimCondition::GreaterEqual},
+        {"<=", AnimCondition::LessEqual}, {">", AnimCondition::Greater},   {"<", AnimCondition::Less}};
     std::string name = s, rhs;
     bool compare = false;
     for (const auto& [tok, op] : ops) {
@@ -234,7 +240,8 @@ struct Parser {
     if (!compare) {
       if (p.type == AnimParamType::Int || p.type == AnimParamType::Float)
         throw DataError(cw + ": a " + typeName(p.type) + " parameter needs a comparison such as \"" + name + " > 0\"");
-      if (negate && p.type == AnimParamType::Trigger) throw DataError(cw + ": a trigger cannot be tested for being unset");
+      if (negate && p.type == AnimParamType::Trigger)
+        throw DataError(cw + ": a trigger cannot be tested for being unset");
       c.op = negate ? AnimCondition::IsFalse : AnimCondition::IsTrue;
       return c;
     }
@@ -248,8 +255,10 @@ struct Parser {
     }
     char* end = nullptr;
     const double v = std::strtod(rhs.c_str(), &end);
-    if (rhs.empty() || end != rhs.c_str() + rhs.size() || !std::isfinite(v)) throw DataError(cw + ": \"" + rhs + "\" is not a number");
-    if (p.type == AnimParamType::Int && v != std::floor(v)) throw DataError(cw + ": an int parameter compares with whole numbers");
+    if (rhs.empty() || end != rhs.c_str() + rhs.size() || !std::isfinite(v))
+      throw DataError(cw + ": \"" + rhs + "\" is not a number");
+    if (p.type == AnimParamType::Int && v != std::floor(v))
+      throw DataError(cw + ": an int parameter compares with whole numbers");
     c.value = static_cast<float>(v);
     return c;
   }
@@ -278,7 +287,8 @@ struct Parser {
     if (t.conditions.empty() && !t.exitTime)
       throw DataError(where + ": needs \"when\" or \"exitTime\" (it would fire at once, every frame)");
     if (j.contains("canTransitionToSelf")) {
-      if (!j.at("canTransitionToSelf").is_boolean()) throw DataError(where + ": \"canTransitionToSelf\" must be true or false");
+      if (!j.at("canTransitionToSelf").is_boolean())
+        throw DataError(where + ": \"canTransitionToSelf\" must be true or false");
       t.canTransitionToSelf = j.at("canTransitionToSelf").get<bool>();
     }
     return t;
@@ -312,7 +322,8 @@ std::shared_ptr<const AnimatorController> AnimatorController::fromJson(const Jso
     for (auto it = cl.begin(); it != cl.end(); ++it)
       if (!isComment(it.key())) p.readClip(it.key(), it.value());
   }
-  if (!root.contains("states") || !root.at("states").is_object()) throw DataError(p.at("\"states\" must be an object of name: state"));
+  if (!root.contains("states") || !root.at("states").is_object())
+    throw DataError(p.at("\"states\" must be an object of name: state"));
   const Json& st = root.at("states");
   // Names first, so transitions may point at any state.
   for (auto it = st.begin(); it != st.end(); ++it) {

@@ -7,9 +7,9 @@
 #include "engine/anim/CallByName.h"
 #include "engine/core/Assets.h"
 #include "engine/core/DataCache.h"
-#include "engine/core/Template.h"
 #include "engine/core/DataError.h"
 #include "engine/core/DataRange.h"
+#include "engine/core/Template.h"
 
 namespace qb {
 
@@ -53,7 +53,8 @@ double timeOf(const Json& obj, const std::string& where) {
 SequenceTarget target(const Json& j, const std::string& where) {
   SequenceTarget t;
   if (j.is_string() && !j.get<std::string>().empty()) t.path = j.get<std::string>();
-  else if (j.is_number_integer() && j.get<double>() >= 0 && j.get<double>() <= 1e6) t.binding = static_cast<int>(j.get<long long>());
+  else if (j.is_number_integer() && j.get<double>() >= 0 && j.get<double>() <= 1e6)
+    t.binding = static_cast<int>(j.get<long long>());
   else throw DataError(where + ": \"target\" must be an object path or a binding number, got " + jsonKind(j));
   return t;
 }
@@ -71,7 +72,8 @@ Ease ease(const Json& j, const std::string& where) {
 }
 
 void position(const Json& j, SequenceKey& k, const std::string& where) {
-  if (!j.is_array() || j.size() < 2 || j.size() > 3 || !std::all_of(j.begin(), j.end(), [](const Json& v) { return v.is_number(); }))
+  if (!j.is_array() || j.size() < 2 || j.size() > 3 ||
+      !std::all_of(j.begin(), j.end(), [](const Json& v) { return v.is_number(); }))
     throw DataError(where + ": \"position\" must be 2 or 3 numbers");
   float v[3] = {0.0f, 0.0f, 0.0f};
   for (size_t i = 0; i < j.size(); ++i)
@@ -133,12 +135,14 @@ std::shared_ptr<const Sequence> Sequence::fromJson(const Json& root, std::string
             if (kj.contains("viewHeight")) {
               if (!kj.at("viewHeight").is_number() || !(kj.at("viewHeight").get<double>() > 0.0))
                 throw DataError(kw + ": \"viewHeight\" must be a number of world units above 0");
-              key.viewHeight = static_cast<float>(limits::numberIn(kj.at("viewHeight"), 1e-3, limits::kCoordinate, kw, "viewHeight"));
+              key.viewHeight = static_cast<float>(
+                  limits::numberIn(kj.at("viewHeight"), 1e-3, limits::kCoordinate, kw, "viewHeight"));
             }
             break;
           case SequenceTrack::Active:
             checkKeys(kj, {"time", "active"}, kw);
-            if (!kj.contains("active") || !kj.at("active").is_boolean()) throw DataError(kw + ": \"active\" must be true or false");
+            if (!kj.contains("active") || !kj.at("active").is_boolean())
+              throw DataError(kw + ": \"active\" must be true or false");
             key.active = kj.at("active").get<bool>();
             break;
           case SequenceTrack::Text:
@@ -151,7 +155,8 @@ std::shared_ptr<const Sequence> Sequence::fromJson(const Json& root, std::string
         last = std::max(last, key.time);
         t.keys.push_back(std::move(key));
       }
-      std::stable_sort(t.keys.begin(), t.keys.end(), [](const SequenceKey& a, const SequenceKey& b) { return a.time < b.time; });
+      std::stable_sort(t.keys.begin(), t.keys.end(),
+                       [](const SequenceKey& a, const SequenceKey& b) { return a.time < b.time; });
       seq->tracks_.push_back(std::move(t));
     }
   }
@@ -182,11 +187,12 @@ std::shared_ptr<const Sequence> Sequence::fromJson(const Json& root, std::string
   seq->duration_ = last;
   if (root.contains("duration")) {
     const Json& d = root.at("duration");
-    if (!d.is_number() || d.get<double>() < 0.0) throw DataError(at + ": \"duration\" must be a number of seconds, 0 or more");
+    if (!d.is_number() || d.get<double>() < 0.0)
+      throw DataError(at + ": \"duration\" must be a number of seconds, 0 or more");
     limits::numberIn(d, 0.0, limits::kSeconds, at, "duration");
     if (d.get<double>() < last)
-      throw DataError(at + ": \"duration\" " + std::to_string(d.get<double>()) + " s ends before the last key or marker at " +
-                      std::to_string(last) + " s");
+      throw DataError(at + ": \"duration\" " + std::to_string(d.get<double>()) +
+                      " s ends before the last key or marker at " + std::to_string(last) + " s");
     seq->duration_ = d.get<double>();
   }
   if (root.contains("wrap")) {

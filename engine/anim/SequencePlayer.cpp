@@ -139,7 +139,8 @@ void SequencePlayer::begin() {
       Camera* cam = go->getComponent<Camera>();
       if (!cam) {
         if (seq_->firstReport("no camera", std::to_string(i)))
-          log::error("sequence '", seq_->source(), "': camera track ", i, " names '", go->name(), "', which has no Camera");
+          log::error("sequence '", seq_->source(), "': camera track ", i, " names '", go->name(),
+                     "', which has no Camera");
         continue;
       }
       run.camera = Handle<Camera>(cam);
@@ -149,7 +150,8 @@ void SequencePlayer::begin() {
       WorldText* text = go->getComponent<WorldText>();
       if (!text) {
         if (seq_->firstReport("no text", std::to_string(i)))
-          log::error("sequence '", seq_->source(), "': text track ", i, " names '", go->name(), "', which has no WorldText");
+          log::error("sequence '", seq_->source(), "': text track ", i, " names '", go->name(),
+                     "', which has no WorldText");
         continue;
       }
       run.text = Handle<WorldText>(text);

@@ -5,16 +5,16 @@
 #include "engine/app/RunStats.h"
 
 #include <SDL.h>
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <thread>
-#include <unistd.h>
 #include <limits>
 #include <memory>
+#include <thread>
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
 #endif
@@ -22,13 +22,13 @@
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
 #include "engine/platform/AppSettings.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/DataFolderLock.h"
 #include "engine/platform/FrameLoop.h"
 #include "engine/platform/WebPage.h"
-#include "engine/input/InputSystem.h"
 #include "engine/render/RenderSystem.h"
 
 namespace qb {
@@ -116,8 +116,8 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
       std::string searched;
       for (const auto& r : roots) searched += (searched.empty() ? "" : ", ") + r;
       return fail("the required asset " + missing.front() + " is missing" +
-                  (missing.size() > 1 ? " (and " + std::to_string(missing.size() - 1) + " more)" : "") +
-                  "; searched " + (searched.empty() ? "no asset folders" : searched) +
+                  (missing.size() > 1 ? " (and " + std::to_string(missing.size() - 1) + " more)" : "") + "; searched " +
+                  (searched.empty() ? "no asset folders" : searched) +
                   " (build the 'assets' target, or give --assets DIR)");
     }
   }
@@ -127,9 +127,7 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
   std::string lockError;
   switch (folderLock->take(dataDir, &lockError)) {
     case DataFolderLock::Result::Held: break;
-    case DataFolderLock::Result::Busy:
-      std::fprintf(stderr, "quillbarrow: %s\n", lockError.c_str());
-      return 2;
+    case DataFolderLock::Result::Busy: std::fprintf(stderr, "quillbarrow: %s\n", lockError.c_str()); return 2;
     case DataFolderLock::Result::Failed: return fail(lockError);
   }
   setPersistentDataPath(dataDir);
@@ -208,7 +206,8 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
       if (std::filesystem::is_directory(shot, ec))
         return fail("--screenshot " + cfg.screenshot + ": that is a folder, not a file name");
       if (!std::filesystem::is_directory(folder, ec) || ::access(folder.c_str(), W_OK) != 0)
-        return fail("--screenshot " + cfg.screenshot + ": the folder " + folder + " does not exist or cannot be written");
+        return fail("--screenshot " + cfg.screenshot + ": the folder " + folder +
+                    " does not exist or cannot be written");
     }
     render->setScreenshots(cfg.screenshot, cfg.screenshotEvery);
     // Headless, only the frames whose screenshot is kept are drawn: the rest run at simulation speed.
@@ -258,16 +257,18 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
         if (st->frames > 0) st->stats.addInterval(secondsBetween(st->last, start));
         st->last = start;
         // The last frame's picture is kept as the screenshot: draw it even when drawing on demand.
-        const bool lastFrame = (cfg.frames && st->frames + 1 >= *cfg.frames) ||
-                               (cfg.seconds && world.time().frameTime + dt >= *cfg.seconds - 1e-9) ||
-                               (input.playingScript() && input.scriptEndFrame() &&
-                                world.time().frameCount + 1 >= *input.scriptEndFrame());
+        const bool lastFrame =
+            (cfg.frames && st->frames + 1 >= *cfg.frames) ||
+            (cfg.seconds && world.time().frameTime + dt >= *cfg.seconds - 1e-9) ||
+            (input.playingScript() && input.scriptEndFrame() && world.time().frameCount + 1 >= *input.scriptEndFrame());
         if (lastFrame && !cfg.screenshot.empty()) render->drawNextFrame();
         world.tick(dt);
         ++st->frames;
         const double work = secondsBetween(start, std::chrono::steady_clock::now());
-        if (cfg.stats) st->stats.addFrame(work, world.lastStepSeconds(), render->lastDrawSeconds(), render->lastPresentSeconds());
-        pageFrameDrawn(world.time().frameCount, world.time().frameTime, world.paused(), work * 1000.0, world.currentScene());
+        if (cfg.stats)
+          st->stats.addFrame(work, world.lastStepSeconds(), render->lastDrawSeconds(), render->lastPresentSeconds());
+        pageFrameDrawn(world.time().frameCount, world.time().frameTime, world.paused(), work * 1000.0,
+                       world.currentScene());
         if (world.quitRequested() || g_stopSignal.load()) return false;
         if (cfg.frames && st->frames >= *cfg.frames) return false;
         if (cfg.seconds && world.time().frameTime >= *cfg.seconds - 1e-9) return false;

@@ -15,8 +15,8 @@
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/Prefs.h"
 #include "engine/render/RenderComponents.h"
-#include "engine/tiled/RegisterTiled.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/tiled/RegisterTiled.h"
 #include "engine/ui/RegisterUi.h"
 #include "engine/ui/RenderUiBackend.h"
 #include "engine/ui/UiSystem.h"
@@ -87,8 +87,8 @@ EngineHost::~EngineHost() {
   // Objects go before the modules they use, and the modules before the world.
   if (world_) world_->clear();
   if (world_) {
-    for (Subsystem* s : std::initializer_list<Subsystem*>{flusher_.get(), ads_.get(), render_.get(), audio_.get(), physics_.get(),
-                                                         ui_.get(), input_.get()})
+    for (Subsystem* s : std::initializer_list<Subsystem*>{flusher_.get(), ads_.get(), render_.get(), audio_.get(),
+                                                          physics_.get(), ui_.get(), input_.get()})
       if (s) world_->removeSubsystem(s);
   }
   flusher_.reset();

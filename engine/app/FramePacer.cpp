@@ -20,8 +20,7 @@ void FramePacer::frameDone(int fps, double vsyncHz) {
   if (vsyncHz > 0.0 && fps >= vsyncHz * 0.95) return;  // the display's refresh keeps this pace
   auto wake = next_;
   // With vertical sync the frame's showing waits for a refresh anyway: wake half a refresh early.
-  if (vsyncHz > 0.0)
-    wake -= std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(0.5 / vsyncHz));
+  if (vsyncHz > 0.0) wake -= std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(0.5 / vsyncHz));
   if (wake > now) std::this_thread::sleep_until(wake);
 }
 

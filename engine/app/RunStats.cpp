@@ -19,9 +19,11 @@ std::string line(const char* name, std::vector<double> v) {
     return buf;
   }
   std::sort(v.begin(), v.end());
-  auto at = [&](double q) { return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))] * 1e3; };
-  std::snprintf(buf, sizeof buf, "  %-9s p50 %8.3f ms   p99 %8.3f ms   max %8.3f ms   (%zu)\n", name, at(0.50), at(0.99),
-                v.back() * 1e3, v.size());
+  auto at = [&](double q) {
+    return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))] * 1e3;
+  };
+  std::snprintf(buf, sizeof buf, "  %-9s p50 %8.3f ms   p99 %8.3f ms   max %8.3f ms   (%zu)\n", name, at(0.50),
+                at(0.99), v.back() * 1e3, v.size());
   return buf;
 }
 
@@ -72,7 +74,8 @@ std::string RunStats::report(std::uint64_t checksum, double gameSeconds) const {
   }
   std::snprintf(buf, sizeof buf, "  load      %.3f ms (first scene)\n", sceneLoad_ * 1e3);
   out += buf;
-  std::snprintf(buf, sizeof buf, "  memory    %.1f MiB peak\n", static_cast<double>(peakMemoryBytes()) / (1024.0 * 1024.0));
+  std::snprintf(buf, sizeof buf, "  memory    %.1f MiB peak\n",
+                static_cast<double>(peakMemoryBytes()) / (1024.0 * 1024.0));
   out += buf;
   std::snprintf(buf, sizeof buf, "  checksum  %016llx\n", static_cast<unsigned long long>(checksum));
   out += buf;

@@ -11,8 +11,7 @@ class RunStats {
  public:
   /// Adds one frame: its work in the frame loop, each physics step, drawing and showing it
   /// (0: not drawn), all seconds.
-  void addFrame(double frameSeconds, const std::vector<double>& stepSeconds, double drawSeconds,
-                double presentSeconds);
+  void addFrame(double frameSeconds, const std::vector<double>& stepSeconds, double drawSeconds, double presentSeconds);
   /// Adds the time from one frame's start to the next one's (pacing included), seconds.
   void addInterval(double seconds) { interval_.push_back(seconds); }
   /// The first scene's load, seconds of wall time.

@@ -13,8 +13,8 @@ using LPALCRENDERSAMPLESSOFT = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <deque>
 #include <cstdlib>
+#include <deque>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -53,10 +53,10 @@ struct AudioSystem::Stream {
   static constexpr int kFrames = 8192;  // per buffer: four make 0.74 s at 44.1 kHz
   std::FILE* file = nullptr;
   ALuint buffers[kBuffers] = {};
-  std::deque<std::uint64_t> starts;     // clip frame where each queued buffer begins
-  std::vector<ALuint> idle;             // buffers not queued
-  std::uint64_t next = 0;               // next clip frame to read
-  bool ended = false;                   // read to the end of a clip that does not loop
+  std::deque<std::uint64_t> starts;  // clip frame where each queued buffer begins
+  std::vector<ALuint> idle;          // buffers not queued
+  std::uint64_t next = 0;            // next clip frame to read
+  bool ended = false;                // read to the end of a clip that does not loop
   std::vector<std::uint8_t> scratch;
   ~Stream() {
     if (file) std::fclose(file);
@@ -198,7 +198,8 @@ AudioSystem::AudioSystem(World& world, Config config)
     auto formatSupported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
         alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
     be_->renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
-    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") || !openLoopback || !formatSupported || !be_->renderSamples) {
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") || !openLoopback || !formatSupported ||
+        !be_->renderSamples) {
       goSilent("the OpenAL library has no loopback device");
     } else if (!(be_->device = openLoopback(nullptr))) {
       goSilent("the loopback device could not be opened");
@@ -206,9 +207,17 @@ AudioSystem::AudioSystem(World& world, Config config)
       goSilent("the loopback device cannot render " + std::to_string(config_.loopbackRate) + " Hz float stereo");
     } else {
       // Linear output (no limiter, no HRTF) so what is rendered is exactly gain x samples.
-      const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                              ALC_FREQUENCY, config_.loopbackRate, ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE,
-                              ALC_HRTF_SOFT, ALC_FALSE, 0};
+      const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                              ALC_STEREO_SOFT,
+                              ALC_FORMAT_TYPE_SOFT,
+                              ALC_FLOAT_SOFT,
+                              ALC_FREQUENCY,
+                              config_.loopbackRate,
+                              ALC_OUTPUT_LIMITER_SOFT,
+                              ALC_FALSE,
+                              ALC_HRTF_SOFT,
+                              ALC_FALSE,
+                              0};
       if (!(be_->context = alcCreateContext(be_->device, attrs))) {
         goSilent("the loopback device refused a context");
       } else {
@@ -385,7 +394,8 @@ bool AudioSystem::startStream(Voice& v, const SourceState& s, double offset) {
   alGenBuffers(Stream::kBuffers, st->buffers);
   if (alGetError() != AL_NO_ERROR) return false;
   const double frames = offset * s.clip->sampleRate();
-  st->next = static_cast<std::uint64_t>(std::max(0.0, frames)) % static_cast<std::uint64_t>(std::max(1, s.clip->frameCount()));
+  st->next =
+      static_cast<std::uint64_t>(std::max(0.0, frames)) % static_cast<std::uint64_t>(std::max(1, s.clip->frameCount()));
   for (ALuint b : st->buffers) {
     if (fillStream(*st, s, b)) alSourceQueueBuffers(v.al, 1, &b);
     else st->idle.push_back(b);
@@ -514,7 +524,8 @@ double AudioSystem::position(const SourceState& s) const {
     alGetSourcei(v.al, AL_SAMPLE_OFFSET, &played);
     const std::uint64_t total = static_cast<std::uint64_t>(std::max(1, s.clip->frameCount()));
     const std::uint64_t first = v.stream->starts.empty() ? 0 : v.stream->starts.front();
-    return static_cast<double>((first + static_cast<std::uint64_t>(std::max(0, played))) % total) / s.clip->sampleRate();
+    return static_cast<double>((first + static_cast<std::uint64_t>(std::max(0, played))) % total) /
+           s.clip->sampleRate();
   }
   ALfloat sec = 0.0f;
   alGetSourcef(v.al, AL_SEC_OFFSET, &sec);

@@ -30,16 +30,16 @@ namespace audio_detail {
 /// either may go first without leaving the other with a dangling pointer.
 struct SourceState {
   std::shared_ptr<const AudioClip> clip;
-  float volume = 1.0f;   ///< 0 to 1
-  float pitch = 1.0f;    ///< playback rate factor, held between kMinPitch and kMaxPitch
+  float volume = 1.0f;  ///< 0 to 1
+  float pitch = 1.0f;   ///< playback rate factor, held between kMinPitch and kMaxPitch
   bool loop = false;
-  int priority = 128;    ///< 0 most important to 256 least
-  bool playing = false;  ///< logically playing (with or without a voice)
-  double position = 0.0; ///< seconds into the clip, as of the last frame (unvoiced sources)
+  int priority = 128;     ///< 0 most important to 256 least
+  bool playing = false;   ///< logically playing (with or without a voice)
+  double position = 0.0;  ///< seconds into the clip, as of the last frame (unvoiced sources)
   std::uint64_t startSeq = 0;
-  int voice = -1;        ///< index of the hardware voice held, -1 for none
+  int voice = -1;  ///< index of the hardware voice held, -1 for none
   AudioSystem* system = nullptr;
-  bool orphaned = false; ///< the component is gone; the system drops it at the end of the frame
+  bool orphaned = false;  ///< the component is gone; the system drops it at the end of the frame
 };
 }  // namespace audio_detail
 

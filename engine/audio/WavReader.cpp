@@ -51,9 +51,10 @@ std::optional<WavLayout> parse(std::string_view file, std::uint64_t fileSize, st
     const size_t body = pos + 8;
     if (len > size - body) {
       if (std::memcmp(id, "data", 4) == 0)
-        return fail(error, "the sample data is cut short (the file holds " + std::to_string(size - body) +
-                               " of " + std::to_string(len) + " bytes)");
-      return fail(error, "chunk '" + std::string(reinterpret_cast<const char*>(id), 4) + "' runs past the end of the file");
+        return fail(error, "the sample data is cut short (the file holds " + std::to_string(size - body) + " of " +
+                               std::to_string(len) + " bytes)");
+      return fail(error,
+                  "chunk '" + std::string(reinterpret_cast<const char*>(id), 4) + "' runs past the end of the file");
     }
     if (std::memcmp(id, "fmt ", 4) == 0) {
       if (len > have - body) return fail(error, "the format chunk was not read whole");
@@ -82,8 +83,7 @@ std::optional<WavLayout> parse(std::string_view file, std::uint64_t fileSize, st
     return fail(error, "sample format " + std::to_string(format) + " is not plain PCM (only uncompressed PCM is read)");
   if (channels != 1 && channels != 2)
     return fail(error, std::to_string(channels) + " channels (only mono and stereo are read)");
-  if (bits != 8 && bits != 16)
-    return fail(error, std::to_string(bits) + "-bit samples (only 8 and 16 bits are read)");
+  if (bits != 8 && bits != 16) return fail(error, std::to_string(bits) + "-bit samples (only 8 and 16 bits are read)");
   // OpenAL Soft resamples anything, but a rate outside this is no sound file anyone made.
   if (rate < 1000 || rate > 384000)
     return fail(error, "a sample rate of " + std::to_string(rate) + " Hz (1000 to 384000 Hz are read)");

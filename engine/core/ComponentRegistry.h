@@ -60,11 +60,11 @@ class ClassBuilder {
   /// A tuning field settable from data.
   template <class F>
   ClassBuilder& field(const std::string& name, F T::*member) {
-    info_.fields.push_back(FieldInfo{name, FieldTraits<F>::name(),
-                                     [member](Component& c, const Json& j, RefResolver& r) {
-                                       FieldTraits<F>::read(j, static_cast<T&>(c).*member, r);
-                                       c.dataChanged();
-                                     }});
+    info_.fields.push_back(
+        FieldInfo{name, FieldTraits<F>::name(), [member](Component& c, const Json& j, RefResolver& r) {
+                    FieldTraits<F>::read(j, static_cast<T&>(c).*member, r);
+                    c.dataChanged();
+                  }});
     return *this;
   }
   /// A number field that data may set only from `lo` to `hi` (sizes that allocate, rates that
@@ -72,15 +72,15 @@ class ClassBuilder {
   template <class F>
   ClassBuilder& field(const std::string& name, F T::*member, double lo, double hi) {
     static_assert(std::is_arithmetic_v<F>, "a ranged field holds a number");
-    info_.fields.push_back(FieldInfo{name, FieldTraits<F>::name(),
-                                     [member, lo, hi](Component& c, const Json& j, RefResolver& r) {
-                                       F v{};
-                                       FieldTraits<F>::read(j, v, r);
-                                       const std::string p = limits::rangeProblem(static_cast<double>(v), lo, hi);
-                                       if (!p.empty()) throw FieldError(p);
-                                       static_cast<T&>(c).*member = v;
-                                       c.dataChanged();
-                                     }});
+    info_.fields.push_back(
+        FieldInfo{name, FieldTraits<F>::name(), [member, lo, hi](Component& c, const Json& j, RefResolver& r) {
+                    F v{};
+                    FieldTraits<F>::read(j, v, r);
+                    const std::string p = limits::rangeProblem(static_cast<double>(v), lo, hi);
+                    if (!p.empty()) throw FieldError(p);
+                    static_cast<T&>(c).*member = v;
+                    c.dataChanged();
+                  }});
     return *this;
   }
   /// An operation without arguments callable by name.

@@ -35,7 +35,8 @@ void FieldTraits<Vec4>::read(const nlohmann::json& j, Vec4& out, RefResolver&) {
 void FieldTraits<LayerMask>::read(const nlohmann::json& j, LayerMask& out, RefResolver&) {
   if (j.is_number_integer()) {
     const double v = j.get<double>();
-    if (!(v >= -2147483648.0 && v <= 4294967295.0)) throw FieldError("the layer mask " + j.dump() + " has more than 32 bits");
+    if (!(v >= -2147483648.0 && v <= 4294967295.0))
+      throw FieldError("the layer mask " + j.dump() + " has more than 32 bits");
     out.bits = static_cast<std::uint32_t>(j.get<int64_t>());
     return;
   }
@@ -43,7 +44,8 @@ void FieldTraits<LayerMask>::read(const nlohmann::json& j, LayerMask& out, RefRe
   LayerMask m;
   for (const auto& e : j) {
     int layer = -1;
-    if (e.is_number_integer() && e.get<double>() >= 0 && e.get<double>() <= 31) layer = static_cast<int>(e.get<int64_t>());
+    if (e.is_number_integer() && e.get<double>() >= 0 && e.get<double>() <= 31)
+      layer = static_cast<int>(e.get<int64_t>());
     else if (e.is_string()) layer = layers::byName(e.get<std::string>());
     if (layer < 0 || layer > 31) throw FieldError("no layer " + e.dump());
     m.bits |= 1u << layer;

@@ -118,8 +118,8 @@ namespace detail {
 template <int N>
 void readFloats(const nlohmann::json& j, float* out, int minCount) {
   if (!j.is_array() || static_cast<int>(j.size()) < minCount || static_cast<int>(j.size()) > N)
-    throw FieldError("expected an array of " + std::to_string(minCount) + (minCount == N ? "" : " to " + std::to_string(N)) +
-                     " numbers, got " + jsonKind(j));
+    throw FieldError("expected an array of " + std::to_string(minCount) +
+                     (minCount == N ? "" : " to " + std::to_string(N)) + " numbers, got " + jsonKind(j));
   for (size_t i = 0; i < j.size(); ++i) {
     if (!j[i].is_number()) throw FieldError("expected numbers in the array, got " + jsonKind(j[i]));
     try {

@@ -59,7 +59,10 @@ class Handle {
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
   /// Clears the handle.
-  void reset() { ptr_ = nullptr; tok_.reset(); }
+  void reset() {
+    ptr_ = nullptr;
+    tok_.reset();
+  }
   const std::shared_ptr<LifeToken>& token() const { return tok_; }
   friend bool operator==(const Handle& a, const Handle& b) { return a.get() == b.get(); }
   friend bool operator==(const Handle& a, const T* b) { return a.get() == b; }

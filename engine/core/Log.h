@@ -43,10 +43,22 @@ std::string cat(const A&... a) {
   (s << ... << a);
   return s.str();
 }
-template <class... A> void debug(const A&... a) { write(LogLevel::Debug, cat(a...)); }
-template <class... A> void info(const A&... a) { write(LogLevel::Info, cat(a...)); }
-template <class... A> void warn(const A&... a) { write(LogLevel::Warning, cat(a...)); }
-template <class... A> void error(const A&... a) { write(LogLevel::Error, cat(a...)); }
+template <class... A>
+void debug(const A&... a) {
+  write(LogLevel::Debug, cat(a...));
+}
+template <class... A>
+void info(const A&... a) {
+  write(LogLevel::Info, cat(a...));
+}
+template <class... A>
+void warn(const A&... a) {
+  write(LogLevel::Warning, cat(a...));
+}
+template <class... A>
+void error(const A&... a) {
+  write(LogLevel::Error, cat(a...));
+}
 
 }  // namespace log
 }  // namespace qb

@@ -74,9 +74,7 @@ class Routine {
 struct WaitSeconds {
   float seconds;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) const noexcept {
-    h.promise().wait = {RoutineWait::Seconds, seconds};
-  }
+  void await_suspend(Routine::Handle h) const noexcept { h.promise().wait = {RoutineWait::Seconds, seconds}; }
   void await_resume() const noexcept {}
 };
 /// Awaitable: wait until the next frame.
@@ -88,9 +86,7 @@ struct WaitFrame {
 /// Awaitable: wait until after the next physics step (and its trigger reports).
 struct WaitPhysicsStep {
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) const noexcept {
-    h.promise().wait = {RoutineWait::PhysicsStep, 0.0f};
-  }
+  void await_suspend(Routine::Handle h) const noexcept { h.promise().wait = {RoutineWait::PhysicsStep, 0.0f}; }
   void await_resume() const noexcept {}
 };
 

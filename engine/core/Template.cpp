@@ -174,7 +174,9 @@ void validateNode(const Json& node, const std::string& source, const std::string
     const Json& l = node["layer"];
     const bool ok = (l.is_number_integer() && l.get<int64_t>() >= 0 && l.get<int64_t>() <= 31) ||
                     (l.is_string() && layers::byName(l.get<std::string>()) >= 0);
-    if (!ok) throw DataError(where(source, obj) + ": field 'layer': expected a layer 0 to 31 or a layer name, got " + l.dump());
+    if (!ok)
+      throw DataError(where(source, obj) + ": field 'layer': expected a layer 0 to 31 or a layer name, got " +
+                      l.dump());
   }
   checkVec(node, "position", source, obj);
   checkVec(node, "rotation", source, obj);
@@ -216,13 +218,15 @@ void validateNode(const Json& node, const std::string& source, const std::string
       const std::string& comp = k.component;
       const std::string& field = k.field;
       const Json* target = findNodeByPath(*copied, path);
-      if (!target) throw DataError(where(source, obj) + ": override '" + it.key() + "': no object '" + path + "' in the template");
+      if (!target)
+        throw DataError(where(source, obj) + ": override '" + it.key() + "': no object '" + path + "' in the template");
       std::vector<std::string> types;
       componentTypes(*target, types);
       bool found = false;
       for (auto& t : types) found = found || t == comp;
       if (!found)
-        throw DataError(where(source, obj) + ": override '" + it.key() + "': the object has no component '" + comp + "'");
+        throw DataError(where(source, obj) + ": override '" + it.key() + "': the object has no component '" + comp +
+                        "'");
       const ClassInfo* info = ComponentRegistry::global().find(comp);
       if (!info) throw DataError(where(source, obj) + ": component '" + comp + "': no such component class");
       checkFieldValue(*info, field, it.value(), source, obj);
@@ -268,7 +272,8 @@ void Template::clearCache() { cache().clear(); }
 
 std::string Template::rootName() const {
   if (root_.contains("name") && root_["name"].is_string()) return root_["name"].get<std::string>();
-  if (root_.contains("template") && root_["template"].is_string()) return get(root_["template"].get<std::string>())->rootName();
+  if (root_.contains("template") && root_["template"].is_string())
+    return get(root_["template"].get<std::string>())->rootName();
   return "";
 }
 

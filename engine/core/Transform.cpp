@@ -47,9 +47,7 @@ Mat4 Transform::localMatrix() const {
   return localCache_;
 }
 
-Mat4 Transform::worldMatrix() const {
-  return parent_ ? parent_->worldMatrix() * localMatrix() : localMatrix();
-}
+Mat4 Transform::worldMatrix() const { return parent_ ? parent_->worldMatrix() * localMatrix() : localMatrix(); }
 
 Mat4 Transform::renderMatrix() const {
   if (hasRenderOverride_) {
@@ -95,9 +93,7 @@ Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * lo
 Vec3 Transform::right() const { return rotation() * Vec3(1, 0, 0); }
 Vec3 Transform::up() const { return rotation() * Vec3(0, 1, 0); }
 
-void Transform::translate(const Vec3& d, bool local) {
-  setPosition(position() + (local ? rotation() * d : d));
-}
+void Transform::translate(const Vec3& d, bool local) { setPosition(position() + (local ? rotation() * d : d)); }
 
 void Transform::rotate(const Vec3& eulerDeg) {
   setLocalEulerAngles(eulerFromQuat(localRotation() * quatFromEuler(eulerDeg)));

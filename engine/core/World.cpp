@@ -76,8 +76,7 @@ class TreeBuilder {
  public:
   TreeBuilder(World& w, const std::vector<GameObject*>* sceneRoots) : world_(w), sceneRoots_(sceneRoots) {}
 
-  GameObject* build(const Json& node, const std::string& source, GameObject* parent,
-                    std::shared_ptr<Scope> scope) {
+  GameObject* build(const Json& node, const std::string& source, GameObject* parent, std::shared_ptr<Scope> scope) {
     GameObject* go = nullptr;
     std::shared_ptr<Scope> inner = scope;
     if (node.contains("template")) {
@@ -115,7 +114,9 @@ class TreeBuilder {
     if (node.contains("components")) {
       for (const Json& c : node["components"]) {
         const ClassInfo* info = ComponentRegistry::global().find(c["type"].get<std::string>());
-        if (!info || !info->create) throw DataError(source + ": object '" + obj + "': component '" + c["type"].get<std::string>() + "': cannot be created");
+        if (!info || !info->create)
+          throw DataError(source + ": object '" + obj + "': component '" + c["type"].get<std::string>() +
+                          "': cannot be created");
         auto comp = info->create();
         comp->class_ = info;
         Component* raw = comp.get();
@@ -123,7 +124,9 @@ class TreeBuilder {
         for (auto it = c.begin(); it != c.end(); ++it) {
           if (it.key() == "type" || isComment(it.key())) continue;
           const FieldInfo* f = info->field(it.key());
-          if (!f) throw DataError(source + ": object '" + obj + "': component '" + info->name + "': field '" + it.key() + "': the class has no such field");
+          if (!f)
+            throw DataError(source + ": object '" + obj + "': component '" + info->name + "': field '" + it.key() +
+                            "': the class has no such field");
           pending.push_back({raw, f, &it.value(), scope ? scope : inner, source, obj});
         }
       }
@@ -144,7 +147,8 @@ class TreeBuilder {
         }
         if (!found) throw DataError(source + ": object '" + obj + "': override '" + it.key() + "': no such component");
         const FieldInfo* f = found->classInfo()->field(field);
-        if (!f) throw DataError(source + ": object '" + obj + "': override '" + it.key() + "': the class has no such field");
+        if (!f)
+          throw DataError(source + ": object '" + obj + "': override '" + it.key() + "': the class has no such field");
         pending.push_back({found, f, &it.value(), inner, source, obj});
       }
     }
@@ -341,7 +345,8 @@ GameObject* World::instantiate(const Template& tpl, const Vec3& position, const 
   });
 }
 
-GameObject* World::instantiate(const std::string& path, const Vec3& position, const Vec3& eulerDeg, GameObject* parent) {
+GameObject* World::instantiate(const std::string& path, const Vec3& position, const Vec3& eulerDeg,
+                               GameObject* parent) {
   return instantiate(*Template::get(path), position, eulerDeg, parent);
 }
 
@@ -686,9 +691,9 @@ RoutineId World::startRoutine(Component& c, Routine r) {
   e.tok = c.lifeToken();
   // Drop ids of routines that have ended before remembering another.
   if (c.routineIds_.size() >= 8)
-    c.routineIds_.erase(std::remove_if(c.routineIds_.begin(), c.routineIds_.end(),
-                                       [&](RoutineId r2) { return !routines_.count(r2); }),
-                        c.routineIds_.end());
+    c.routineIds_.erase(
+        std::remove_if(c.routineIds_.begin(), c.routineIds_.end(), [&](RoutineId r2) { return !routines_.count(r2); }),
+        c.routineIds_.end());
   c.routineIds_.push_back(id);
   queueRoutine(id, e);
   return id;
@@ -833,7 +838,8 @@ void World::removeNow(GameObject* root) {
   for (GameObject* g : tree) {
     for (auto& c : g->components_) {
       c->markGone();
-      if (c->worldSlot_ < components_.size() && components_[c->worldSlot_] == c.get()) components_[c->worldSlot_] = nullptr;
+      if (c->worldSlot_ < components_.size() && components_[c->worldSlot_] == c.get())
+        components_[c->worldSlot_] = nullptr;
       dropHooks(c.get());
     }
     g->markGone();
@@ -854,8 +860,7 @@ void World::compact() {
   for (size_t i = 0; i < components_.size(); ++i) components_[i]->worldSlot_ = i;
   startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(), [](Component* c) { return !c->alive(); }),
                     startQueue_.end());
-  for (auto& list : changed_)
-    std::erase_if(list, [](Transform* t) { return !t->gameObject().alive(); });
+  for (auto& list : changed_) std::erase_if(list, [](Transform* t) { return !t->gameObject().alive(); });
   for (auto& d : dead) d->transform_.children_.clear();
   dead.clear();
 }

@@ -63,7 +63,8 @@ int lineOf(std::string_view text, const std::vector<std::string>& needles) {
     if (f == std::string_view::npos) break;
     at = f + 1;
   }
-  return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(std::min(at, text.size())), '\n'));
+  return 1 + static_cast<int>(
+                 std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(std::min(at, text.size())), '\n'));
 }
 
 struct Problem {
@@ -94,14 +95,17 @@ void readSources(const std::string& section, const std::string& name, const Json
     const std::string& k = it.key();
     if (isComment(k)) continue;
     if (k != "keyboard" && k != "pad" && k != "mouse")
-      throw Problem{{section, name, k}, "\"" + name + "\": unknown entry \"" + k + "\" (expected keyboard, pad or mouse)"};
+      throw Problem{{section, name, k},
+                    "\"" + name + "\": unknown entry \"" + k + "\" (expected keyboard, pad or mouse)"};
     if (!it->is_array()) throw Problem{{section, name, k}, "\"" + name + "\": \"" + k + "\" must be a list of names"};
     for (const Json& v : *it) {
-      if (!v.is_string()) throw Problem{{section, name, k}, "\"" + name + "\": \"" + k + "\" must hold names (strings)"};
+      if (!v.is_string())
+        throw Problem{{section, name, k}, "\"" + name + "\": \"" + k + "\" must hold names (strings)"};
       const std::string s = v.get<std::string>();
       if (k == "keyboard") {
         const SDL_Scancode sc = SDL_GetScancodeFromName(s.c_str());
-        if (sc == SDL_SCANCODE_UNKNOWN) throw Problem{{section, name, s}, "\"" + name + "\": unknown keyboard key \"" + s + "\""};
+        if (sc == SDL_SCANCODE_UNKNOWN)
+          throw Problem{{section, name, s}, "\"" + name + "\": unknown keyboard key \"" + s + "\""};
         out.scancodes.push_back(static_cast<int>(sc));
       } else if (k == "pad") {
         const int b = padButtonFromName(s);
@@ -117,7 +121,8 @@ void readSources(const std::string& section, const std::string& name, const Json
 }
 
 Bindings::Stick readStick(const std::string& name, const Json& j) {
-  if (!j.is_object()) throw Problem{{"sticks", name}, "stick \"" + name + "\" must be an object with \"pad\" and \"mouse\""};
+  if (!j.is_object())
+    throw Problem{{"sticks", name}, "stick \"" + name + "\" must be an object with \"pad\" and \"mouse\""};
   Bindings::Stick st;
   for (auto it = j.begin(); it != j.end(); ++it) {
     const std::string& k = it.key();
@@ -128,11 +133,15 @@ Bindings::Stick readStick(const std::string& name, const Json& j) {
       if (v == "left") st.padStick = 0;
       else if (v == "right") st.padStick = 1;
       else if (v == "none") st.padStick = -1;
-      else throw Problem{{"sticks", name, v}, "stick \"" + name + "\": pad stick must be left, right or none, got \"" + v + "\""};
+      else
+        throw Problem{{"sticks", name, v},
+                      "stick \"" + name + "\": pad stick must be left, right or none, got \"" + v + "\""};
     } else if (k == "mouse") {
       st.mouseButton = v == "none" ? 0 : mouseButtonFromName(v);
       if (st.mouseButton < 0)
-        throw Problem{{"sticks", name, v}, "stick \"" + name + "\": mouse button must be left, middle, right, x1, x2 or none, got \"" + v + "\""};
+        throw Problem{
+            {"sticks", name, v},
+            "stick \"" + name + "\": mouse button must be left, middle, right, x1, x2 or none, got \"" + v + "\""};
     } else {
       throw Problem{{"sticks", name, k}, "stick \"" + name + "\": unknown entry \"" + k + "\" (expected pad or mouse)"};
     }
@@ -176,7 +185,8 @@ bool Bindings::parse(std::string_view text, const std::string& fileName, Binding
     return false;
   } catch (const Json::parse_error& e) {
     const size_t at = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
-    const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    const int line =
+        1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
     std::string what = e.what();
     const size_t cut = what.find("syntax error");
     if (cut != std::string::npos) what = what.substr(cut);
@@ -191,8 +201,7 @@ bool Bindings::parse(std::string_view text, const std::string& fileName, Binding
       const std::string& k = it.key();
       if (isComment(k)) continue;
       if (k == "version") {
-        if (!it->is_number_integer() || it->get<int>() != 1)
-          throw Problem{{"version"}, "\"version\" must be 1"};
+        if (!it->is_number_integer() || it->get<int>() != 1) throw Problem{{"version"}, "\"version\" must be 1"};
         sawVersion = true;
       } else if (k == "keys" || k == "actions") {
         if (!it->is_object()) throw Problem{{k}, "\"" + k + "\" must be an object"};

@@ -29,14 +29,14 @@ constexpr int kPadRightTrigger = 101;
 struct Bindings {
   /// Physical inputs of one game key or action.
   struct Sources {
-    std::vector<int> scancodes;   ///< SDL scancodes
-    std::vector<int> padButtons;  ///< SDL_GameControllerButton values or kPadLeftTrigger/kPadRightTrigger
+    std::vector<int> scancodes;     ///< SDL scancodes
+    std::vector<int> padButtons;    ///< SDL_GameControllerButton values or kPadLeftTrigger/kPadRightTrigger
     std::vector<int> mouseButtons;  ///< SDL mouse buttons (SDL_BUTTON_LEFT ...)
   };
   /// What drives one on-screen joystick besides fingers.
   struct Stick {
-    int padStick = -1;     ///< 0 left stick, 1 right stick, -1 none
-    int mouseButton = 0;   ///< SDL mouse button held to aim toward the pointer, 0 none
+    int padStick = -1;    ///< 0 left stick, 1 right stick, -1 none
+    int mouseButton = 0;  ///< SDL mouse button held to aim toward the pointer, 0 none
   };
 
   /// Game keys by lowercase name.

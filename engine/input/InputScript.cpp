@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -97,8 +97,7 @@ InputScript InputScript::parse(std::string_view text, const std::string& fileNam
     if (!parseNumber(tok[0].text, frame) || frame < 0)
       fail("expected a frame number (a whole number from 0) at the start of the line, got \"" +
            std::string(tok[0].text) + "\"");
-    if (frame < lastFrame)
-      fail("frame " + std::to_string(frame) + " comes after frame " + std::to_string(lastFrame));
+    if (frame < lastFrame) fail("frame " + std::to_string(frame) + " comes after frame " + std::to_string(lastFrame));
     if (sawEnd) fail("an event after the end line");
     if (tok.size() < 2) fail("an event is missing after the frame number");
     lastFrame = frame;
@@ -134,7 +133,8 @@ InputScript InputScript::parse(std::string_view text, const std::string& fileNam
     } else if (kind == "tap") {
       need(4, "tap <x> <y>");
       e.kind = InputEvent::Kind::Tap;
-      if (!parseFloat(tok[2].text, e.value.x) || !parseFloat(tok[3].text, e.value.y)) fail("tap coordinates must be numbers");
+      if (!parseFloat(tok[2].text, e.value.x) || !parseFloat(tok[3].text, e.value.y))
+        fail("tap coordinates must be numbers");
     } else if (kind == "slider") {
       if (tok.size() < 4) fail("expected \"<frame> slider <object path> <value>\"");
       e.kind = InputEvent::Kind::Slider;
@@ -155,7 +155,8 @@ InputScript InputScript::parse(std::string_view text, const std::string& fileNam
       // Shorter frames would make a run of given seconds last for ever; longer ones are no frame
       // a game draws (the window's own frames stay inside this too).
       if (!parseFloat(tok[2].text, e.value.x) || !(e.value.x >= kMinFrameSeconds && e.value.x <= kMaxFrameSeconds))
-        fail("a frame duration must be a number of seconds from 0.001 to 0.25, not \"" + std::string(tok[2].text) + "\"");
+        fail("a frame duration must be a number of seconds from 0.001 to 0.25, not \"" + std::string(tok[2].text) +
+             "\"");
     } else if (kind == "end") {
       need(2, "end");
       out.endFrame = frame;
@@ -196,7 +197,9 @@ std::string InputScript::formatLine(long long frame, const InputEvent& e) {
   switch (e.kind) {
     case InputEvent::Kind::KeyDown: s += "key down " + e.name; break;
     case InputEvent::Kind::KeyUp: s += "key up " + e.name; break;
-    case InputEvent::Kind::Stick: s += "stick " + e.name + " " + formatFloat(e.value.x) + " " + formatFloat(e.value.y); break;
+    case InputEvent::Kind::Stick:
+      s += "stick " + e.name + " " + formatFloat(e.value.x) + " " + formatFloat(e.value.y);
+      break;
     case InputEvent::Kind::Action: s += "action " + e.name; break;
     case InputEvent::Kind::Button: s += "button " + e.name; break;
     case InputEvent::Kind::Tap: s += "tap " + formatFloat(e.value.x) + " " + formatFloat(e.value.y); break;

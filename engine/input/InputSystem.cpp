@@ -269,7 +269,8 @@ bool InputSystem::mouseAimUsesFinger(const std::string& stick) const {
 }
 
 void InputSystem::applyPointer(const PointerOp& op) {
-  auto live = std::find_if(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.id == op.id && !f.ended; });
+  auto live =
+      std::find_if(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.id == op.id && !f.ended; });
   switch (op.kind) {
     case PointerOp::Down:
       if (live != fingers_.end()) {
@@ -292,8 +293,12 @@ void InputSystem::applyPointer(const PointerOp& op) {
   }
 }
 
-void InputSystem::fingerDown(std::int64_t id, Vec2 pos) { queuedPointer_.push_back({PointerOp::Down, id, pos, false, true}); }
-void InputSystem::fingerMove(std::int64_t id, Vec2 pos) { queuedPointer_.push_back({PointerOp::Move, id, pos, false, true}); }
+void InputSystem::fingerDown(std::int64_t id, Vec2 pos) {
+  queuedPointer_.push_back({PointerOp::Down, id, pos, false, true});
+}
+void InputSystem::fingerMove(std::int64_t id, Vec2 pos) {
+  queuedPointer_.push_back({PointerOp::Move, id, pos, false, true});
+}
 void InputSystem::fingerUp(std::int64_t id) { queuedPointer_.push_back({PointerOp::Up, id, Vec2(0.0f), false, false}); }
 
 // ---- devices -----------------------------------------------------------------------------------
@@ -374,15 +379,11 @@ void InputSystem::processSdl(const SDL_Event& e) {
   };
 
   switch (e.type) {
-    case SDL_QUIT:
-      world_.quit();
-      break;
+    case SDL_QUIT: world_.quit(); break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAll();
       break;
-    case SDL_APP_WILLENTERBACKGROUND:
-      releaseAll();
-      break;
+    case SDL_APP_WILLENTERBACKGROUND: releaseAll(); break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       if (playing_ || e.key.repeat) break;
@@ -424,15 +425,16 @@ void InputSystem::processSdl(const SDL_Event& e) {
     case SDL_FINGERUP: {
       if (playing_) break;
       const Vec2 pos(e.tfinger.x * pointerSpace_.x, e.tfinger.y * pointerSpace_.y);
-      const PointerOp::Kind k = e.type == SDL_FINGERDOWN ? PointerOp::Down : e.type == SDL_FINGERUP ? PointerOp::Up : PointerOp::Move;
+      const PointerOp::Kind k = e.type == SDL_FINGERDOWN ? PointerOp::Down
+                                : e.type == SDL_FINGERUP ? PointerOp::Up
+                                                         : PointerOp::Move;
       applyPointer(PointerOp{k, static_cast<std::int64_t>(e.tfinger.fingerId), pos, false, true});
       break;
     }
     case SDL_CONTROLLERDEVICEADDED:
       if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which))
         attachPad(SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)), c);
-      else
-        log::warn("a gamepad was plugged in but cannot be opened: ", SDL_GetError());
+      else log::warn("a gamepad was plugged in but cannot be opened: ", SDL_GetError());
       break;
     case SDL_CONTROLLERDEVICEREMOVED: {
       const int id = e.cdevice.which;
@@ -461,15 +463,15 @@ void InputSystem::processSdl(const SDL_Event& e) {
       const float v = axisValue(e.caxis.value);
       p->axes[e.caxis.axis] = v;
       if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
-        padButton(*p, e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT ? kPadLeftTrigger : kPadRightTrigger, v >= kTriggerPressed);
+        padButton(*p, e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT ? kPadLeftTrigger : kPadRightTrigger,
+                  v >= kTriggerPressed);
       } else if (std::fabs(v) > kStickUseThreshold) {
         padInUse_ = p->id;
         usedDevice(Device::Pad);
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
   auto ls = sdlListeners_;
   for (auto& [id, fn] : ls) fn(e);
@@ -489,23 +491,14 @@ void InputSystem::applyEvent(const InputEvent& e) {
       setKeyHeld(n, k);
       break;
     }
-    case InputEvent::Kind::Stick:
-      fedSticks_[e.name] = glm::clamp(e.value, Vec2(-1.0f), Vec2(1.0f));
-      break;
-    case InputEvent::Kind::Action:
-      pressAction(e.name);
-      break;
+    case InputEvent::Kind::Stick: fedSticks_[e.name] = glm::clamp(e.value, Vec2(-1.0f), Vec2(1.0f)); break;
+    case InputEvent::Kind::Action: pressAction(e.name); break;
     case InputEvent::Kind::Button:
     case InputEvent::Kind::Tap:
     case InputEvent::Kind::Slider:
-    case InputEvent::Kind::Toggle:
-      uiEvents_.push_back(e);
-      break;
-    case InputEvent::Kind::FrameTime:
-      scriptDt_ = e.value.x;
-      break;
-    case InputEvent::Kind::End:
-      break;
+    case InputEvent::Kind::Toggle: uiEvents_.push_back(e); break;
+    case InputEvent::Kind::FrameTime: scriptDt_ = e.value.x; break;
+    case InputEvent::Kind::End: break;
   }
 }
 
@@ -515,7 +508,8 @@ void InputSystem::beginFrame() {
   readFrame_ = frame();
   actions_.clear();
   uiEvents_.clear();
-  fingers_.erase(std::remove_if(fingers_.begin(), fingers_.end(), [](const Finger& f) { return f.ended; }), fingers_.end());
+  fingers_.erase(std::remove_if(fingers_.begin(), fingers_.end(), [](const Finger& f) { return f.ended; }),
+                 fingers_.end());
   for (Finger& f : fingers_) f.began = false;
 
   if (recording_) {
@@ -575,8 +569,9 @@ int InputSystem::addSdlListener(std::function<void(const SDL_Event&)> fn) {
 }
 
 void InputSystem::removeSdlListener(int id) {
-  sdlListeners_.erase(std::remove_if(sdlListeners_.begin(), sdlListeners_.end(), [&](auto& p) { return p.first == id; }),
-                      sdlListeners_.end());
+  sdlListeners_.erase(
+      std::remove_if(sdlListeners_.begin(), sdlListeners_.end(), [&](auto& p) { return p.first == id; }),
+      sdlListeners_.end());
 }
 
 void InputSystem::removeFrameListener(int id) {

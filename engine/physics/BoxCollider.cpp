@@ -12,7 +12,9 @@ std::string BoxCollider::buildPieces(const Vec2& scale, std::vector<ColliderPiec
     return log::cat("size (", size.x, ", ", size.y, ") is not positive");
   const Vec2 h = size * 0.5f * scale;
   const Vec2 c = offset() * scale;
-  out.push_back({ColliderPiece::Kind::Polygon, {c + Vec2(-h.x, -h.y), c + Vec2(h.x, -h.y), c + Vec2(h.x, h.y), c + Vec2(-h.x, h.y)}, 0.0f});
+  out.push_back({ColliderPiece::Kind::Polygon,
+                 {c + Vec2(-h.x, -h.y), c + Vec2(h.x, -h.y), c + Vec2(h.x, h.y), c + Vec2(-h.x, h.y)},
+                 0.0f});
   return "";
 }
 

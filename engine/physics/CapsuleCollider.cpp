@@ -22,9 +22,10 @@ std::string CapsuleCollider::buildPieces(const Vec2& scale, std::vector<Collider
     out.push_back({ColliderPiece::Kind::Circle, {c}, r});
     return "";
   }
-  out.push_back({ColliderPiece::Kind::Polygon,
-                 {c - axis * half - side * r, c - axis * half + side * r, c + axis * half + side * r, c + axis * half - side * r},
-                 0.0f});
+  out.push_back(
+      {ColliderPiece::Kind::Polygon,
+       {c - axis * half - side * r, c - axis * half + side * r, c + axis * half + side * r, c + axis * half - side * r},
+       0.0f});
   out.push_back({ColliderPiece::Kind::Circle, {c + axis * half}, r});
   out.push_back({ColliderPiece::Kind::Circle, {c - axis * half}, r});
   return "";
@@ -35,8 +36,7 @@ void FieldTraits<CapsuleDirection>::read(const nlohmann::json& j, CapsuleDirecti
     out = CapsuleDirection::Vertical;
   else if (j.is_string() && (j.get<std::string>() == "horizontal" || j.get<std::string>() == "Horizontal"))
     out = CapsuleDirection::Horizontal;
-  else
-    throw FieldError("expected \"vertical\" or \"horizontal\", got " + j.dump());
+  else throw FieldError("expected \"vertical\" or \"horizontal\", got " + j.dump());
 }
 
 }  // namespace qb

@@ -111,7 +111,7 @@ class Collider : public Component {
   PhysicsWorld* physics_ = nullptr;  // registered with (enabled and active)
   std::uint64_t id_ = 0;
   size_t slot_ = static_cast<size_t>(-1);
-  Rigidbody* body_ = nullptr;   // resolved Rigidbody, nullptr for static
+  Rigidbody* body_ = nullptr;    // resolved Rigidbody, nullptr for static
   bool resolved_ = false;        // body_ is up to date
   bool waiting_ = false;         // its Rigidbody is not in the simulation; nothing built
   b2Body* ownStatic_ = nullptr;  // the static body of a collider without a Rigidbody

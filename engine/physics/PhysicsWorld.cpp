@@ -54,7 +54,8 @@ b2BodyType toB2(BodyType t) {
 bool touching(b2Body* b) {
   for (b2ContactEdge* ce = b->GetContactList(); ce; ce = ce->next) {
     const b2Contact* c = ce->contact;
-    if (c->IsTouching() && c->IsEnabled() && !c->GetFixtureA()->IsSensor() && !c->GetFixtureB()->IsSensor()) return true;
+    if (c->IsTouching() && c->IsEnabled() && !c->GetFixtureA()->IsSensor() && !c->GetFixtureB()->IsSensor())
+      return true;
   }
   return false;
 }
@@ -113,8 +114,9 @@ struct PhysicsWorld::Impl : public b2ContactFilter, public b2ContactListener {
     if (!e) return;
     b2Fixture* platform = ea ? fa : fb;
     auto it = oneWay.find(c);
-    const bool decide = it == oneWay.end() ||
-                        (!it->second.pass && (it->second.offset != e->rotationalOffset || it->second.arc != e->surfaceArc));
+    const bool decide =
+        it == oneWay.end() ||
+        (!it->second.pass && (it->second.offset != e->rotationalOffset || it->second.arc != e->surfaceArc));
     if (decide) {
       b2WorldManifold wm;
       c->GetWorldManifold(&wm);
@@ -136,7 +138,8 @@ struct PhysicsWorld::Impl : public b2ContactFilter, public b2ContactListener {
 
 float PhysicsWorld::maxSpeed(float step) { return b2_maxTranslation / kScale / step; }
 
-PhysicsWorld::PhysicsWorld(World& world) : world_(world), impl_(std::make_unique<Impl>(*this, toB2(settings_.gravity))) {}
+PhysicsWorld::PhysicsWorld(World& world)
+    : world_(world), impl_(std::make_unique<Impl>(*this, toB2(settings_.gravity))) {}
 
 PhysicsWorld::~PhysicsWorld() {
   for (Collider* c : colliders_) {
@@ -166,7 +169,8 @@ PhysicsWorld::~PhysicsWorld() {
 
 size_t PhysicsWorld::awakeBodyCount() const {
   size_t n = 0;
-  for (const b2Body* b = impl_->world.GetBodyList(); b; b = b->GetNext()) n += b->GetType() != b2_staticBody && b->IsAwake();
+  for (const b2Body* b = impl_->world.GetBodyList(); b; b = b->GetNext())
+    n += b->GetType() != b2_staticBody && b->IsAwake();
   return n;
 }
 
@@ -341,7 +345,8 @@ void PhysicsWorld::wakeBodiesTouching(GameObject& g) {
   for (auto& comp : g.components()) {
     auto* c = dynamic_cast<Collider*>(comp.get());
     if (!c || c->fixtures_.empty()) continue;
-    for (b2ContactEdge* ce = c->fixtures_.front()->GetBody()->GetContactList(); ce; ce = ce->next) ce->other->SetAwake(true);
+    for (b2ContactEdge* ce = c->fixtures_.front()->GetBody()->GetContactList(); ce; ce = ce->next)
+      ce->other->SetAwake(true);
   }
 }
 
@@ -364,7 +369,8 @@ void PhysicsWorld::createBody(Rigidbody& rb) {
   const std::uint64_t key = phys::chainKey(&rb.transform(), nullptr);
   if (!phys::inWorld(f.origin) || !std::isfinite(f.angle)) {
     if (rb.poseKey_ != key)
-      log::error("physics: ", phys::describe(rb), ": its position or rotation is not finite or lies outside the world; the body waits for a valid one");
+      log::error("physics: ", phys::describe(rb),
+                 ": its position or rotation is not finite or lies outside the world; the body waits for a valid one");
     rb.poseKey_ = key;
     return;
   }
@@ -434,7 +440,8 @@ void PhysicsWorld::syncBody(Rigidbody& rb) {
     rb.poseKey_ = key;
     const phys::Frame2D f = phys::frameOf(t);
     if (!phys::inWorld(f.origin) || !std::isfinite(f.angle)) {
-      log::error("physics: ", phys::describe(rb), ": its position or rotation is not finite or lies outside the world; the body keeps its last pose");
+      log::error("physics: ", phys::describe(rb),
+                 ": its position or rotation is not finite or lies outside the world; the body keeps its last pose");
     } else {
       b->SetTransform(toB2(f.origin), f.angle);
       b->SetAwake(true);
@@ -466,13 +473,14 @@ void PhysicsWorld::syncBody(Rigidbody& rb) {
     applied = field;
     return true;
   };
-  if (checkNumber(rb.gravityScale_, rb.appliedGravityScale_, "gravity scale", false)) b->SetGravityScale(rb.gravityScale_);
+  if (checkNumber(rb.gravityScale_, rb.appliedGravityScale_, "gravity scale", false))
+    b->SetGravityScale(rb.gravityScale_);
   if (checkNumber(rb.drag_, rb.appliedDrag_, "drag", true)) b->SetLinearDamping(rb.drag_);
   if (checkNumber(rb.angularDrag_, rb.appliedAngularDrag_, "angular drag", true)) b->SetAngularDamping(rb.angularDrag_);
   if (rb.mass_ != rb.appliedMass_) {
     if (!(std::isfinite(rb.mass_) && rb.mass_ > 0.0f)) {
-      log::error("physics: ", phys::describe(rb), ": mass ", rb.mass_, " refused (must be a finite positive number); kept ",
-                 rb.appliedMass_);
+      log::error("physics: ", phys::describe(rb), ": mass ", rb.mass_,
+                 " refused (must be a finite positive number); kept ", rb.appliedMass_);
       rb.mass_ = rb.appliedMass_;
     } else {
       rb.appliedMass_ = rb.mass_;
@@ -638,7 +646,8 @@ std::string checkPieces(std::vector<ColliderPiece>& pieces) {
         break;
       case ColliderPiece::Kind::Polygon: {
         std::vector<Vec2> hull = phys::convexHull(p.points, 0.5f * b2_linearSlop);
-        if (hull.size() < 3 || hull.size() > b2_maxPolygonVertices || phys::signedArea2(hull) < 2.0f * b2_linearSlop * b2_linearSlop)
+        if (hull.size() < 3 || hull.size() > b2_maxPolygonVertices ||
+            phys::signedArea2(hull) < 2.0f * b2_linearSlop * b2_linearSlop)
           return "its shape is too small or too thin to simulate";
         p.points = std::move(hull);
         break;
@@ -715,7 +724,8 @@ void PhysicsWorld::syncCollider(Collider& c) {
     }
     if (problem.empty()) problem = checkPieces(pieces);
     if (!problem.empty()) {
-      if (problem != c.problem_) log::error("physics: ", phys::describe(c), ": ", problem, "; the collider is left out");
+      if (problem != c.problem_)
+        log::error("physics: ", phys::describe(c), ": ", problem, "; the collider is left out");
       c.problem_ = problem;
       destroyFixtures(c);
       return;
@@ -924,8 +934,8 @@ void PhysicsWorld::afterStepBodies() {
     if (!b || b->GetType() == b2_staticBody) continue;
     // A body asleep since before this step, with its last move drawn and its speed read: the
     // step changed nothing about it.
-    if (!b->IsAwake() && rb->prevPos_ == rb->curPos_ && rb->prevAngle_ == rb->curAngle_ && rb->velocity_ == Vec2(0.0f) &&
-        rb->angularVelocity_ == 0.0f)
+    if (!b->IsAwake() && rb->prevPos_ == rb->curPos_ && rb->prevAngle_ == rb->curAngle_ &&
+        rb->velocity_ == Vec2(0.0f) && rb->angularVelocity_ == 0.0f)
       continue;
     rb->prevPos_ = rb->curPos_;
     rb->prevAngle_ = rb->curAngle_;
@@ -1075,8 +1085,8 @@ void PhysicsWorld::findTriggerPairs() {
     Collider* a = colliderOf(fa);
     Collider* b = colliderOf(fb);
     if (!a || !b || !pairQualifies(*a, *b)) continue;
-    if (b2TestOverlap(fa->GetShape(), k->GetChildIndexA(), fb->GetShape(), k->GetChildIndexB(), fa->GetBody()->GetTransform(),
-                      fb->GetBody()->GetTransform()))
+    if (b2TestOverlap(fa->GetShape(), k->GetChildIndexA(), fb->GetShape(), k->GetChildIndexB(),
+                      fa->GetBody()->GetTransform(), fb->GetBody()->GetTransform()))
       markOverlap(*a, *b);
   }
   // Pairs without a dynamic body (kinematic with kinematic, static with kinematic): Box2D makes
@@ -1090,7 +1100,8 @@ void PhysicsWorld::findTriggerPairs() {
   q.visit = [&](b2Fixture* g, int32 childG) {
     Collider* y = colliderOf(g);
     if (!y || y == x || isDynamic(g) || (!x->builtTrigger_ && !y->builtTrigger_) || !pairQualifies(*x, *y)) return;
-    if (b2TestOverlap(fx->GetShape(), childX, g->GetShape(), childG, fx->GetBody()->GetTransform(), g->GetBody()->GetTransform()))
+    if (b2TestOverlap(fx->GetShape(), childX, g->GetShape(), childG, fx->GetBody()->GetTransform(),
+                      g->GetBody()->GetTransform()))
       markOverlap(*x, *y);
   };
   for (Collider* c : movedList_) {
@@ -1109,7 +1120,8 @@ void PhysicsWorld::findTriggerPairs() {
   }
   // Such a pair where neither side moved still overlaps.
   for (auto& [key, st] : pairs_) {
-    if (st.seen == generation_ || st.a->moved_ || st.b->moved_ || st.a->fixtures_.empty() || st.b->fixtures_.empty()) continue;
+    if (st.seen == generation_ || st.a->moved_ || st.b->moved_ || st.a->fixtures_.empty() || st.b->fixtures_.empty())
+      continue;
     if (!isDynamic(st.a->fixtures_.front()) && !isDynamic(st.b->fixtures_.front()) && pairQualifies(*st.a, *st.b))
       st.seen = generation_;
   }
@@ -1199,7 +1211,8 @@ void sortUnique(std::vector<Collider*>& v) {
 }
 }  // namespace
 
-std::vector<Collider*> PhysicsWorld::overlapShape(const void* shapePtr, const void* xfPtr, LayerMask mask, bool hitTriggers) {
+std::vector<Collider*> PhysicsWorld::overlapShape(const void* shapePtr, const void* xfPtr, LayerMask mask,
+                                                  bool hitTriggers) {
   const auto& shape = *static_cast<const b2Shape*>(shapePtr);
   const auto& xf = *static_cast<const b2Transform*>(xfPtr);
   std::vector<Collider*> out;
@@ -1234,7 +1247,8 @@ std::vector<Collider*> PhysicsWorld::overlapCircle(const Vec2& centre, float rad
 std::vector<Collider*> PhysicsWorld::overlapBox(const Vec2& centre, const Vec2& size, float angleDeg, LayerMask mask,
                                                 bool hitTriggers) {
   if (!phys::finite(centre) || !phys::finite(size) || !std::isfinite(angleDeg) || size.x < 0.0f || size.y < 0.0f) {
-    log::error("physics: overlapBox refused: centre (", centre.x, ", ", centre.y, ") size (", size.x, ", ", size.y, ")");
+    log::error("physics: overlapBox refused: centre (", centre.x, ", ", centre.y, ") size (", size.x, ", ", size.y,
+               ")");
     return {};
   }
   sync(true);

@@ -95,8 +95,9 @@ class PhysicsWorld : public Subsystem {
   /// First collider on the ray from `origin` along `direction` within `maxDistance` (world
   /// units), on the layers of `mask`; layer 2 is always skipped. A ray starting inside a
   /// collider does not hit that collider. Ties go to the collider created first.
-  RaycastHit raycast(const Vec2& origin, const Vec2& direction, float maxDistance = std::numeric_limits<float>::infinity(),
-                     LayerMask mask = LayerMask::all(), bool hitTriggers = true);
+  RaycastHit raycast(const Vec2& origin, const Vec2& direction,
+                     float maxDistance = std::numeric_limits<float>::infinity(), LayerMask mask = LayerMask::all(),
+                     bool hitTriggers = true);
   /// Every collider overlapping a circle (centre, radius in world units), in creation order.
   std::vector<Collider*> overlapCircle(const Vec2& centre, float radius, LayerMask mask = LayerMask::all(),
                                        bool hitTriggers = true);
@@ -180,7 +181,7 @@ class PhysicsWorld : public Subsystem {
   std::vector<Rigidbody*> bodies_;
   std::vector<Collider*> colliders_;
   std::vector<PlatformEffector*> effectors_;
-  std::vector<Collider*> pending_;  // registered since the last sync
+  std::vector<Collider*> pending_;    // registered since the last sync
   std::vector<Collider*> movedList_;  // moved or changed since the last trigger pass
   std::vector<Collider*> dirty_;      // to look at in the next step (fields or transforms changed)
   std::vector<Rigidbody*> pendingBodies_;

@@ -33,7 +33,10 @@ void registerPhysicsComponents(ComponentRegistry& r) {
       .field("size", &CapsuleCollider::size_)
       .field("direction", &CapsuleCollider::direction_);
   r.add<PolygonCollider>("PolygonCollider").base<Collider>().field("points", &PolygonCollider::points_);
-  r.add<EdgeCollider>("EdgeCollider").base<Collider>().field("points", &EdgeCollider::points_).field("loop", &EdgeCollider::loop_);
+  r.add<EdgeCollider>("EdgeCollider")
+      .base<Collider>()
+      .field("points", &EdgeCollider::points_)
+      .field("loop", &EdgeCollider::loop_);
   r.add<PlatformEffector>("PlatformEffector")
       .field("rotationalOffset", &PlatformEffector::rotationalOffset)
       .field("surfaceArc", &PlatformEffector::surfaceArc);

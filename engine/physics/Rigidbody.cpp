@@ -89,7 +89,8 @@ Vec2 Rigidbody::centreOfMass() const {
 
 bool Rigidbody::setCentreOfMass(const Vec2& local) {
   if (!phys::finite(local)) {
-    log::error("physics: ", phys::describe(*this), ": centre of mass (", local.x, ", ", local.y, ") refused: not finite");
+    log::error("physics: ", phys::describe(*this), ": centre of mass (", local.x, ", ", local.y,
+               ") refused: not finite");
     return false;
   }
   com_.custom = true;

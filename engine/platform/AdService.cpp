@@ -14,7 +14,9 @@ void AdService::addListener(AdListener* l) {
   if (l && std::find(listeners_.begin(), listeners_.end(), l) == listeners_.end()) listeners_.push_back(l);
 }
 
-void AdService::removeListener(AdListener* l) { listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), l), listeners_.end()); }
+void AdService::removeListener(AdListener* l) {
+  listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), l), listeners_.end());
+}
 
 // Listeners may add or remove themselves while being told: tell a copy.
 void AdService::notifyReady(const std::string& p) {
@@ -65,7 +67,8 @@ HouseAds::Settings HouseAds::loadSettings(const std::string& path) {
   return s;
 }
 
-HouseAds::HouseAds(World& world, AdMode mode, Settings settings) : world_(world), mode_(mode), settings_(std::move(settings)) {}
+HouseAds::HouseAds(World& world, AdMode mode, Settings settings)
+    : world_(world), mode_(mode), settings_(std::move(settings)) {}
 
 HouseAds::~HouseAds() = default;
 

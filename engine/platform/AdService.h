@@ -69,10 +69,10 @@ class HouseAds : public AdService, public Subsystem {
  public:
   /// Timing and the card, from assets/settings/ads.json (defaults when the file is bad).
   struct Settings {
-    float readySeconds = 3.0f;      ///< game seconds from initialise (or the last show) to ready
-    float videoSeconds = 5.0f;      ///< length of the countdown before the close button shows
-    float skipAfterSeconds = 2.0f;  ///< when the skip button of a skippable placement shows
-    std::string skippable = "video";            ///< the placement whose videos can be skipped
+    float readySeconds = 3.0f;                     ///< game seconds from initialise (or the last show) to ready
+    float videoSeconds = 5.0f;                     ///< length of the countdown before the close button shows
+    float skipAfterSeconds = 2.0f;                 ///< when the skip button of a skippable placement shows
+    std::string skippable = "video";               ///< the placement whose videos can be skipped
     std::string card = "templates/house_ad.json";  ///< the card's template
   };
   /// Reads the settings file; a bad file is logged by name and the defaults are kept.

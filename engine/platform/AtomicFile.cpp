@@ -2,15 +2,15 @@
 
 #include "engine/platform/WebPage.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <set>
 #include <vector>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace qb {
 namespace fs = std::filesystem;

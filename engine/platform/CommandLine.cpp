@@ -104,7 +104,8 @@ std::string parseCommandLine(int argc, const char* const* argv, AppConfig& c) {
     } else if (a == "--screenshot-every") {
       long long n;
       if (!value(v)) return "--screenshot-every needs a number of frames";
-      if (!parseLong(v, n) || n < 1 || n > 1000000) return "--screenshot-every: '" + v + "' is not a positive whole number";
+      if (!parseLong(v, n) || n < 1 || n > 1000000)
+        return "--screenshot-every: '" + v + "' is not a positive whole number";
       c.screenshotEvery = static_cast<int>(n);
     } else if (a == "--input") {
       if (!value(v) || v.empty()) return "--input needs a file name";

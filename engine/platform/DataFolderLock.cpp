@@ -1,11 +1,11 @@
 #include "engine/platform/DataFolderLock.h"
 
 #ifndef __EMSCRIPTEN__
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 #endif
 
 namespace qb {

@@ -17,26 +17,35 @@ void pageSafeInsets(float out[4]) {
 }
 
 void syncPageStorage() {
-  EM_ASM({ if (window.qbPage) window.qbPage.syncStorage(); });
+  EM_ASM({
+    if (window.qbPage) window.qbPage.syncStorage();
+  });
 }
 
 void pageFrameDrawn(long long frame, double gameSeconds, bool paused, double workMs, int scene) {
-  EM_ASM({ if (window.qbPage) window.qbPage.frameDrawn($0, $1, $2, $3, $4); }, static_cast<double>(frame), gameSeconds,
-         paused ? 1 : 0, workMs, scene);
+  EM_ASM(
+      {
+        if (window.qbPage) window.qbPage.frameDrawn($0, $1, $2, $3, $4);
+      },
+      static_cast<double>(frame), gameSeconds, paused ? 1 : 0, workMs, scene);
 }
 
 void pageStopped(int exitCode) {
-  EM_ASM({ if (window.qbPage) window.qbPage.stopped($0); }, exitCode);
+  EM_ASM(
+      {
+        if (window.qbPage) window.qbPage.stopped($0);
+      },
+      exitCode);
 }
 
 void onPageVisibility(std::function<void(bool hidden)> fn) {
   static std::function<void(bool)> handler;
   handler = std::move(fn);
-  emscripten_set_visibilitychange_callback(
-      nullptr, false, [](int, const EmscriptenVisibilityChangeEvent* e, void*) -> EM_BOOL {
-        if (handler) handler(e->hidden != 0);
-        return false;
-      });
+  emscripten_set_visibilitychange_callback(nullptr, false,
+                                           [](int, const EmscriptenVisibilityChangeEvent* e, void*) -> EM_BOOL {
+                                             if (handler) handler(e->hidden != 0);
+                                             return false;
+                                           });
 }
 #else
 void pageSafeInsets(float out[4]) {

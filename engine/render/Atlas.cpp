@@ -8,8 +8,8 @@
 #include "engine/core/Assets.h"
 #include "engine/core/DataError.h"
 #include "engine/core/DataRange.h"
-#include "engine/render/Canvas.h"
 #include "engine/core/Log.h"
+#include "engine/render/Canvas.h"
 
 namespace qb {
 namespace {
@@ -66,13 +66,15 @@ std::unique_ptr<Atlas> Atlas::fromJson(const std::string& name, const nlohmann::
     const auto& s = it.value();
     if (!s.is_object()) throw DataError(where + " must be an object");
     auto fr = s.find("frames");
-    if (fr == s.end() || !fr->is_array() || fr->empty()) throw DataError(where + ": \"frames\" must be a non-empty array");
+    if (fr == s.end() || !fr->is_array() || fr->empty())
+      throw DataError(where + ": \"frames\" must be a non-empty array");
     float pivot[2] = {0, 0};
     if (auto pv = s.find("pivot"); pv != s.end()) {
       if (!pv->is_array() || pv->size() != 2 || !(*pv)[0].is_number() || !(*pv)[1].is_number())
         throw DataError(where + ": \"pivot\" must be [x, y] in pixels");
       for (size_t k = 0; k < 2; ++k)
-        pivot[k] = static_cast<float>(limits::numberIn((*pv)[k], -limits::kImageSide, limits::kImageSide, where, "pivot"));
+        pivot[k] =
+            static_cast<float>(limits::numberIn((*pv)[k], -limits::kImageSide, limits::kImageSide, where, "pivot"));
     }
     int slice[4] = {0, 0, 0, 0};
     bool sliced = false;
@@ -153,7 +155,8 @@ std::unique_ptr<Atlas> AtlasLibrary::loadFile(const std::string& name, const std
   if (imagePath.empty()) throw DataError(full + ": its image " + imageRel + " is not in the asset folders");
   if (!imgReady()) throw DataError(imagePath + ": PNG support is unavailable (" + IMG_GetError() + ")");
   // The picture's size from its header, before anything is decoded: a header may claim any size.
-  if (auto head = assets::readText(imagePath); head && head->size() >= 24 && head->compare(0, 8, "\x89PNG\r\n\x1a\n") == 0) {
+  if (auto head = assets::readText(imagePath);
+      head && head->size() >= 24 && head->compare(0, 8, "\x89PNG\r\n\x1a\n") == 0) {
     auto be32 = [&](size_t at) {
       return static_cast<std::uint32_t>(static_cast<unsigned char>((*head)[at])) << 24 |
              static_cast<std::uint32_t>(static_cast<unsigned char>((*head)[at + 1])) << 16 |

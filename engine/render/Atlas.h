@@ -21,12 +21,12 @@ struct TexelInk;
 /// One frame of a sprite: its pixel rectangle in the atlas image and its pivot.
 struct SpriteFrame {
   const Atlas* atlas = nullptr;
-  int x = 0, y = 0, w = 0, h = 0;  ///< pixels in the atlas image
-  float pivotX = 0, pivotY = 0;    ///< pixels from the frame's top-left, y down
-  int index = 0;                   ///< frame number within its sprite
-  std::uint32_t seed = 0;          ///< per-sprite value for noise patterns (same for every frame)
-  bool sliced = false;             ///< has 9-slice insets (stretchable panels)
-  int slice[4] = {0, 0, 0, 0};     ///< left, top, right, bottom insets, pixels
+  int x = 0, y = 0, w = 0, h = 0;       ///< pixels in the atlas image
+  float pivotX = 0, pivotY = 0;         ///< pixels from the frame's top-left, y down
+  int index = 0;                        ///< frame number within its sprite
+  std::uint32_t seed = 0;               ///< per-sprite value for noise patterns (same for every frame)
+  bool sliced = false;                  ///< has 9-slice insets (stretchable panels)
+  int slice[4] = {0, 0, 0, 0};          ///< left, top, right, bottom insets, pixels
   std::shared_ptr<const TexelInk> ink;  ///< where its rows have ink, for the rasteriser
   /// World size of the frame, world units.
   Vec2 worldSize() const;
@@ -42,7 +42,9 @@ struct SpriteInfo {
 struct AtlasImage {
   int width = 0, height = 0;
   std::vector<std::uint32_t> pixels;
-  std::uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+  std::uint32_t at(int x, int y) const {
+    return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+  }
 };
 
 class Atlas {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/render/DrawSlot.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 #include "engine/render/CameraFollowZoom.h"
+#include "engine/render/DrawSlot.h"
 
 namespace qb {
 

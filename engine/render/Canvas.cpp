@@ -72,8 +72,8 @@ inline bool narrowSpan(double a, double b, double ib, double lo, double hi, int&
 // the same numbers; the whole numbers near them come from adding and taking away 1.5 * 2^52
 // (exact below 2^51) rather than from conversions, so the loop has no branch and the compiler
 // works several rows at once. ok[r] is 0 where a row needs narrowSpan's own slower answer.
-QB_WIDE_LOOP void rowSpans(double* __restrict kmin, double* __restrict kmax, double* __restrict ok, int rows, double a0, double da,
-                           double b, double ib, double hi) {
+QB_WIDE_LOOP void rowSpans(double* __restrict kmin, double* __restrict kmax, double* __restrict ok, int rows, double a0,
+                           double da, double b, double ib, double hi) {
   constexpr double eps = 1e-4, lo = 0.0, magic = 6755399441055744.0;  // 1.5 * 2^52
   if (b > 0.0) {
     for (int r = 0; r < rows; ++r) {
@@ -81,7 +81,7 @@ QB_WIDE_LOOP void rowSpans(double* __restrict kmin, double* __restrict kmax, dou
       const double x1 = (lo - a) * ib + -eps, x2 = (hi - a) * ib + -eps;
       const double m1 = 1e-9 * (1.0 + std::fabs(x1)), m2 = 1e-9 * (1.0 + std::fabs(x2));
       const double y1 = x1 - m1, y2 = x2 - m2;
-      const double n1 = (y1 + magic) - magic, n2 = (y2 + magic) - magic;  // nearest whole numbers
+      const double n1 = (y1 + magic) - magic, n2 = (y2 + magic) - magic;              // nearest whole numbers
       const double e1 = n1 + (n1 < y1 ? 1.0 : 0.0), e2 = n2 + (n2 < y2 ? 1.0 : 0.0);  // ceilings
       kmin[r] = e1;
       kmax[r] = e2 - 1.0;
@@ -105,7 +105,8 @@ QB_WIDE_LOOP void rowSpans(double* __restrict kmin, double* __restrict kmax, dou
 // The dissolve pattern: soft blobs with a little per-texel grain, in [0, 1).
 inline float dissolveNoise(int u, int v, float cell, std::uint32_t seed) {
   const float blob = noise::value2(static_cast<float>(u) + 0.5f, static_cast<float>(v) + 0.5f, cell, seed);
-  const float grain = noise::unit(noise::hash(static_cast<std::uint32_t>(u), static_cast<std::uint32_t>(v), seed ^ 0x5bd1e995u));
+  const float grain =
+      noise::unit(noise::hash(static_cast<std::uint32_t>(u), static_cast<std::uint32_t>(v), seed ^ 0x5bd1e995u));
   return std::min(0.999f, blob * 0.75f + grain * 0.25f);
 }
 
@@ -122,7 +123,8 @@ const float* dissolvePattern(const QuadJob& q) {
   std::uint32_t cellBits;
   std::memcpy(&cellBits, &q.noiseCell, sizeof cellBits);
   for (const Pattern& p : kept)
-    if (p.sw == q.sw && p.sh == q.sh && p.seed == q.seed && p.cellBits == cellBits && !p.values.empty()) return p.values.data();
+    if (p.sw == q.sw && p.sh == q.sh && p.seed == q.seed && p.cellBits == cellBits && !p.values.empty())
+      return p.values.data();
   Pattern& p = kept[next++ % 8u];
   p.seed = q.seed;
   p.cellBits = cellBits;
@@ -130,7 +132,8 @@ const float* dissolvePattern(const QuadJob& q) {
   p.sh = q.sh;
   p.values.resize(static_cast<size_t>(q.sw) * static_cast<size_t>(q.sh));
   for (int v = 0; v < q.sh; ++v)
-    for (int u = 0; u < q.sw; ++u) p.values[static_cast<size_t>(v * q.sw + u)] = dissolveNoise(u, v, q.noiseCell, q.seed);
+    for (int u = 0; u < q.sw; ++u)
+      p.values[static_cast<size_t>(v * q.sw + u)] = dissolveNoise(u, v, q.noiseCell, q.seed);
   return p.values.data();
 }
 
@@ -147,7 +150,8 @@ std::shared_ptr<const TexelInk> TexelInk::of(const AtlasImage& img, int sx, int 
   ink->sh = sh;
   ink->rows.resize(static_cast<size_t>(std::max(0, sh)));
   for (int v = 0; v < sh; ++v) {
-    const std::uint32_t* row = img.pixels.data() + static_cast<size_t>(sy + v) * static_cast<size_t>(img.width) + static_cast<size_t>(sx);
+    const std::uint32_t* row =
+        img.pixels.data() + static_cast<size_t>(sy + v) * static_cast<size_t>(img.width) + static_cast<size_t>(sx);
     int a = 0, b = sw - 1;
     while (a <= b && !(row[a] >> 24)) ++a;
     while (b >= a && !(row[b] >> 24)) --b;
@@ -161,8 +165,8 @@ std::shared_ptr<const TexelInk> TexelInk::of(const AtlasImage& img, int sx, int 
       a = sw;
       b = -1;
     }
-    ink->rows[static_cast<size_t>(v)] = {static_cast<std::int16_t>(a), static_cast<std::int16_t>(b), static_cast<std::uint8_t>(partial == 0),
-                                         static_cast<std::uint8_t>(opaque)};
+    ink->rows[static_cast<size_t>(v)] = {static_cast<std::int16_t>(a), static_cast<std::int16_t>(b),
+                                         static_cast<std::uint8_t>(partial == 0), static_cast<std::uint8_t>(opaque)};
     if (partial) ink->allBinary = false;
   }
   return ink;
@@ -296,7 +300,8 @@ QB_WIDE_LOOP void copyOpaque(std::uint32_t* __restrict dst, const std::uint32_t*
 }
 
 // out[i] = row[cols[i]]: one texel row spread over the pixel columns that show it.
-QB_WIDE_LOOP void gatherTexels(std::uint32_t* __restrict out, const std::uint32_t* __restrict row, const int* __restrict cols, int n) {
+QB_WIDE_LOOP void gatherTexels(std::uint32_t* __restrict out, const std::uint32_t* __restrict row,
+                               const int* __restrict cols, int n) {
   for (int i = 0; i < n; ++i) out[i] = row[cols[i]];
 }
 
@@ -304,8 +309,8 @@ QB_WIDE_LOOP void gatherTexels(std::uint32_t* __restrict out, const std::uint32_
 // fixed point with `Bits` fraction bits, clamped into the picture. No float and no branch per
 // pixel, so the compiler gathers several pixels at once.
 template <typename Fix, int Bits>
-inline void sampleOpaqueRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict tex, int stride, Fix u, Fix v, Fix du, Fix dv,
-                            int n, int maxU, int maxV) {
+inline void sampleOpaqueRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict tex, int stride, Fix u,
+                            Fix v, Fix du, Fix dv, int n, int maxU, int maxV) {
   for (int i = 0; i < n; ++i, u += du, v += dv) {
     const int iu = static_cast<int>(std::clamp<Fix>(u >> Bits, 0, maxU));
     const int iv = static_cast<int>(std::clamp<Fix>(v >> Bits, 0, maxV));
@@ -313,12 +318,14 @@ inline void sampleOpaqueRow(std::uint32_t* __restrict dst, const std::uint32_t* 
     dst[i] = (t >> 24) ? t : dst[i];
   }
 }
-QB_WIDE_LOOP void sampleOpaque16(std::uint32_t* __restrict dst, const std::uint32_t* __restrict tex, int stride, std::int32_t u,
-                                 std::int32_t v, std::int32_t du, std::int32_t dv, int n, int maxU, int maxV) {
+QB_WIDE_LOOP void sampleOpaque16(std::uint32_t* __restrict dst, const std::uint32_t* __restrict tex, int stride,
+                                 std::int32_t u, std::int32_t v, std::int32_t du, std::int32_t dv, int n, int maxU,
+                                 int maxV) {
   sampleOpaqueRow<std::int32_t, 16>(dst, tex, stride, u, v, du, dv, n, maxU, maxV);
 }
-QB_WIDE_LOOP void sampleOpaque32(std::uint32_t* __restrict dst, const std::uint32_t* __restrict tex, int stride, std::int64_t u,
-                                 std::int64_t v, std::int64_t du, std::int64_t dv, int n, int maxU, int maxV) {
+QB_WIDE_LOOP void sampleOpaque32(std::uint32_t* __restrict dst, const std::uint32_t* __restrict tex, int stride,
+                                 std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int n, int maxU,
+                                 int maxV) {
   sampleOpaqueRow<std::int64_t, 32>(dst, tex, stride, u, v, du, dv, n, maxU, maxV);
 }
 
@@ -389,13 +396,15 @@ bool Canvas::draw(const QuadJob& q, const PixelRect& bb) {
   const size_t texW = q.image ? static_cast<size_t>(q.image->width) : 0;
   const int sx = q.image ? q.sx : 0, sy = q.image ? q.sy : 0;
   // Texel (u, v) of the source rectangle is tex[v * texW + u].
-  const std::uint32_t* tex = q.image ? q.image->pixels.data() + static_cast<size_t>(sy) * texW + static_cast<size_t>(sx) : &kWhite;
+  const std::uint32_t* tex =
+      q.image ? q.image->pixels.data() + static_cast<size_t>(sy) * texW + static_cast<size_t>(sx) : &kWhite;
   const int maxU = q.image ? q.sw - 1 : 0, maxV = q.image ? q.sh - 1 : 0;
 
   const bool dissolving = q.fade < 1.0f;
   if (dissolving && !(q.fade > 0.0f)) return true;  // fully dissolved: nothing to draw, but on screen
   // The pattern once per texel, not once per pixel it covers.
-  const Shader shade{q, q.fade, std::min(q.edgeWidth, 1.0f - q.fade), dissolving, dissolving ? dissolvePattern(q) : nullptr};
+  const Shader shade{q, q.fade, std::min(q.edgeWidth, 1.0f - q.fade), dissolving,
+                     dissolving ? dissolvePattern(q) : nullptr};
   // The rows' ink, when the job brings it for its own rectangle.
   const TexelInk* ink = q.ink && q.image && q.ink->image == q.image && q.ink->sx == q.sx && q.ink->sy == q.sy &&
                                 q.ink->sw == q.sw && q.ink->sh == q.sh
@@ -412,7 +421,8 @@ bool Canvas::draw(const QuadJob& q, const PixelRect& bb) {
     // Upright (flips and scales only): the columns are the same on every row and each row
     // reads one texel row, so step u in fixed point.
     int kLo = 0, kHi = bb.x1 - bb.x0 - 1, rLo = 0, rHi = bb.y1 - bb.y0 - 1;
-    if (!narrowSpan(u00, dudx, 1.0 / dudx, 0.0, sw, kLo, kHi) || !narrowSpan(v00, dvdy, 1.0 / dvdy, 0.0, sh, rLo, rHi)) return true;
+    if (!narrowSpan(u00, dudx, 1.0 / dudx, 0.0, sw, kLo, kHi) || !narrowSpan(v00, dvdy, 1.0 / dvdy, 0.0, sh, rLo, rHi))
+      return true;
     const auto duFix = static_cast<std::int64_t>(std::llround(dudx * 65536.0));
     const auto uStart = static_cast<std::int64_t>(std::llround((u00 + kLo * dudx) * 65536.0));
     const std::int64_t uLast = uStart + duFix * (kHi - kLo);
@@ -439,7 +449,8 @@ bool Canvas::draw(const QuadJob& q, const PixelRect& bb) {
     if (fresh) {
       cols.resize(static_cast<size_t>(n));
       std::int64_t uf = uStart;
-      for (int k = 0; k < n; ++k, uf += duFix) cols[static_cast<size_t>(k)] = std::clamp(static_cast<int>(uf >> 16), 0, maxU);
+      for (int k = 0; k < n; ++k, uf += duFix)
+        cols[static_cast<size_t>(k)] = std::clamp(static_cast<int>(uf >> 16), 0, maxU);
     }
     const bool ascending = duFix >= 0;
     const int cmin = std::min(cols.front(), cols.back()), cmax = std::max(cols.front(), cols.back());
@@ -466,7 +477,8 @@ bool Canvas::draw(const QuadJob& q, const PixelRect& bb) {
           const std::uint32_t* trow = tex + static_cast<size_t>(iv) * texW;
           // The texels with ink, then the pixels that show them.
           int ua = cmin, ub = cmax;
-          const int inkA = ink ? ink->rows[static_cast<size_t>(iv)].first : 0, inkB = ink ? ink->rows[static_cast<size_t>(iv)].last : -1;
+          const int inkA = ink ? ink->rows[static_cast<size_t>(iv)].first : 0,
+                    inkB = ink ? ink->rows[static_cast<size_t>(iv)].last : -1;
           const bool known = ink && (inkA > inkB || (cmin <= inkA && inkB <= cmax));  // all of the row's ink is in view
           if (known) {
             ua = inkA;
@@ -502,14 +514,16 @@ bool Canvas::draw(const QuadJob& q, const PixelRect& bb) {
           if (direct) {
             src = trow + cols[0];
           } else {
-            std::uint32_t* spread = kept ? kept->pixels.data() + static_cast<size_t>(iv) * static_cast<size_t>(n) : rowTexels.data();
+            std::uint32_t* spread =
+                kept ? kept->pixels.data() + static_cast<size_t>(iv) * static_cast<size_t>(n) : rowTexels.data();
             gatherTexels(spread + lo, trow, cols.data() + lo, hi - lo + 1);
             src = spread;
           }
         }
       }
       if (lo > hi) continue;
-      std::uint32_t* dst = &px_[static_cast<size_t>(bb.y0 + r) * static_cast<size_t>(w_) + static_cast<size_t>(bb.x0 + kLo)];
+      std::uint32_t* dst =
+          &px_[static_cast<size_t>(bb.y0 + r) * static_cast<size_t>(w_) + static_cast<size_t>(bb.x0 + kLo)];
       if (plain && solid) {
         std::memcpy(dst + lo, src + lo, static_cast<size_t>(hi - lo + 1) * sizeof(std::uint32_t));
         continue;
@@ -579,8 +593,8 @@ bool Canvas::draw(const QuadJob& q, const PixelRect& bb) {
     const std::int64_t uf = fix(u0 + kLo * dudx), vf = fix(v0 + kLo * dvdx);
     if (binary) {
       if (narrow) {
-        sampleOpaque16(dst, tex, stride, static_cast<std::int32_t>(uf), static_cast<std::int32_t>(vf), static_cast<std::int32_t>(du),
-                       static_cast<std::int32_t>(dv), n, maxU, maxV);
+        sampleOpaque16(dst, tex, stride, static_cast<std::int32_t>(uf), static_cast<std::int32_t>(vf),
+                       static_cast<std::int32_t>(du), static_cast<std::int32_t>(dv), n, maxU, maxV);
       } else {
         sampleOpaque32(dst, tex, stride, uf, vf, du, dv, n, maxU, maxV);
       }

@@ -24,16 +24,16 @@ struct PixelRect {
 /// Where each texel row of a picture's source rectangle has ink (alpha above 0), worked out once
 /// per sprite frame so that a draw need not look for it.
 struct TexelInk {
-  std::uint64_t id = 0;                   ///< unique per ink made: pictures drawn before are known by it
+  std::uint64_t id = 0;  ///< unique per ink made: pictures drawn before are known by it
   const AtlasImage* image = nullptr;
-  int sx = 0, sy = 0, sw = 0, sh = 0;     ///< the rectangle described, texels
+  int sx = 0, sy = 0, sw = 0, sh = 0;  ///< the rectangle described, texels
   struct Row {
     std::int16_t first, last;  ///< first and last texel with ink (first > last: none)
     std::uint8_t binary;       ///< every texel from first to last opaque or clear
     std::uint8_t solid;        ///< every texel from first to last opaque (and some ink)
   };
-  std::vector<Row> rows;                  ///< one per texel row, top first
-  bool allBinary = true;                  ///< every texel of the rectangle opaque or clear
+  std::vector<Row> rows;  ///< one per texel row, top first
+  bool allBinary = true;  ///< every texel of the rectangle opaque or clear
   /// The ink of one rectangle of an image (which must lie inside it, and not change while the
   /// ink is in use).
   static std::shared_ptr<const TexelInk> of(const AtlasImage& img, int sx, int sy, int sw, int sh);
@@ -42,16 +42,16 @@ struct TexelInk {
 /// One picture to draw: texel (u, v) of the source rectangle (u right, v down) lands on the
 /// canvas at origin + u * ax + v * ay (canvas pixels).
 struct QuadJob {
-  const AtlasImage* image = nullptr;  ///< nullptr: a plain square of the tint colour
-  int sx = 0, sy = 0, sw = 1, sh = 1; ///< source rectangle, texels
+  const AtlasImage* image = nullptr;   ///< nullptr: a plain square of the tint colour
+  int sx = 0, sy = 0, sw = 1, sh = 1;  ///< source rectangle, texels
   Vec2 origin{0.0f}, ax{1.0f, 0.0f}, ay{0.0f, 1.0f};
   std::uint8_t r = 255, g = 255, b = 255, a = 255;  ///< tint, 0..255
-  float fade = 1.0f;                  ///< "_Fade": 1 whole, 0 gone
-  std::uint32_t seed = 0;             ///< noise pattern of the sprite
-  float noiseCell = 3.0f;             ///< texels per noise cell
-  float edgeWidth = 0.08f;            ///< part of the fade range that glows
-  std::uint8_t er = 255, eg = 140, eb = 40;  ///< glow colour
-  const TexelInk* ink = nullptr;      ///< the source rectangle's ink when known; used only if it describes it
+  float fade = 1.0f;                                ///< "_Fade": 1 whole, 0 gone
+  std::uint32_t seed = 0;                           ///< noise pattern of the sprite
+  float noiseCell = 3.0f;                           ///< texels per noise cell
+  float edgeWidth = 0.08f;                          ///< part of the fade range that glows
+  std::uint8_t er = 255, eg = 140, eb = 40;         ///< glow colour
+  const TexelInk* ink = nullptr;  ///< the source rectangle's ink when known; used only if it describes it
 };
 
 class Canvas {
@@ -61,7 +61,9 @@ class Canvas {
   int height() const { return h_; }
   std::uint32_t* data() { return px_.data(); }
   const std::uint32_t* data() const { return px_.data(); }
-  std::uint32_t at(int x, int y) const { return px_[static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x)]; }
+  std::uint32_t at(int x, int y) const {
+    return px_[static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x)];
+  }
 
   /// Fills everything with one opaque colour.
   void fill(std::uint32_t argb);

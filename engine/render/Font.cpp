@@ -36,7 +36,8 @@ void Font::build() {
     const SpriteInfo* info = atlas ? atlas->sprite(ref.name()) : nullptr;
     if (!info) {
       if (atlas)
-        AtlasLibrary::warnOnce("font:" + sheet.sprite, "font sheet \"" + sheet.sprite + "\" not found; its characters show as '?'");
+        AtlasLibrary::warnOnce("font:" + sheet.sprite,
+                               "font sheet \"" + sheet.sprite + "\" not found; its characters show as '?'");
       continue;
     }
     loaded_ = true;
@@ -106,7 +107,8 @@ Vec2 Font::measure(std::string_view text) const {
   size_t start = 0;
   for (;;) {
     const size_t nl = text.find('\n', start);
-    widest = std::max(widest, lineWidth(text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start)));
+    widest = std::max(
+        widest, lineWidth(text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start)));
     ++lines;
     if (nl == std::string_view::npos) break;
     start = nl + 1;

@@ -37,8 +37,8 @@ namespace {
 
 // One row of blocks of a point light: Light2D::falloffCurve at each block centre, without
 // branches so that several blocks are worked at once (the same operations, so the same sums).
-QB_WIDE_LOOP void addPointRow(float* __restrict r, float* __restrict g, float* __restrict b, int cx0, int cx1, float cs, float cxPx,
-                 float dy, float inner, float outer, const Vec3& rgb) {
+QB_WIDE_LOOP void addPointRow(float* __restrict r, float* __restrict g, float* __restrict b, int cx0, int cx1, float cs,
+                              float cxPx, float dy, float inner, float outer, const Vec3& rgb) {
   const float r2 = outer * outer, span = outer - inner, lr = rgb.x, lg = rgb.y, lb = rgb.z;
   for (int cx = cx0; cx <= cx1; ++cx) {
     const float dx = (static_cast<float>(cx) + 0.5f) * cs - cxPx;
@@ -71,8 +71,8 @@ struct RowLight {
 
 // A lit layer pixel over a scene pixel. An opaque pixel hides the scene (mul255(x, 0) is 0); a
 // clear one (all zero) leaves it.
-[[gnu::always_inline]] inline std::uint32_t litOver(std::uint32_t p, std::uint32_t D, std::uint32_t fr, std::uint32_t fg,
-                                                    std::uint32_t fb) {
+[[gnu::always_inline]] inline std::uint32_t litOver(std::uint32_t p, std::uint32_t D, std::uint32_t fr,
+                                                    std::uint32_t fg, std::uint32_t fb) {
   const std::uint32_t inv = 255u - (p >> 24);
   const std::uint32_t r = ((((p >> 16) & 255u) * fr + 128u) >> 8) + mul255((D >> 16) & 255u, inv);
   const std::uint32_t g = ((((p >> 8) & 255u) * fg + 128u) >> 8) + mul255((D >> 8) & 255u, inv);
@@ -85,8 +85,8 @@ struct RowLight {
 // once. Flat: one light for all; OnBackground: the scene under them is `bg`, not read; InPlace:
 // the lit pixels are the scene's own (drawn over clear, so nothing to clear after).
 template <bool Flat, bool OnBackground, bool InPlace>
-[[gnu::always_inline]] inline void composeBody(std::uint32_t* __restrict d, std::uint32_t* __restrict s, const RowLight& l,
-                                               std::uint32_t bg, int n) {
+[[gnu::always_inline]] inline void composeBody(std::uint32_t* __restrict d, std::uint32_t* __restrict s,
+                                               const RowLight& l, std::uint32_t bg, int n) {
   const std::uint32_t* __restrict lr = l.r;
   const std::uint32_t* __restrict lg = l.g;
   const std::uint32_t* __restrict lb = l.b;
@@ -148,7 +148,8 @@ QB_WIDE_LOOP int chunkRun(const std::uint32_t* __restrict s, int n, Chunk want, 
 
 // The light of blocks [c0, c1] of a row as 8.8 fixed point, at their block numbers.
 QB_WIDE_LOOP void fixedBlocks(std::uint32_t* __restrict fr, std::uint32_t* __restrict fg, std::uint32_t* __restrict fb,
-                              const float* __restrict r, const float* __restrict g, const float* __restrict b, int c0, int c1) {
+                              const float* __restrict r, const float* __restrict g, const float* __restrict b, int c0,
+                              int c1) {
   for (int c = c0; c <= c1; ++c) {
     fr[c] = fixedLight(r[c]);
     fg[c] = fixedLight(g[c]);
@@ -159,9 +160,10 @@ QB_WIDE_LOOP void fixedBlocks(std::uint32_t* __restrict fr, std::uint32_t* __res
 // The light of each pixel from the blocks it lies in: blocks c0 .. c0 + n - 1 of `cell` pixels,
 // each repeated across its pixels.
 template <int Cell>
-[[gnu::always_inline]] inline void spreadWhole(std::uint32_t* __restrict fr, std::uint32_t* __restrict fg, std::uint32_t* __restrict fb,
-                                               const std::uint32_t* __restrict br, const std::uint32_t* __restrict bg,
-                                               const std::uint32_t* __restrict bb, int n) {
+[[gnu::always_inline]] inline void spreadWhole(std::uint32_t* __restrict fr, std::uint32_t* __restrict fg,
+                                               std::uint32_t* __restrict fb, const std::uint32_t* __restrict br,
+                                               const std::uint32_t* __restrict bg, const std::uint32_t* __restrict bb,
+                                               int n) {
   for (int c = 0; c < n; ++c)
     for (int k = 0; k < Cell; ++k) {
       fr[c * Cell + k] = br[c];
@@ -199,13 +201,15 @@ QB_WIDE_LOOP void moveOpaque(std::uint32_t* __restrict d, std::uint32_t* __restr
 // A stretch of a row: clear chunks are skipped (or given the background), the rest composed.
 // In place, the lit pixels are read from d and s is unused. Under a light of exactly 1, chunks
 // of opaque pixels are left alone in place, or moved from the layer.
-void composeStretch(std::uint32_t* d, std::uint32_t* s, const RowLight& l, bool flat, const std::uint32_t* background, int n) {
+void composeStretch(std::uint32_t* d, std::uint32_t* s, const RowLight& l, bool flat, const std::uint32_t* background,
+                    int n) {
   static volatile std::uint32_t clear = 0u;
   const bool inPlace = background != nullptr;
   const bool keepOpaque = flat && l.fr == 256u && l.fg == 256u && l.fb == 256u;
   const std::uint32_t bg = inPlace ? *background : 0u;
   const std::uint32_t* lit = inPlace ? d : s;
-  const ComposeFn run = flat ? (inPlace ? composeFlatInPlace : composeFlat) : (inPlace ? composeLitInPlace : composeLit);
+  const ComposeFn run =
+      flat ? (inPlace ? composeFlatInPlace : composeFlat) : (inPlace ? composeLitInPlace : composeLit);
   int i = 0;
   while (i < n) {
     int j = i + chunkRun(lit + i, n - i, Chunk::Clear, keepOpaque);
@@ -263,7 +267,9 @@ void LightMap::addPoint(Vec2 c, float innerPx, float radiusPx, const Vec3& rgb) 
   }
 }
 
-void LightMap::composeOver(Canvas& scene, Canvas& layer, const PixelRect& area) const { compose(scene, &layer, area, nullptr); }
+void LightMap::composeOver(Canvas& scene, Canvas& layer, const PixelRect& area) const {
+  compose(scene, &layer, area, nullptr);
+}
 
 void LightMap::composeOverBackground(Canvas& canvas, std::uint32_t background, const PixelRect& area) const {
   const std::uint32_t bg = background | 0xFF000000u;

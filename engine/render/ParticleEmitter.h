@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/render/DrawSlot.h"
 #include "engine/core/Math.h"
+#include "engine/render/DrawSlot.h"
 #include "engine/render/SpriteRef.h"
 
 namespace qb {
@@ -71,7 +71,7 @@ class ParticleEmitter : public Component {
   void simulate(float dt);
 
   struct Particle {
-    Vec2 pos;   // world (or emitter-local when !worldSpace)
+    Vec2 pos;  // world (or emitter-local when !worldSpace)
     Vec2 vel;
     float age, life;
   };

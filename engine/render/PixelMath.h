@@ -7,7 +7,8 @@
 // time. On x86-64 Linux with GCC they are also built for AVX2 (eight pixels a step, where the
 // baseline's SSE2 does four and lacks 32-bit multiplies); the loader picks the copy the machine
 // can run. Every copy gives the same pixels.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__gnu_linux__) && !defined(QB_BASELINE_LOOPS)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__gnu_linux__) && \
+    !defined(QB_BASELINE_LOOPS)
 #define QB_WIDE_LOOP __attribute__((target_clones("avx2", "default")))
 #else
 #define QB_WIDE_LOOP

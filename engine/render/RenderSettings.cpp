@@ -104,7 +104,7 @@ struct Reader {
 
 struct Current {
   RenderSettings settings;
-  bool settled = false;             // read from the file, or set explicitly
+  bool settled = false;  // read from the file, or set explicitly
   std::vector<std::string> triedRoots;
 };
 
@@ -261,8 +261,8 @@ int RenderSettings::layerIndex(const std::string& name) const {
     if (sortingLayers[i].name == name) return static_cast<int>(i);
     if (sortingLayers[i].name == "Default") def = static_cast<int>(i);
   }
-  AtlasLibrary::warnOnce("layer:" + name, "unknown sorting layer \"" + name + "\" (see " + kSettingsFile +
-                                              "); drawn on \"Default\"");
+  AtlasLibrary::warnOnce("layer:" + name,
+                         "unknown sorting layer \"" + name + "\" (see " + kSettingsFile + "); drawn on \"Default\"");
   return def;
 }
 

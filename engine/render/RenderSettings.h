@@ -28,15 +28,15 @@ struct RenderSettings {
   int headlessWidth = 1280, headlessHeight = 720;  ///< pixels
   int canvasHeight = 360;                          ///< pixel canvas height aimed for
   bool integerScaling = true;
-  float safeInsets[4] = {0, 0, 0, 0};              ///< left, top, right, bottom, pixels
+  float safeInsets[4] = {0, 0, 0, 0};  ///< left, top, right, bottom, pixels
 
-  std::vector<SortingLayerInfo> sortingLayers{{"Background", true}, {"Default", true}, {"Foreground", true},
-                                              {"Effects", true}, {"unlit", false}};
+  std::vector<SortingLayerInfo> sortingLayers{
+      {"Background", true}, {"Default", true}, {"Foreground", true}, {"Effects", true}, {"unlit", false}};
   /// Index of a sorting layer, or the "Default" index (logged once) when unknown.
   int layerIndex(const std::string& name) const;
 
-  float cameraViewHeight = 5.0f;  ///< world units
-  float cameraSmoothTime = 0.12f; ///< seconds
+  float cameraViewHeight = 5.0f;   ///< world units
+  float cameraSmoothTime = 0.12f;  ///< seconds
 
   float zoomCloseWidth = 4.0f, zoomWideWidth = 200.0f;  ///< target widths, world units
   float zoomCloseHeight = 3.2f, zoomWideHeight = 5.0f;  ///< view heights, world units
@@ -46,9 +46,9 @@ struct RenderSettings {
   float shakeRotationInfluence = 0.6f;        ///< degrees per magnitude
   float shakeFrequency = 2.5f;                ///< noise cycles per second per roughness
 
-  float dissolveEdgeWidth = 0.08f;            ///< fraction of the fade range that glows
+  float dissolveEdgeWidth = 0.08f;  ///< fraction of the fade range that glows
   Color dissolveEdgeColor{1.0f, 0.55f, 0.15f, 1.0f};
-  float dissolveNoiseScale = 3.0f;            ///< sprite pixels per noise cell
+  float dissolveNoiseScale = 3.0f;  ///< sprite pixels per noise cell
 
   /// The font's glyph sheets: a sprite and the character of each of its frames, in order.
   struct FontSheet {
@@ -59,9 +59,9 @@ struct RenderSettings {
                                     {"font/lower", "abcdefghijklmnopqrstuvwxyz"},
                                     {"font/digits", "0123456789"},
                                     {"font/punct", "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~"}};
-  int fontSpaceAdvance = 3;                   ///< font pixels
-  int fontLetterSpacing = 1;                  ///< font pixels between glyphs
-  int fontLineSpacing = 1;                    ///< font pixels between lines
+  int fontSpaceAdvance = 3;   ///< font pixels
+  int fontLetterSpacing = 1;  ///< font pixels between glyphs
+  int fontLineSpacing = 1;    ///< font pixels between lines
 };
 
 }  // namespace qb

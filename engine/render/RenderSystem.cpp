@@ -21,8 +21,8 @@
 #include "engine/render/Atlas.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Canvas.h"
-#include "engine/render/LightMap.h"
 #include "engine/render/Light2D.h"
+#include "engine/render/LightMap.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/ScreenFrame.h"
@@ -36,11 +36,11 @@ namespace {
 
 // How the world maps onto the canvas and the canvas onto the screen this frame.
 struct View {
-  int outW = 1, outH = 1;      // screen, pixels
-  int cw = 1, ch = 1;          // canvas, pixels
-  float k = 1.0f;              // screen pixels per canvas pixel
-  float offX = 0, offY = 0;    // screen position of the canvas's top-left
-  float ppu = 1.0f;            // canvas pixels per world unit
+  int outW = 1, outH = 1;    // screen, pixels
+  int cw = 1, ch = 1;        // canvas, pixels
+  float k = 1.0f;            // screen pixels per canvas pixel
+  float offX = 0, offY = 0;  // screen position of the canvas's top-left
+  float ppu = 1.0f;          // canvas pixels per world unit
   Mat4 worldToCanvas{1.0f};
   Mat4 canvasToWorld{1.0f};
   bool hasCamera = false;
@@ -75,7 +75,9 @@ struct MemWriter {
     s->append(static_cast<const char*>(ptr), size * num);
     return num;
   }
-  static Sint64 size(SDL_RWops* ctx) { return static_cast<Sint64>(static_cast<std::string*>(ctx->hidden.unknown.data1)->size()); }
+  static Sint64 size(SDL_RWops* ctx) {
+    return static_cast<Sint64>(static_cast<std::string*>(ctx->hidden.unknown.data1)->size());
+  }
   static Sint64 seek(SDL_RWops* ctx, Sint64, int) { return size(ctx); }
   static size_t read(SDL_RWops*, void*, size_t, size_t) { return 0; }
   static int close(SDL_RWops* ctx) {
@@ -113,8 +115,8 @@ double secondsSince(std::chrono::steady_clock::time_point t0) {
 bool canvasLayout(Uint32 format) { return format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888; }
 
 std::uint32_t packOpaque(const Color& c) {
-  return 0xFF000000u | (static_cast<std::uint32_t>(toByte(c.r)) << 16) | (static_cast<std::uint32_t>(toByte(c.g)) << 8) |
-         toByte(c.b);
+  return 0xFF000000u | (static_cast<std::uint32_t>(toByte(c.r)) << 16) |
+         (static_cast<std::uint32_t>(toByte(c.g)) << 8) | toByte(c.b);
 }
 
 // Set as the userdata of a surface once the screen frame draws into it.
@@ -140,12 +142,12 @@ struct RenderSystem::Impl {
   // The frame is drawn straight into the window's own pixels when they are laid out like the
   // canvas (the desktop case); headless, or for a window of another layout, into `surface`.
   SDL_Surface* surface = nullptr;
-  SDL_Surface* target = nullptr;      // what this frame is drawn into
+  SDL_Surface* target = nullptr;  // what this frame is drawn into
   ScreenFrame screen;
   bool videoInit = false;
-  bool drawOnDemand = false;          // headless app runs: draw only frames that are looked at
+  bool drawOnDemand = false;  // headless app runs: draw only frames that are looked at
   bool drawNext = false;
-  bool drawing = true;                // this frame's pixels are being drawn
+  bool drawing = true;  // this frame's pixels are being drawn
   double drawSeconds = 0.0, presentSeconds = 0.0;
   std::chrono::steady_clock::time_point drawStart;
   bool fullscreen = false;
@@ -350,18 +352,36 @@ struct RenderSystem::Impl {
     }
     for (WorldText* t : DrawList<WorldText>::items()) {
       if (&t->world() != &world || !t->isActiveAndEnabled() || t->text.empty()) continue;
-      items.push_back({s.layerIndex(t->sortingLayer), t->order, t->transform().renderMatrix()[3].z, t->drawSlot_.serial,
-                       Kind::Text, t, {}, {}});
+      items.push_back({s.layerIndex(t->sortingLayer),
+                       t->order,
+                       t->transform().renderMatrix()[3].z,
+                       t->drawSlot_.serial,
+                       Kind::Text,
+                       t,
+                       {},
+                       {}});
     }
     for (TileLayer* t : DrawList<TileLayer>::items()) {
       if (&t->world() != &world || !t->isActiveAndEnabled()) continue;
-      items.push_back({s.layerIndex(t->sortingLayer), t->order, t->transform().renderMatrix()[3].z, t->drawSlot_.serial,
-                       Kind::Tiles, t, {}, {}});
+      items.push_back({s.layerIndex(t->sortingLayer),
+                       t->order,
+                       t->transform().renderMatrix()[3].z,
+                       t->drawSlot_.serial,
+                       Kind::Tiles,
+                       t,
+                       {},
+                       {}});
     }
     for (ParticleEmitter* p : DrawList<ParticleEmitter>::items()) {
       if (&p->world() != &world || !p->isActiveAndEnabled() || p->particleCount() == 0) continue;
-      items.push_back({s.layerIndex(p->sortingLayer), p->order, p->transform().renderMatrix()[3].z, p->drawSlot_.serial,
-                       Kind::Particles, p, {}, {}});
+      items.push_back({s.layerIndex(p->sortingLayer),
+                       p->order,
+                       p->transform().renderMatrix()[3].z,
+                       p->drawSlot_.serial,
+                       Kind::Particles,
+                       p,
+                       {},
+                       {}});
     }
     // Layer, then order, then depth (farther, larger z, first), then serial. Flipping the sign
     // bits keeps signed layers and orders in order as one unsigned number.
@@ -408,8 +428,7 @@ struct RenderSystem::Impl {
     const int cell = std::clamp(static_cast<int>(std::lround(view.ppu / 40.0f)), 1, 8);
     Vec3 ambient(0.0f);
     for (size_t i = 0; i < lights.size(); ++i)
-      if (mask[i] && lights[i]->type == Light2D::Type::Global)
-        ambient += Vec3(lights[i]->color) * lights[i]->intensity;
+      if (mask[i] && lights[i]->type == Light2D::Type::Global) ambient += Vec3(lights[i]->color) * lights[i]->intensity;
     lightMap.reset(view.cw, view.ch, cell, ambient);
     for (size_t i = 0; i < lights.size(); ++i) {
       const Light2D& l = *lights[i];
@@ -491,9 +510,10 @@ struct RenderSystem::Impl {
         const float ppa = f->atlas->pixelsPerUnit();
         const float w = static_cast<float>(f->w) / ppa, h = static_cast<float>(f->h) / ppa;
         const bool fx = flip & TileLayer::FlipX, fy = flip & TileLayer::FlipY;
-        const Vec2 origin(static_cast<float>(col) * ts + (fx ? w : 0.0f), -static_cast<float>(r + 1) * ts + (fy ? 0.0f : h));
-        drawQuad(target, jobFor(*f, m, origin, Vec2((fx ? -1.0f : 1.0f) / ppa, 0.0f), Vec2(0.0f, (fy ? 1.0f : -1.0f) / ppa),
-                                t.color));
+        const Vec2 origin(static_cast<float>(col) * ts + (fx ? w : 0.0f),
+                          -static_cast<float>(r + 1) * ts + (fy ? 0.0f : h));
+        drawQuad(target, jobFor(*f, m, origin, Vec2((fx ? -1.0f : 1.0f) / ppa, 0.0f),
+                                Vec2(0.0f, (fy ? 1.0f : -1.0f) / ppa), t.color));
       }
   }
 
@@ -657,13 +677,15 @@ std::unique_ptr<RenderSystem> RenderSystem::create(World& world, const RenderOpt
     if (!impl->surface) return fail(std::string("cannot make the headless frame: ") + SDL_GetError());
   } else {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-      return fail(std::string("no display could be opened (") + SDL_GetError() + "); run with --headless to play without a window");
+      return fail(std::string("no display could be opened (") + SDL_GetError() +
+                  "); run with --headless to play without a window");
     impl->videoInit = true;
     const int w = o.width > 0 ? o.width : s.windowWidth, h = o.height > 0 ? o.height : s.windowHeight;
     impl->window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!impl->window)
-      return fail(std::string("no window could be opened (") + SDL_GetError() + "); run with --headless to play without a window");
+      return fail(std::string("no window could be opened (") + SDL_GetError() +
+                  "); run with --headless to play without a window");
     // Where SDL shows the window's pixels through the graphics card, the vertical sync hint
     // makes it wait for the display's refresh.
     impl->vsyncApplied = AppSettings::get().vSync;
@@ -675,7 +697,8 @@ std::unique_ptr<RenderSystem> RenderSystem::create(World& world, const RenderOpt
     if (!impl->vsyncApplied && driver && std::string_view(driver) == "x11")
       SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (!SDL_GetWindowSurface(impl->window))
-      return fail(std::string("cannot draw into the window (") + SDL_GetError() + "); run with --headless to play without a window");
+      return fail(std::string("cannot draw into the window (") + SDL_GetError() +
+                  "); run with --headless to play without a window");
     SDL_AddEventWatch(&Impl::watch, impl.get());
   }
   return std::unique_ptr<RenderSystem>(new RenderSystem(std::move(impl)));
@@ -801,7 +824,8 @@ void RenderSystem::drawSprite(const SpriteRef& sprite, const ScreenRect& r, cons
   drawSpritePart(sprite, part, r, c);
 }
 
-void RenderSystem::drawSpritePart(const SpriteRef& sprite, const ScreenRect& part, const ScreenRect& r, const Color& c) {
+void RenderSystem::drawSpritePart(const SpriteRef& sprite, const ScreenRect& part, const ScreenRect& r,
+                                  const Color& c) {
   Impl& m = *impl_;
   if (!m.drawing) return;
   const SpriteFrame* f = sprite.resolve();
@@ -827,7 +851,8 @@ float RenderSystem::drawText(std::string_view text, Vec2 pos, int pixelScale, co
   size_t start = 0;
   for (;;) {
     const size_t nl = text.find('\n', start);
-    const std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    const std::string_view line =
+        text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
     const float w = static_cast<float>(font.lineWidth(line)) * s;
     widest = std::max(widest, w);
     float x = align == TextAlign::Left ? pos.x : align == TextAlign::Center ? pos.x - std::floor(w * 0.5f) : pos.x - w;
@@ -856,7 +881,8 @@ void RenderSystem::setClip(const ScreenRect* r) {
     return;
   }
   const int x = static_cast<int>(std::floor(r->x)), y = static_cast<int>(std::floor(r->y));
-  const ScreenPixels c{x, y, x + std::max(0, static_cast<int>(std::ceil(r->w))), y + std::max(0, static_cast<int>(std::ceil(r->h)))};
+  const ScreenPixels c{x, y, x + std::max(0, static_cast<int>(std::ceil(r->w))),
+                       y + std::max(0, static_cast<int>(std::ceil(r->h)))};
   impl_->screen.setClip(&c);
 }
 
@@ -897,7 +923,7 @@ bool writeImagePng(const std::string& path, int width, int height, const std::ve
   if (width <= 0 || height <= 0 || argb.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
     return fail("the image size does not match its pixels");
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(argb.data()), width, height, 32,
-                                                       width * 4, SDL_PIXELFORMAT_ARGB8888);
+                                                      width * 4, SDL_PIXELFORMAT_ARGB8888);
   if (!s) return fail(SDL_GetError());
   std::string bytes, err;
   const bool ok = encodePng(s, bytes, err);

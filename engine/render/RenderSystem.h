@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/Subsystem.h"
@@ -98,8 +98,8 @@ class RenderSystem : public Subsystem {
   /// The part of the screen free of notches and rounded corners, pixels.
   ScreenRect safeArea() const;
   /// Draws a sprite frame stretched over a screen rectangle, tinted (channels clamped to 1).
-  void drawSprite(const SpriteRef& sprite, const ScreenRect& rect, const Color& color = Color(1.0f),
-                  bool flipX = false, bool flipY = false);
+  void drawSprite(const SpriteRef& sprite, const ScreenRect& rect, const Color& color = Color(1.0f), bool flipX = false,
+                  bool flipY = false);
   /// Draws part of a sprite frame (`part` in the frame's pixels, x right, y down) stretched over a
   /// screen rectangle, tinted (9-slice panels draw their nine cells this way).
   void drawSpritePart(const SpriteRef& sprite, const ScreenRect& part, const ScreenRect& rect,
@@ -134,10 +134,10 @@ class RenderSystem : public Subsystem {
 
   /// Counters of the last frame (for benchmarks and tests).
   struct Stats {
-    int sprites = 0;    ///< sprites, tiles, glyphs and particles drawn
-    int culled = 0;     ///< items skipped as off-screen
-    int lights = 0;     ///< point lights applied
-    int litRuns = 0;    ///< groups of lit layers composed with a light map
+    int sprites = 0;  ///< sprites, tiles, glyphs and particles drawn
+    int culled = 0;   ///< items skipped as off-screen
+    int lights = 0;   ///< point lights applied
+    int litRuns = 0;  ///< groups of lit layers composed with a light map
   };
   const Stats& stats() const;
 

@@ -37,8 +37,8 @@ inline std::uint32_t blendPremultiplied(std::uint32_t dst, std::uint32_t pm, std
 
 // The blend over a run of pixels, a source per pixel: no branch, so the compiler works several
 // pixels a step.
-QB_WIDE_LOOP void blendRun(std::uint32_t* __restrict d, const std::uint32_t* __restrict pm, const std::uint32_t* __restrict inv,
-                           int n) {
+QB_WIDE_LOOP void blendRun(std::uint32_t* __restrict d, const std::uint32_t* __restrict pm,
+                           const std::uint32_t* __restrict inv, int n) {
   for (int i = 0; i < n; ++i) d[i] = blendPremultiplied(d[i], pm[i], inv[i]);
 }
 
@@ -98,8 +98,8 @@ QB_WIDE_LOOP void changedRuns(const std::uint32_t* __restrict a, const std::uint
 
 // One canvas row spread over two or three screen rows at once, each canvas pixel two or three
 // screen pixels wide: every screen pixel is written once, nothing read back.
-QB_WIDE_LOOP void spreadRow2(std::uint32_t* __restrict a, std::uint32_t* __restrict b, const std::uint32_t* __restrict s,
-                             int n) {
+QB_WIDE_LOOP void spreadRow2(std::uint32_t* __restrict a, std::uint32_t* __restrict b,
+                             const std::uint32_t* __restrict s, int n) {
   for (int i = 0; i < n; ++i) {
     const std::uint32_t v = s[i];
     a[2 * i] = v;
@@ -397,8 +397,7 @@ void ScreenFrame::blit(const AtlasImage& img, float sx, float sy, float sw, floa
       while (first < last && inv[static_cast<size_t>(first)] == 255) ++first;
       while (last > first && inv[static_cast<size_t>(last - 1)] == 255) --last;
     }
-    if (first < last)
-      blendRun(row(py) + cx0 + first, pm.data() + first, inv.data() + first, last - first);
+    if (first < last) blendRun(row(py) + cx0 + first, pm.data() + first, inv.data() + first, last - first);
   }
 }
 
@@ -411,7 +410,8 @@ void ScreenFrame::fill(float x, float y, float w, float h, std::uint8_t r, std::
   if (x1 <= x0 || y1 <= y0) return;
   drew(x0, y0, x1, y1);
   if (a == 255) {
-    const std::uint32_t v = 0xFF000000u | (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) | b;
+    const std::uint32_t v =
+        0xFF000000u | (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) | b;
     for (int py = y0; py < y1; ++py) std::fill(row(py) + x0, row(py) + x1, v);
     return;
   }

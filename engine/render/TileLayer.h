@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/render/DrawSlot.h"
 #include "engine/core/Math.h"
+#include "engine/render/DrawSlot.h"
 #include "engine/render/SpriteRef.h"
 
 namespace qb {

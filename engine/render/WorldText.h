@@ -4,9 +4,9 @@
 #include <string>
 
 #include "engine/core/Component.h"
-#include "engine/render/DrawSlot.h"
 #include "engine/core/FieldTraits.h"
 #include "engine/core/Math.h"
+#include "engine/render/DrawSlot.h"
 #include "engine/render/Font.h"
 
 namespace qb {

@@ -20,7 +20,9 @@ int dirOf(const Corner& a, const Corner& b) {
 }  // namespace
 
 std::vector<std::vector<Corner>> solidOutlines(const std::vector<std::uint8_t>& solid, int w, int h) {
-  auto at = [&](int c, int r) { return c >= 0 && r >= 0 && c < w && r < h && solid[static_cast<std::size_t>(r * w + c)] != 0; };
+  auto at = [&](int c, int r) {
+    return c >= 0 && r >= 0 && c < w && r < h && solid[static_cast<std::size_t>(r * w + c)] != 0;
+  };
   std::vector<Edge> edges;
   for (int r = 0; r < h; ++r)
     for (int c = 0; c < w; ++c) {

@@ -94,7 +94,8 @@ Properties readProperties(const Json& owner, const std::string& file, const std:
   for (const Json& p : list) {
     if (!p.is_object() || !p.contains("name") || !p["name"].is_string() || !p.contains("value"))
       throw DataError(file + ": " + where + ": a property needs a name and a value");
-    if (p.contains("type") && !p["type"].is_string()) throw DataError(file + ": " + where + ": a property's \"type\" must be a string");
+    if (p.contains("type") && !p["type"].is_string())
+      throw DataError(file + ": " + where + ": a property's \"type\" must be a string");
     out[p["name"].get<std::string>()] = Property{p.value("type", std::string("string")), p["value"], file};
   }
   return out;
@@ -118,7 +119,8 @@ int intField(const Json& j, const char* key, const std::string& file, const std:
   if (!v.is_number()) throw DataError(file + ": " + where + ": \"" + key + "\" must be a number");
   const double d = v.get<double>();
   if (d != std::floor(d)) throw DataError(file + ": " + where + ": \"" + key + "\" must be a whole number");
-  if (std::abs(d) > limit) throw DataError(file + ": " + where + ": \"" + key + "\" " + limits::rangeProblem(d, -limit, limit));
+  if (std::abs(d) > limit)
+    throw DataError(file + ": " + where + ": \"" + key + "\" " + limits::rangeProblem(d, -limit, limit));
   return static_cast<int>(d);
 }
 
@@ -178,7 +180,8 @@ class MapReader {
  private:
   [[noreturn]] void fail(const std::string& what) const { throw DataError(path_ + ": " + what); }
 
-  double numberProperty(const Properties& props, const std::string& name, double fallback, const std::string& where) const {
+  double numberProperty(const Properties& props, const std::string& name, double fallback,
+                        const std::string& where) const {
     auto it = props.find(name);
     if (it == props.end()) return fallback;
     if (!it->second.value.is_number()) fail(where + ": property '" + name + "' must be a number");
@@ -186,7 +189,9 @@ class MapReader {
   }
 
   // Map pixels (y down, from the map's top left) to the map object's frame (world units, y up).
-  Vec2 toLocal(const Vec2& px) const { return Vec2((px.x - anchor_.x) / kMapPixelsPerUnit, -(px.y - anchor_.y) / kMapPixelsPerUnit); }
+  Vec2 toLocal(const Vec2& px) const {
+    return Vec2((px.x - anchor_.x) / kMapPixelsPerUnit, -(px.y - anchor_.y) / kMapPixelsPerUnit);
+  }
 
   Tileset readTileset(const Json& ref) {
     if (!ref.is_object()) fail("a tileset entry must be an object");
@@ -235,22 +240,25 @@ class MapReader {
       t.image = resolveRelative(file, doc["image"].get<std::string>());
     }
     const Properties setProps = readProperties(doc, file, where);
-    if (auto it = setProps.find("collision"); it != setProps.end()) t.defaultCollision = collisionKind(it->second, file, where);
+    if (auto it = setProps.find("collision"); it != setProps.end())
+      t.defaultCollision = collisionKind(it->second, file, where);
     if (doc.contains("tiles")) {
       if (!doc["tiles"].is_array()) throw DataError(file + ": " + where + ": \"tiles\" must be an array");
       for (const Json& tile : doc["tiles"]) {
         const int id = intField(tile, "id", file, where + ": tile", 0, true);
         const std::string tw = where + ": tile " + std::to_string(id);
         const Properties props = readProperties(tile, file, tw);
-        if (auto it = props.find("collision"); it != props.end()) t.collisions[id] = collisionKind(it->second, file, tw);
+        if (auto it = props.find("collision"); it != props.end())
+          t.collisions[id] = collisionKind(it->second, file, tw);
         if (auto it = props.find("sprite"); it != props.end()) {
           if (!it->second.value.is_string()) throw DataError(file + ": " + tw + ": property 'sprite' must be a string");
           if (!it->second.value.get<std::string>().empty()) t.sprites[id] = it->second.value.get<std::string>();
         }
         if (tile.contains("image") && tile["image"].is_string())
-          t.tileImages[id] = Tileset::TileImage{resolveRelative(file, tile["image"].get<std::string>()),
-                                                intField(tile, "imagewidth", file, tw, t.tileWidth, false, limits::kImageSide),
-                                                intField(tile, "imageheight", file, tw, t.tileHeight, false, limits::kImageSide)};
+          t.tileImages[id] =
+              Tileset::TileImage{resolveRelative(file, tile["image"].get<std::string>()),
+                                 intField(tile, "imagewidth", file, tw, t.tileWidth, false, limits::kImageSide),
+                                 intField(tile, "imageheight", file, tw, t.tileHeight, false, limits::kImageSide)};
       }
     }
     return t;
@@ -265,7 +273,8 @@ class MapReader {
                                      static_cast<float>(numField(layer, "offsety", path_, where, 0.0)));
       const std::string type = layer.value("type", std::string());
       if (type == "tilelayer") readTileLayer(layer, off, where);
-      else if (type == "objectgroup") readObjectLayer(layer, off, where, parentPath.empty() ? name : parentPath + "/" + name);
+      else if (type == "objectgroup")
+        readObjectLayer(layer, off, where, parentPath.empty() ? name : parentPath + "/" + name);
       else if (type == "group") {
         if (!layer.contains("layers") || !layer["layers"].is_array()) fail(where + ": a group needs \"layers\"");
         readLayers(layer["layers"], off, parentPath.empty() ? name : parentPath + "/" + name);
@@ -285,7 +294,8 @@ class MapReader {
     std::vector<std::uint32_t> raw;
     const Json& d = layer["data"];
     auto push = [&](double v) {
-      if (!(v >= 0.0 && v <= 4294967295.0) || v != std::floor(v)) fail(where + ": tile data holds " + std::to_string(v) + ", not a tile id");
+      if (!(v >= 0.0 && v <= 4294967295.0) || v != std::floor(v))
+        fail(where + ": tile data holds " + std::to_string(v) + ", not a tile id");
       raw.push_back(static_cast<std::uint32_t>(v));
     };
     if (d.is_array()) {
@@ -313,12 +323,13 @@ class MapReader {
       fail(where + ": \"data\" must be an array of tile ids");
     }
     if (raw.size() != static_cast<size_t>(w) * static_cast<size_t>(h))
-      fail(where + ": " + std::to_string(raw.size()) + " tiles, expected " + std::to_string(w) + " x " + std::to_string(h) + " = " +
-           std::to_string(w * h));
+      fail(where + ": " + std::to_string(raw.size()) + " tiles, expected " + std::to_string(w) + " x " +
+           std::to_string(h) + " = " + std::to_string(w * h));
     return raw;
   }
 
-  int layerProperty(const Properties& props, const std::string& key, const char* fallbackName, const std::string& where) const {
+  int layerProperty(const Properties& props, const std::string& key, const char* fallbackName,
+                    const std::string& where) const {
     auto it = props.find(key);
     if (it == props.end()) {
       const int n = layers::byName(fallbackName);
@@ -332,7 +343,8 @@ class MapReader {
     return n;
   }
 
-  std::string stringProperty(const Properties& props, const std::string& key, const std::string& fallback, const std::string& where) const {
+  std::string stringProperty(const Properties& props, const std::string& key, const std::string& fallback,
+                             const std::string& where) const {
     auto it = props.find(key);
     if (it == props.end()) return fallback;
     if (!it->second.value.is_string()) fail(where + ": property '" + key + "' must be a string");
@@ -348,8 +360,10 @@ class MapReader {
     tl.opacity = static_cast<float>(numField(layer, "opacity", path_, where, 1.0));
     tl.visible = layer.value("visible", true);
     tl.tileSize = Vec2(static_cast<float>(out_.tileWidth), static_cast<float>(out_.tileHeight)) / kMapPixelsPerUnit;
-    const Vec2 posPx = offsetPx + Vec2(static_cast<float>(intField(layer, "x", path_, where, 0, false, limits::kMapSide) * out_.tileWidth),
-                                       static_cast<float>(intField(layer, "y", path_, where, 0, false, limits::kMapSide) * out_.tileHeight));
+    const Vec2 posPx =
+        offsetPx +
+        Vec2(static_cast<float>(intField(layer, "x", path_, where, 0, false, limits::kMapSide) * out_.tileWidth),
+             static_cast<float>(intField(layer, "y", path_, where, 0, false, limits::kMapSide) * out_.tileHeight));
     tl.origin = toLocal(posPx);
     tl.tilesets = out_.tilesets;
     const Properties props = readProperties(layer, path_, where);
@@ -366,7 +380,8 @@ class MapReader {
       if (gid == 0) continue;
       const Tileset* ts = tilesetOf(*out_.tilesets, gid);
       const int col = static_cast<int>(i) % tl.width, row = static_cast<int>(i) / tl.width;
-      const std::string cell = where + ": tile " + std::to_string(gid) + " at column " + std::to_string(col) + ", row " + std::to_string(row);
+      const std::string cell = where + ": tile " + std::to_string(gid) + " at column " + std::to_string(col) +
+                               ", row " + std::to_string(row);
       if (!ts) fail(cell + " belongs to no tileset");
       const int local = static_cast<int>(gid - ts->firstGid);
       if (ts->tileCount > 0 && local >= ts->tileCount)
@@ -378,7 +393,8 @@ class MapReader {
 
     auto colProp = props.find("collision");
     const bool collide = colProp == props.end() || colProp->second.value != Json(false);
-    if (colProp != props.end() && !colProp->second.value.is_boolean()) fail(where + ": property 'collision' must be true or false");
+    if (colProp != props.end() && !colProp->second.value.is_boolean())
+      fail(where + ": property 'collision' must be true or false");
     if (collide) {
       auto fr = props.find("friction");
       float friction = 0.4f;
@@ -395,7 +411,8 @@ class MapReader {
       terrain.friction = friction;
       for (const auto& loop : tiles::solidOutlines(solid, tl.width, tl.height)) {
         std::vector<Vec2> pts;
-        for (const tiles::Corner& c : loop) pts.push_back(tl.origin + Vec2(static_cast<float>(c.x) * ts.x, static_cast<float>(c.y) * ts.y));
+        for (const tiles::Corner& c : loop)
+          pts.push_back(tl.origin + Vec2(static_cast<float>(c.x) * ts.x, static_cast<float>(c.y) * ts.y));
         terrain.loops.push_back(std::move(pts));
       }
       if (!terrain.loops.empty()) out_.terrain.push_back(std::move(terrain));
@@ -410,7 +427,8 @@ class MapReader {
         p.friction = friction;
         const float cols = static_cast<float>(r.last - r.first + 1);
         p.size = Vec2(cols * ts.x, ts.y);
-        p.centre = tl.origin + Vec2((static_cast<float>(r.first) + cols * 0.5f) * ts.x, -(static_cast<float>(r.row) + 0.5f) * ts.y);
+        p.centre = tl.origin +
+                   Vec2((static_cast<float>(r.first) + cols * 0.5f) * ts.x, -(static_cast<float>(r.row) + 0.5f) * ts.y);
         out_.platforms.push_back(p);
       }
     }
@@ -494,7 +512,8 @@ class MapReader {
       const bool isPoint = obj.value("point", false) || obj.contains("polygon") || obj.contains("polyline");
       std::uint32_t gidRaw = 0;
       if (isTile) {
-        if (!obj["gid"].is_number_unsigned() && !obj["gid"].is_number_integer()) fail(ow + ": \"gid\" must be a tile id");
+        if (!obj["gid"].is_number_unsigned() && !obj["gid"].is_number_integer())
+          fail(ow + ": \"gid\" must be a tile id");
         gidRaw = static_cast<std::uint32_t>(obj["gid"].get<std::uint64_t>());
       }
       double cx = x, cy = y;
@@ -523,7 +542,8 @@ class MapReader {
         if (pname == "tag" || pname == "layer" || pname == "active") {
           node[pname] = value;
         } else if (pname.find('.') != std::string::npos) {
-          if (tpl.empty()) fail(ow + ": property '" + pname + "': the object has no template whose fields it could set");
+          if (tpl.empty())
+            fail(ow + ": property '" + pname + "': the object has no template whose fields it could set");
           set[pname] = value;
         } else {
           fail(ow + ": property '" + pname + "' is neither \"Component.field\" nor template, tag, layer or active");

@@ -28,7 +28,8 @@ void OnScreenButton::onFingerUp(const Finger& f) {
 
 void OnScreenButton::draw(UiBackend& backend) {
   const bool ownPicture = held() && !pressedSprite.empty();
-  drawPicture(backend, ownPicture ? pressedSprite : sprite, rect_, held() && !ownPicture ? color * pressedColor : color, scale_);
+  drawPicture(backend, ownPicture ? pressedSprite : sprite, rect_, held() && !ownPicture ? color * pressedColor : color,
+              scale_);
 }
 
 void OnScreenButton::registerClass(ComponentRegistry& r) {

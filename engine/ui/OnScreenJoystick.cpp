@@ -20,7 +20,9 @@ Vec2 limitToCircle(Vec2 v) {
 void FieldTraits<JoystickMode>::read(const nlohmann::json& j, JoystickMode& out, RefResolver&) {
   if (j.is_string() && j.get<std::string>() == "fixed") out = JoystickMode::Fixed;
   else if (j.is_string() && j.get<std::string>() == "floating") out = JoystickMode::Floating;
-  else throw FieldError("expected \"fixed\" or \"floating\", got " + (j.is_string() ? "\"" + j.get<std::string>() + "\"" : jsonKind(j)));
+  else
+    throw FieldError("expected \"fixed\" or \"floating\", got " +
+                     (j.is_string() ? "\"" + j.get<std::string>() + "\"" : jsonKind(j)));
 }
 
 Vec2 OnScreenJoystick::shape(Vec2 raw, float deadZone, bool snapX, bool snapY) {
@@ -86,7 +88,9 @@ void OnScreenJoystick::uiFrame(UiSystem& ui) {
   } else if (Vec2 ptr; in.mouseAiming(stick, &ptr) && (!in.mouseAimUsesFinger(stick) || ui.mouseFingerFree())) {
     Vec2 from = baseCentre();
     Vec2 px;
-    if (GameObject* o = aimOrigin.get(); o && ui.backend() && ui.backend()->worldToScreen(o->transform().position(), px)) from = px;
+    if (GameObject* o = aimOrigin.get();
+        o && ui.backend() && ui.backend()->worldToScreen(o->transform().position(), px))
+      from = px;
     const Vec2 d(ptr.x - from.x, from.y - ptr.y);
     // Right on top of the origin the direction is meaningless: keep the last one.
     if (glm::length(d) >= 1.0f) lastAim_ = glm::normalize(d);
@@ -100,7 +104,8 @@ void OnScreenJoystick::uiFrame(UiSystem& ui) {
 void OnScreenJoystick::draw(UiBackend& backend) {
   const Vec2 c = baseCentre();
   const ScreenRect base{std::round(c.x - rect_.w / 2), std::round(c.y - rect_.h / 2), rect_.w, rect_.h};
-  const Vec2 ks = knobSize.x > 0 && knobSize.y > 0 ? knobSize * static_cast<float>(scale_) : Vec2(rect_.w, rect_.h) / 2.0f;
+  const Vec2 ks =
+      knobSize.x > 0 && knobSize.y > 0 ? knobSize * static_cast<float>(scale_) : Vec2(rect_.w, rect_.h) / 2.0f;
   const Vec2 kc = c + Vec2(raw_.x, -raw_.y) * radiusPx();
   const ScreenRect knob{std::round(kc.x - ks.x / 2), std::round(kc.y - ks.y / 2), std::round(ks.x), std::round(ks.y)};
   auto paint = [&](const SpriteRef& s, const ScreenRect& r, const Color& c) { drawPicture(backend, s, r, c, scale_); };

@@ -7,7 +7,8 @@ namespace qb {
 Vec2 RenderUiBackend::screenSize() const { return render_.screenSize(); }
 ScreenRect RenderUiBackend::safeArea() const { return render_.safeArea(); }
 
-void RenderUiBackend::drawSprite(const SpriteRef& sprite, const ScreenRect& rect, const Color& color, bool flipX, bool flipY) {
+void RenderUiBackend::drawSprite(const SpriteRef& sprite, const ScreenRect& rect, const Color& color, bool flipX,
+                                 bool flipY) {
   render_.drawSprite(sprite, rect, color, flipX, flipY);
 }
 
@@ -17,7 +18,9 @@ void RenderUiBackend::drawText(std::string_view text, Vec2 pos, int pixelScale, 
   render_.drawText(text, pos, pixelScale, color, align);
 }
 
-Vec2 RenderUiBackend::measureText(std::string_view text, int pixelScale) const { return render_.measureText(text, pixelScale); }
+Vec2 RenderUiBackend::measureText(std::string_view text, int pixelScale) const {
+  return render_.measureText(text, pixelScale);
+}
 
 void RenderUiBackend::setClip(const ScreenRect* rect) { render_.setClip(rect); }
 

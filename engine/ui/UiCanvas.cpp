@@ -9,7 +9,8 @@ namespace qb {
 
 int UiCanvas::fitScale(Vec2 reference, float margin, const ScreenRect& area) {
   const float m = std::max(0.0f, margin);
-  const float fit = std::min(area.w / std::max(1.0f, reference.x + 2 * m), area.h / std::max(1.0f, reference.y + 2 * m));
+  const float fit =
+      std::min(area.w / std::max(1.0f, reference.x + 2 * m), area.h / std::max(1.0f, reference.y + 2 * m));
   return std::max(1, static_cast<int>(std::floor(fit + 1e-4f)));
 }
 

@@ -10,7 +10,8 @@ namespace qb {
 namespace {
 
 UiOpCall readOne(const nlohmann::json& j, RefResolver& r) {
-  if (!j.is_object()) throw FieldError("expected an operation call {\"target\": path, \"op\": name}, got " + jsonKind(j));
+  if (!j.is_object())
+    throw FieldError("expected an operation call {\"target\": path, \"op\": name}, got " + jsonKind(j));
   UiOpCall c;
   for (auto it = j.begin(); it != j.end(); ++it) {
     const std::string& k = it.key();
@@ -65,7 +66,8 @@ bool UiOpCall::call(GameObject& self, const OpArg& value, const std::string& who
     }
     return c->callOperation(op, a);
   }
-  log::error(who, ": no component", component.empty() ? "" : " " + component, " on '", go->name(), "' has the operation ", op);
+  log::error(who, ": no component", component.empty() ? "" : " " + component, " on '", go->name(),
+             "' has the operation ", op);
   return false;
 }
 

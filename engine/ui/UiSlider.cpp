@@ -73,8 +73,8 @@ void UiSlider::onFingerUp(const Finger& f) {
 void UiSlider::draw(UiBackend& backend) {
   const float s = static_cast<float>(scale_);
   drawPicture(backend, backgroundSprite, rect_, backgroundColor, scale_);
-  const ScreenRect area{rect_.x + fillInset.x * s, rect_.y + fillInset.y * s, std::max(0.0f, rect_.w - 2 * fillInset.x * s),
-                        std::max(0.0f, rect_.h - 2 * fillInset.y * s)};
+  const ScreenRect area{rect_.x + fillInset.x * s, rect_.y + fillInset.y * s,
+                        std::max(0.0f, rect_.w - 2 * fillInset.x * s), std::max(0.0f, rect_.h - 2 * fillInset.y * s)};
   const float fillW = std::round(area.w * normalizedValue());
   if (fillW > 0 && fillColor.a > 0) {
     if (fillSprite.empty()) {
@@ -90,7 +90,8 @@ void UiSlider::draw(UiBackend& backend) {
   if (handleSize.x > 0 && handleSize.y > 0) {
     const float hw = handleSize.x * s, hh = handleSize.y * s;
     drawPicture(backend, handleSprite,
-                ScreenRect{std::round(area.x + fillW - hw / 2), std::round(rect_.y + (rect_.h - hh) / 2), hw, hh}, handleColor, scale_);
+                ScreenRect{std::round(area.x + fillW - hw / 2), std::round(rect_.y + (rect_.h - hh) / 2), hw, hh},
+                handleColor, scale_);
   }
 }
 

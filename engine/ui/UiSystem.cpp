@@ -77,7 +77,8 @@ void UiSystem::layoutTree(Transform& t, const ScreenRect& parent, UiCanvas& canv
     auto* w = dynamic_cast<UiWidget*>(c.get());
     if (!w || !w->isActiveAndEnabled()) continue;
     if (!first) {
-      w->layout(underCanvas && w->ignoreSafeArea ? canvas.screenRect() : parent, canvas.scale(), &canvas, backend_.get());
+      w->layout(underCanvas && w->ignoreSafeArea ? canvas.screenRect() : parent, canvas.scale(), &canvas,
+                backend_.get());
       first = w;
       mine = w->rect();
     } else {
@@ -115,7 +116,8 @@ void UiSystem::routeFingers() {
   const auto& fingers = input_.fingers();
   // Claims of fingers the input module no longer has (a script took over) are dropped.
   for (auto it = claims_.begin(); it != claims_.end();) {
-    const bool present = std::any_of(fingers.begin(), fingers.end(), [&](const Finger& f) { return f.id == it->first; });
+    const bool present =
+        std::any_of(fingers.begin(), fingers.end(), [&](const Finger& f) { return f.id == it->first; });
     it = present ? std::next(it) : claims_.erase(it);
   }
   for (const Finger& f : fingers) {
@@ -168,11 +170,12 @@ void UiSystem::runScriptedEvents() {
         case InputEvent::Kind::Toggle:
           if (auto* t = go->getComponent<UiToggle>()) found = true, done = t->setIsOn(e.value.x != 0.0f);
           break;
-        default:
-          break;
+        default: break;
       }
     }
-    if (!found) log::warn("scripted input: no active widget of that kind at \"", e.name, "\" (frame ", world_.time().frameCount, ")");
+    if (!found)
+      log::warn("scripted input: no active widget of that kind at \"", e.name, "\" (frame ", world_.time().frameCount,
+                ")");
     if (done) input_.record(e);
   }
 }
@@ -247,7 +250,8 @@ std::vector<GameObject*> UiSystem::spritePicker(Vec2 p) const {
     }
     if (p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y) hits.push_back({&sr->gameObject(), sr->order, seq});
   }
-  std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.order != b.order ? a.order > b.order : a.seq > b.seq; });
+  std::stable_sort(hits.begin(), hits.end(),
+                   [](const Hit& a, const Hit& b) { return a.order != b.order ? a.order > b.order : a.seq > b.seq; });
   std::vector<GameObject*> out;
   for (const Hit& h : hits) out.push_back(h.go);
   return out;

@@ -20,7 +20,8 @@ void UiToggle::onFingerUp(const Finger& f) {
   --fingers_;
   if (f.cancelled || !interactable || !touchRect().contains(f.position)) return;
   setIsOn(!on_);
-  if (auto* in = world().subsystem<InputSystem>()) in->record({InputEvent::Kind::Toggle, path(), Vec2(on_ ? 1.0f : 0.0f, 0.0f)});
+  if (auto* in = world().subsystem<InputSystem>())
+    in->record({InputEvent::Kind::Toggle, path(), Vec2(on_ ? 1.0f : 0.0f, 0.0f)});
 }
 
 void UiToggle::draw(UiBackend& backend) {

@@ -15,10 +15,9 @@ bool UiAnchor::fromName(std::string_view name, UiAnchor& out) {
     const char* name;
     float x, y;
   };
-  static const Named table[] = {{"topleft", 0, 0},    {"top", 0.5f, 0},    {"topright", 1, 0},
-                                {"left", 0, 0.5f},    {"center", 0.5f, 0.5f}, {"centre", 0.5f, 0.5f},
-                                {"right", 1, 0.5f},   {"bottomleft", 0, 1}, {"bottom", 0.5f, 1},
-                                {"bottomright", 1, 1}};
+  static const Named table[] = {
+      {"topleft", 0, 0},      {"top", 0.5f, 0},   {"topright", 1, 0},   {"left", 0, 0.5f},   {"center", 0.5f, 0.5f},
+      {"centre", 0.5f, 0.5f}, {"right", 1, 0.5f}, {"bottomleft", 0, 1}, {"bottom", 0.5f, 1}, {"bottomright", 1, 1}};
   if (n == "stretch") {
     out = UiAnchor{Vec2(0.0f), true};
     return true;
@@ -55,8 +54,10 @@ void drawPicture(UiBackend& backend, const SpriteRef& sprite, const ScreenRect& 
   const float tw = static_cast<float>(f->w), th = static_cast<float>(f->h);
   const float texX[4] = {0, static_cast<float>(f->slice[0]), tw - static_cast<float>(f->slice[2]), tw};
   const float texY[4] = {0, static_cast<float>(f->slice[1]), th - static_cast<float>(f->slice[3]), th};
-  const float dstX[4] = {rect.x, rect.x + texX[1] * s, rect.x + rect.w - static_cast<float>(f->slice[2]) * s, rect.x + rect.w};
-  const float dstY[4] = {rect.y, rect.y + texY[1] * s, rect.y + rect.h - static_cast<float>(f->slice[3]) * s, rect.y + rect.h};
+  const float dstX[4] = {rect.x, rect.x + texX[1] * s, rect.x + rect.w - static_cast<float>(f->slice[2]) * s,
+                         rect.x + rect.w};
+  const float dstY[4] = {rect.y, rect.y + texY[1] * s, rect.y + rect.h - static_cast<float>(f->slice[3]) * s,
+                         rect.y + rect.h};
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 3; ++i) {
       const float cw = dstX[i + 1] - dstX[i], ch = dstY[j + 1] - dstY[j];
@@ -65,7 +66,8 @@ void drawPicture(UiBackend& backend, const SpriteRef& sprite, const ScreenRect& 
       const float sx = cw / tcw, sy = ch / tch;
       const ScreenRect cell{dstX[i], dstY[j], cw, ch};
       backend.setClip(&cell);
-      backend.drawSprite(sprite, ScreenRect{dstX[i] - texX[i] * sx, dstY[j] - texY[j] * sy, tw * sx, th * sy}, color, false, false);
+      backend.drawSprite(sprite, ScreenRect{dstX[i] - texX[i] * sx, dstY[j] - texY[j] * sy, tw * sx, th * sy}, color,
+                         false, false);
     }
   backend.setClip(nullptr);
 }
@@ -73,8 +75,9 @@ void drawPicture(UiBackend& backend, const SpriteRef& sprite, const ScreenRect& 
 void FieldTraits<UiAnchor>::read(const nlohmann::json& j, UiAnchor& out, RefResolver& r) {
   if (j.is_string()) {
     if (!UiAnchor::fromName(j.get<std::string>(), out))
-      throw FieldError("unknown anchor \"" + j.get<std::string>() +
-                       "\" (expected topLeft, top, topRight, left, center, right, bottomLeft, bottom, bottomRight or stretch)");
+      throw FieldError(
+          "unknown anchor \"" + j.get<std::string>() +
+          "\" (expected topLeft, top, topRight, left, center, right, bottomLeft, bottom, bottomRight or stretch)");
     return;
   }
   Vec2 p;

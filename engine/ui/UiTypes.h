@@ -39,7 +39,8 @@ class UiBackend {
   virtual Vec2 screenSize() const = 0;
   /// The part of the screen free of notches and rounded corners, pixels.
   virtual ScreenRect safeArea() const = 0;
-  virtual void drawSprite(const SpriteRef& sprite, const ScreenRect& rect, const Color& color, bool flipX, bool flipY) = 0;
+  virtual void drawSprite(const SpriteRef& sprite, const ScreenRect& rect, const Color& color, bool flipX,
+                          bool flipY) = 0;
   virtual void fillRect(const ScreenRect& rect, const Color& color) = 0;
   /// Text with the pixel font, each font pixel `pixelScale` screen pixels; `pos` as RenderSystem.
   virtual void drawText(std::string_view text, Vec2 pos, int pixelScale, const Color& color, TextAlign align) = 0;
@@ -63,6 +64,8 @@ void drawPicture(UiBackend& backend, const SpriteRef& sprite, const ScreenRect& 
 Vec2 spriteSize(const SpriteRef& sprite);
 
 /// Screen rectangle grown by `by` pixels on every side.
-inline ScreenRect growRect(const ScreenRect& r, float by) { return ScreenRect{r.x - by, r.y - by, r.w + 2 * by, r.h + 2 * by}; }
+inline ScreenRect growRect(const ScreenRect& r, float by) {
+  return ScreenRect{r.x - by, r.y - by, r.w + 2 * by, r.h + 2 * by};
+}
 
 }  // namespace qb

@@ -28,7 +28,8 @@ void UiWidget::layout(const ScreenRect& parent, int scale, UiCanvas* canvas, UiB
   const Vec2 off = offset + Vec2(lp.x, -lp.y);
   if (anchor.stretch) {
     rect_ = ScreenRect{std::round(parent.x + off.x * s), std::round(parent.y + off.y * s),
-                       std::max(0.0f, std::round(parent.w + size.x * s)), std::max(0.0f, std::round(parent.h + size.y * s))};
+                       std::max(0.0f, std::round(parent.w + size.x * s)),
+                       std::max(0.0f, std::round(parent.h + size.y * s))};
     return;
   }
   Vec2 sz = size;

@@ -180,11 +180,19 @@ void AutoplayBot::update() {
   }
   switch (scene_) {
     case kMenu: menu(); break;
-    case kFirstVisit: if (player) firstVisit(p); break;
-    case kGuide: if (player) guide(p); break;
-    case kHub: if (player) hub(p); break;
+    case kFirstVisit:
+      if (player) firstVisit(p);
+      break;
+    case kGuide:
+      if (player) guide(p);
+      break;
+    case kHub:
+      if (player) hub(p);
+      break;
     case kDungeon:
-    case kBoss: if (player) dungeon(p); break;
+    case kBoss:
+      if (player) dungeon(p);
+      break;
     default: menu(); break;
   }
 }
@@ -239,7 +247,8 @@ void AutoplayBot::watch(const qb::Vec3& p) {
   for (qb::GameObject* e : world().findAllWithTag("Enemy")) {
     if (!e->activeInHierarchy() || e->getComponent<chest>() || BotCombat::kindOf(*e) == EnemyKind::Fireball) continue;
     const bool known = std::any_of(enemies_.begin(), enemies_.end(), [&](auto& k) { return k.who.get() == e; });
-    if (!known) enemies_.push_back({qb::Handle<qb::GameObject>(e), kindOf(e->name()), BotCombat::health(*e).value_or(0.0f)});
+    if (!known)
+      enemies_.push_back({qb::Handle<qb::GameObject>(e), kindOf(e->name()), BotCombat::health(*e).value_or(0.0f)});
   }
   // Deaths and continues.
   PlayerInterac* body = PlayerInterac::Instance;
@@ -343,7 +352,8 @@ bool AutoplayBot::takeWeaponInReach() {
     // Beside the dungeon's crow the button opens its panel: only worth it with dreams to spare.
     const PlayerInterac* body = PlayerInterac::Instance.get();
     const bool byCrow = body && body->isNPC && !body->isItem && scene_ != kHub;
-    if (byCrow && (upgradeToBuy(dreams_ - UI_Inventory::kContinuePrice) < 0 || upgradeTried_ >= sceneTime_)) return false;
+    if (byCrow && (upgradeToBuy(dreams_ - UI_Inventory::kContinuePrice) < 0 || upgradeTried_ >= sceneTime_))
+      return false;
     // Only a better weapon than the weakest carried (a higher identifier), or any into an empty slot.
     if (inv && scene_ != kHub && !byCrow) {
       ItemWorld* lying = inv->collider ? inv->collider->gameObject().getComponent<ItemWorld>() : nullptr;
@@ -537,7 +547,8 @@ qb::Vec3 AutoplayBot::dungeonTarget(const qb::Vec3& p) {
   if (auto* inv = UI_Inventory::instance.get())
     for (const auto& it : inv->item) weakest = std::min(weakest, it ? it->ItemID : 0);
   for (ItemWorld* w : world().findObjectsOfType<ItemWorld>())
-    if (w->item && w->item->ItemID > weakest && near(w->transform().position(), pitch, 24.0f)) return w->transform().position();
+    if (w->item && w->item->ItemID > weakest && near(w->transform().position(), pitch, 24.0f))
+      return w->transform().position();
   for (dream* d : world().findObjectsOfType<dream>()) {
     const qb::Vec3 at = d->transform().position();
     if (std::fabs(at.x - p.x) < 4.0f && std::fabs(at.y - p.y) < 2.0f && near(at, 4.0f, 16.0f)) return at;
@@ -573,7 +584,8 @@ qb::Vec3 AutoplayBot::roomRouteTarget(const qb::Vec3& goal) {
   std::map<std::pair<int, int>, unsigned> open;
   for (const auto& r : L.rooms) open[{r.cell.x, r.cell.y}] |= r.openings;
   const std::pair<int, int> from = cell_;
-  const std::pair<int, int> to{static_cast<int>(std::lround(goal.x / pitch)), static_cast<int>(std::lround(goal.y / pitch))};
+  const std::pair<int, int> to{static_cast<int>(std::lround(goal.x / pitch)),
+                               static_cast<int>(std::lround(goal.y / pitch))};
   if (from == to || !open.count(from)) return goal;
   std::map<std::pair<int, int>, std::pair<int, int>> came;
   std::deque<std::pair<int, int>> q{from};

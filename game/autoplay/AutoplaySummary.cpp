@@ -17,12 +17,13 @@ std::string AutoplaySummary::format() const {
   std::ostringstream o;
   char secs[32];
   std::snprintf(secs, sizeof secs, "%.1f", seconds);
-  o << "seed=" << seed << " seconds=" << secs << " furthest_stage=" << furthestStage << " stages_cleared=" << stagesCleared
-    << " deaths=" << deaths << " continues=" << continues << " kills=" << totalKills();
+  o << "seed=" << seed << " seconds=" << secs << " furthest_stage=" << furthestStage
+    << " stages_cleared=" << stagesCleared << " deaths=" << deaths << " continues=" << continues
+    << " kills=" << totalKills();
   for (const auto& [kind, count] : kills) o << " kills_" << kind << "=" << count;
   o << " dreams_collected=" << dreamsCollected << " dreams_banked=" << dreamsBanked << " weapons_taken=" << weaponsTaken
-    << " upgrades=" << upgrades << " scene_loads=" << sceneLoads << " longest_stall=" << longestStall << " errors=" << errors
-    << " stuck=" << stuck;
+    << " upgrades=" << upgrades << " scene_loads=" << sceneLoads << " longest_stall=" << longestStall
+    << " errors=" << errors << " stuck=" << stuck;
   return o.str();
 }
 

@@ -5,9 +5,9 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
-#include "engine/core/Layers.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -291,7 +291,7 @@ void BotCombat::fightBoss(qb::GameObject& b, const qb::Vec3& p, double now, Comb
         w->done = true;
         m.roll = true;
         lastRoll_ = now;
-          }
+      }
       step(away);
       return;
     }
@@ -421,7 +421,8 @@ std::optional<qb::Vec3> BotCombat::dreamToChase(qb::World& world, const qb::Vec3
   for (qb::GameObject* e : world.findAllWithTag("Enemy")) {
     // Fireballs are dodged and skeletons outrun on the way; anything else near is fought first.
     const EnemyKind kind = kindOf(*e);
-    if (!e->activeInHierarchy() || e->getComponent<chest>() || kind == EnemyKind::Fireball || kind == EnemyKind::Skeleton)
+    if (!e->activeInHierarchy() || e->getComponent<chest>() || kind == EnemyKind::Fireball ||
+        kind == EnemyKind::Skeleton)
       continue;
     const qb::Vec3 c = centre(*e);
     if (std::fabs(c.x - p.x) < kDreamEnemyNear && std::fabs(c.y - p.y) < kDreamEnemyNear) return std::nullopt;

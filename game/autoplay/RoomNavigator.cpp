@@ -138,7 +138,8 @@ bool RoomNavigator::refresh(qb::World& world, double now) {
   auto box = [&](qb::Vec2 centre, qb::Vec2 size, Cell c) {
     const float e = 0.02f;
     for (int y = cellX(centre.y - size.y / 2 + e); y <= cellX(centre.y + size.y / 2 - e); ++y)
-      for (int x = cellX(centre.x - size.x / 2 + e); x <= cellX(centre.x + size.x / 2 - e); ++x) puts.push_back({x, y, c});
+      for (int x = cellX(centre.x - size.x / 2 + e); x <= cellX(centre.x + size.x / 2 - e); ++x)
+        puts.push_back({x, y, c});
   };
   for (const qb::TiledMap* m : maps) {
     if (!alive(m) || !m->data()) continue;
@@ -444,7 +445,11 @@ std::string RoomNavigator::sketch(qb::Vec2 point, int radius) const {
   for (int y = cy + radius; y >= cy - radius; --y) {
     for (int x = cx - radius; x <= cx + radius; ++x) {
       const Cell c = at(x, y);
-      char ch = c == Cell::Solid ? '#' : c == Cell::DropBoard ? '=' : c == Cell::Board ? '-' : c == Cell::Lava ? 'L' : '.';
+      char ch = c == Cell::Solid       ? '#'
+                : c == Cell::DropBoard ? '='
+                : c == Cell::Board     ? '-'
+                : c == Cell::Lava      ? 'L'
+                                       : '.';
       if (standable(x, y)) ch = 'o';
       if (x == cx && y == cy) ch = '*';
       out += ch;

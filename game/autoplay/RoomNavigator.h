@@ -61,10 +61,10 @@ class RoomNavigator {
   };
   /// What the controller asks of the controls this frame.
   struct Control {
-    float x = 0.0f;     ///< the stick's horizontal, -1, 0 or 1
-    bool jump = false;  ///< press the jump key
-    bool down = false;  ///< the stick down (drop through)
-    bool boost = false; ///< press the power key (the air boost)
+    float x = 0.0f;      ///< the stick's horizontal, -1, 0 or 1
+    bool jump = false;   ///< press the jump key
+    bool down = false;   ///< the stick down (drop through)
+    bool boost = false;  ///< press the power key (the air boost)
   };
 
   // ---- the map
@@ -122,11 +122,11 @@ class RoomNavigator {
   std::string sketch(qb::Vec2 at, int radius = 8) const;
 
  private:
-  bool body(int x, int y) const;  // room for the body with its feet in the cell
-  bool clear(int x0, int x1, int y0, int y1) const;  // no stone nor lava in the box
+  bool body(int x, int y) const;                         // room for the body with its feet in the cell
+  bool clear(int x0, int x1, int y0, int y1) const;      // no stone nor lava in the box
   bool boardless(int xa, int xb, int ya, int yb) const;  // no board in the box (rows ya to yb)
-  bool open(int x, int ya, int yb) const;  // nothing but air in the column (rows ya to yb)
-  int landing(int x, int fromY) const;  // the standing cell a fall in column x from row fromY ends in
+  bool open(int x, int ya, int yb) const;                // nothing but air in the column (rows ya to yb)
+  int landing(int x, int fromY) const;                   // the standing cell a fall in column x from row fromY ends in
   void addJumps(int x, int y, std::vector<Edge>& out) const;
   float penalised(int from, const Edge& e) const;
   void plan(int from, int goal, double now);

@@ -9,7 +9,8 @@
 namespace game {
 
 void Dung1Spawner::start() {
-  if (qb::GameObject* g = world().findWithTag("room")) dungTemp = qb::Handle<Dungeon1_Template>(g->getComponent<Dungeon1_Template>());
+  if (qb::GameObject* g = world().findWithTag("room"))
+    dungTemp = qb::Handle<Dungeon1_Template>(g->getComponent<Dungeon1_Template>());
   invoke("Spawn", 0.1f);
 }
 

@@ -91,9 +91,9 @@ qb::GameObject* Dungeon1_Template::placeRoom(const qb::TiledMapRef& room, const 
   try {
     if (!tpl) {
       // A room is its map plus the registration: one template per map, built once.
-      qb::Json node = {{"name", std::filesystem::path(room.path).stem().string()},
-                       {"components", qb::Json::array({{{"type", "roomADD"}},
-                                                       {{"type", "TiledMap"}, {"map", room.path}}})}};
+      qb::Json node = {
+          {"name", std::filesystem::path(room.path).stem().string()},
+          {"components", qb::Json::array({{{"type", "roomADD"}}, {{"type", "TiledMap"}, {"map", room.path}}})}};
       tpl = qb::Template::fromJson(std::move(node), room.path);
     }
     return world().instantiate(*tpl, position, eulerDeg);

@@ -4,8 +4,8 @@
 // until the door check is over) and prints what was built. With --seeds it assembles COUNT
 // stages from seed N on and prints a summary (or one JSON line per stage): level designers run
 // it over thousands of seeds to check a new room template. --unmended leaves the door check's
-// closing of openings out, to see the stage as it grows by itself. It uses a fresh data folder of its own, so the player's save and
-// preferences are never touched.
+// closing of openings out, to see the stage as it grows by itself. It uses a fresh data folder of its own, so the
+// player's save and preferences are never touched.
 #include <iosfwd>
 #include <string>
 

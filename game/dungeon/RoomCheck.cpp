@@ -167,8 +167,7 @@ std::vector<std::string> checkRoom(const RoomGrid& room, bool dropThrough) {
       if (l != kBlocked && G.inside(x, l)) entries[SideT].push_back({x, l});
     }
   }
-  for (auto& [side, spots] : entries)
-    std::erase_if(spots, [&](Spot s) { return !G.stand(s.first, s.second); });
+  for (auto& [side, spots] : entries) std::erase_if(spots, [&](Spot s) { return !G.stand(s.first, s.second); });
 
   // Spots reached from a start, and the openings left through on the way (a spot beyond the
   // room ends the walk there).
@@ -221,7 +220,8 @@ std::vector<std::string> checkRoom(const RoomGrid& room, bool dropThrough) {
     }
     const int l = G.land(x, H / 2);
     if (l == kBlocked || !G.inside(x, l)) problems.push_back("no floor below the room's centre for furnishings");
-    else if (room.openings && !all.count({x, l})) problems.push_back("the floor below the room's centre cannot be reached");
+    else if (room.openings && !all.count({x, l}))
+      problems.push_back("the floor below the room's centre cannot be reached");
   }
   return problems;
 }

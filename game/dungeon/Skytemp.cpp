@@ -158,7 +158,8 @@ void Skytemp::buildTheSky(const std::vector<qb::TemplateRef>& sky) {
 void Skytemp::placeSky(int x, int y, int xx, int yy, const std::vector<qb::TemplateRef>& sky) {
   const size_t entry = y < 0 ? 3 : (y > 0 ? 2 : (x % 2 == 0 ? 0 : 1));
   if (entry >= sky.size() || !sky[entry]) {
-    qb::log::error("Skytemp on '", gameObject().name(), "': tile ", entry, " of the sky is missing (each sky needs four)");
+    qb::log::error("Skytemp on '", gameObject().name(), "': tile ", entry,
+                   " of the sky is missing (each sky needs four)");
     return;
   }
   world().instantiate(*sky[entry].get(),

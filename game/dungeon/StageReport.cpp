@@ -66,12 +66,15 @@ StageReport StageReport::of(qb::World& world) {
     // where it stands.
     bool onFloor = false;
     for (float dx : {0.0f, -0.15f, 0.15f})
-      onFloor = onFloor || physics->raycast(qb::Vec2(p.x + dx, p.y + 0.05f), qb::Vec2(0.0f, -1.0f), 0.1f, groundMask(), true).collider;
+      onFloor =
+          onFloor ||
+          physics->raycast(qb::Vec2(p.x + dx, p.y + 0.05f), qb::Vec2(0.0f, -1.0f), 0.1f, groundMask(), true).collider;
     const bool inStone = !physics->overlapPoint(qb::Vec2(p.x, p.y + 0.2f), groundMask(), false).empty();
     if (!onFloor || inStone) {
       ++r.unsettled;
       std::ostringstream w;
-      w << f.kind << " in room " << f.room << " at (" << p.x << ", " << p.y << ")" << (inStone ? " inside stone" : " in the air");
+      w << f.kind << " in room " << f.room << " at (" << p.x << ", " << p.y << ")"
+        << (inStone ? " inside stone" : " in the air");
       r.unsettledWhat.push_back(w.str());
     }
   }
@@ -147,8 +150,8 @@ void SweepSummary::add(const StageReport& r) {
 std::string SweepSummary::text(int stage, std::uint64_t firstSeed) const {
   std::ostringstream s;
   s << "stage " << stage << ", " << stages << " seeds from " << firstSeed << "\n";
-  s << "budgets drawn: " << budgetMin << " to " << budgetMax << "; rooms standing: "
-    << (stages ? static_cast<double>(rooms) / stages : 0.0) << " on average\n";
+  s << "budgets drawn: " << budgetMin << " to " << budgetMax
+    << "; rooms standing: " << (stages ? static_cast<double>(rooms) / stages : 0.0) << " on average\n";
   s << "stages with openings that lead nowhere: " << withOpen << " (" << open << " openings)\n";
   s << "stages with rooms placed by the door check: " << withMended << " (" << mended << " rooms)\n";
   s << "stages with unreachable rooms: " << withUnreachable << " (" << unreachable << " rooms)\n";

@@ -24,7 +24,7 @@ struct StageReport {
   int joint = 0, closed = 0, mended = 0;
   std::vector<int> gates, chests;  ///< Rooms indices
   int clow = -1;
-  std::map<int, int> monsters;     ///< template index -> monsters created
+  std::map<int, int> monsters;  ///< template index -> monsters created
   int emptySpawns = 0;
   int openOpenings = 0, blindOpenings = 0, unreachable = 0, overlaps = 0;
   /// Furnishings that stand on no floor (left in the air) or inside stone.
@@ -54,7 +54,8 @@ struct SweepSummary {
 
 /// Assembles stage `stage` (1 to 7) with `seed` in a headless host exactly as the game does (the
 /// dungeon scene, "stage" in the host's preference store), running until the door check is
-/// over, without drawing (the host's render module is left drawing on demand). `mend` false switches the door check's closing of open openings off.
+/// over, without drawing (the host's render module is left drawing on demand). `mend` false switches the door check's
+/// closing of open openings off.
 StageReport assembleStage(qb::EngineHost& host, int stage, std::uint64_t seed, bool mend = true);
 
 /// Draws the stage map: rooms on their grid with their openings, the entry room, mended rooms,

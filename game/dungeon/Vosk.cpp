@@ -28,8 +28,7 @@ int Vosk::getRandomNumberWithRate(std::span<const int> number) { return getRando
 int Vosk::getRandomNumberWithRate(std::span<const int> number, qb::Random& random) {
   i.fill(0);
   if (number.size() % 2 != 0) {
-    qb::log::error("Vosk.getRandomNumberWithRate: the pair list has an odd length (", number.size(),
-                   "); 0 is used");
+    qb::log::error("Vosk.getRandomNumberWithRate: the pair list has an odd length (", number.size(), "); 0 is used");
     return 0;
   }
   // Checked before anything is written: the table has exactly kTableSize slots.

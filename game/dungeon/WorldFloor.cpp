@@ -22,6 +22,8 @@ void WorldFloor::onTriggerEnter(qb::Collider& other) {
   qb::log::info("the character fell out of the stage and is back in the entry room");
 }
 
-void registerWorldFloorClass(qb::ComponentRegistry& registry) { registry.add<WorldFloor>("WorldFloor").field("standHeight", &WorldFloor::standHeight); }
+void registerWorldFloorClass(qb::ComponentRegistry& registry) {
+  registry.add<WorldFloor>("WorldFloor").field("standHeight", &WorldFloor::standHeight);
+}
 
 }  // namespace game

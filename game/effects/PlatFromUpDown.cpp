@@ -8,7 +8,8 @@ namespace game {
 
 void PlatFromUpDown::start() {
   effector2D = qb::Handle<qb::PlatformEffector>(gameObject().getComponent<qb::PlatformEffector>());
-  if (!effector2D) qb::log::warn("PlatFromUpDown on '", gameObject().name(), "' finds no PlatformEffector on its object");
+  if (!effector2D)
+    qb::log::warn("PlatFromUpDown on '", gameObject().name(), "' finds no PlatformEffector on its object");
 }
 
 void PlatFromUpDown::fixedUpdate() {

@@ -3,7 +3,6 @@
 #include "engine/physics/PlatformEffector.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Light2D.h"
-#include "engine/render/SpriteRenderer.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/OnScreenJoystick.h"
@@ -17,10 +16,10 @@
 #include "game/effects/PlatFromUpDown.h"
 #include "game/effects/ShockRing.h"
 #include "game/effects/SpawnParticle.h"
-#include "game/effects/shining.h"
 #include "game/effects/destroyAfterTime.h"
 #include "game/effects/destroySelfAffter05s.h"
 #include "game/effects/destroySelfAffter1s.h"
+#include "game/effects/shining.h"
 
 namespace game {
 
@@ -46,7 +45,10 @@ void registerEffectsComponents(qb::ComponentRegistry& registry) {
       .field("startWidth", &ShockRing::startWidth)
       .field("endWidth", &ShockRing::endWidth);
   registry.add<destroyAfterTime>("destroyAfterTime").field("time", &destroyAfterTime::time);
-  registry.add<GlobalLight>("GlobalLight").field("light", &GlobalLight::light).field("rest", &GlobalLight::rest).op("setLight", &GlobalLight::setLight);
+  registry.add<GlobalLight>("GlobalLight")
+      .field("light", &GlobalLight::light)
+      .field("rest", &GlobalLight::rest)
+      .op("setLight", &GlobalLight::setLight);
   registry.add<AdjustLight>("AdjustLight").field("myLight", &AdjustLight::myLight);
   registry.add<Dissovle>("Dissovle")
       .field("heghtLimit", &Dissovle::heghtLimit)

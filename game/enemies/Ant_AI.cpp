@@ -61,7 +61,10 @@ void Ant_AI::Damage(float amount) { enemy::takeHit(*this, heath, isdead, amount,
 
 void registerAnt_AIClass(qb::ComponentRegistry& registry) {
   registry.add<Ant_AI>("Ant_AI")
-      .field("remains", &Ant_AI::remains).op("EnAir", &Ant_AI::EnAir).op("EnATK", &Ant_AI::EnATK).op("flip", &Ant_AI::flip);
+      .field("remains", &Ant_AI::remains)
+      .op("EnAir", &Ant_AI::EnAir)
+      .op("EnATK", &Ant_AI::EnATK)
+      .op("flip", &Ant_AI::flip);
 }
 
 }  // namespace game

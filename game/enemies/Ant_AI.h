@@ -5,8 +5,8 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
-#include "engine/core/Template.h"
 #include "engine/core/Math.h"
+#include "engine/core/Template.h"
 #include "game/enemies/IDamageable.h"
 
 namespace qb {

@@ -15,7 +15,10 @@ void Enemy::Check() {
 }
 
 void registerEnemyClass(qb::ComponentRegistry& registry) {
-  registry.add<Enemy>("Enemy").field("heath", &Enemy::heath).op("TakeDamage", &Enemy::TakeDamage).op("Check", &Enemy::Check);
+  registry.add<Enemy>("Enemy")
+      .field("heath", &Enemy::heath)
+      .op("TakeDamage", &Enemy::TakeDamage)
+      .op("Check", &Enemy::Check);
 }
 
 }  // namespace game

@@ -1,18 +1,18 @@
 #include "game/enemies/EnemyConventions.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Routine.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/render/SpriteRenderer.h"
-#include "engine/core/Routine.h"
 #include "engine/render/CameraShake.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/effects/DeathBurst.h"
 #include "game/effects/DeathEffect.h"
 #include "game/hud/NumDame.h"
 #include "game/items/ItemAsset.h"
 #include "game/player/CharacterController2D.h"
-#include "game/effects/DeathBurst.h"
 #include "game/player/Player.h"
 #include "game/settings/AudioManager.h"
 
@@ -82,9 +82,8 @@ void playSound(int id, float pitch) {
 }
 
 int spawnBurst(qb::World& world, qb::Vec2 pos, int a, int b, const qb::Color& colour) {
-  return burstRun(world.cosmeticRandom(), pos, colour, a, b, [](const qb::Vec2& at, float r, float g, float bl) {
-    DeathEffect::SpawnPixel(at, r, g, bl);
-  });
+  return burstRun(world.cosmeticRandom(), pos, colour, a, b,
+                  [](const qb::Vec2& at, float r, float g, float bl) { DeathEffect::SpawnPixel(at, r, g, bl); });
 }
 
 void shakeCamera(const Shake& s) { qb::CameraShake::shakeOnce(s.magnitude, s.roughness, s.fadeIn, s.fadeOut); }

@@ -60,8 +60,10 @@ class GhostBody : public qb::Component, public IDamageable {
 
   /// Registers a ghost class under `name`.
   static void registerClass(qb::ComponentRegistry& registry, const std::string& name) {
-    registry.template add<Self>(name).field("skeleton", static_cast<qb::TemplateRef Self::*>(&Self::skeleton))
-        .field("remains", static_cast<qb::TemplateRef Self::*>(&Self::remains)).op("flip", &Self::flip);
+    registry.template add<Self>(name)
+        .field("skeleton", static_cast<qb::TemplateRef Self::*>(&Self::skeleton))
+        .field("remains", static_cast<qb::TemplateRef Self::*>(&Self::remains))
+        .op("flip", &Self::flip);
   }
 
  private:

@@ -10,14 +10,14 @@
 namespace game {
 
 void SkeletonSpawner::start() {
-  if (!skeleton) qb::log::warn("skeleton spawner '", gameObject().name(), "': no skeleton template set; it raises nothing");
+  if (!skeleton)
+    qb::log::warn("skeleton spawner '", gameObject().name(), "': no skeleton template set; it raises nothing");
   invoke("Raise", firstDelay);
 }
 
 int SkeletonSpawner::aliveCount() const {
-  return static_cast<int>(std::count_if(raised_.begin(), raised_.end(), [](const auto& h) {
-    return h && !h->destroyPending();
-  }));
+  return static_cast<int>(
+      std::count_if(raised_.begin(), raised_.end(), [](const auto& h) { return h && !h->destroyPending(); }));
 }
 
 qb::GameObject* SkeletonSpawner::raiseOne() {

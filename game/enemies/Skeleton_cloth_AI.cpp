@@ -2,6 +2,8 @@
 
 namespace game {
 
-void registerSkeleton_cloth_AIClass(qb::ComponentRegistry& registry) { SkeletonWalker<Skeleton_cloth_AI>::registerClass(registry, "Skeleton_cloth_AI"); }
+void registerSkeleton_cloth_AIClass(qb::ComponentRegistry& registry) {
+  SkeletonWalker<Skeleton_cloth_AI>::registerClass(registry, "Skeleton_cloth_AI");
+}
 
 }  // namespace game

@@ -164,8 +164,7 @@ void boss::startAttack(int s) {
       if (rb) rb->addForce(qb::Vec2(0.0f, kSlamUp));
       startRoutine(State6());
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

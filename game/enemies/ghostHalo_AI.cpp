@@ -2,6 +2,8 @@
 
 namespace game {
 
-void registerghostHalo_AIClass(qb::ComponentRegistry& registry) { ghostHalo_AI::registerClass(registry, "ghostHalo_AI"); }
+void registerghostHalo_AIClass(qb::ComponentRegistry& registry) {
+  ghostHalo_AI::registerClass(registry, "ghostHalo_AI");
+}
 
 }  // namespace game

@@ -12,7 +12,8 @@ inline constexpr enemy::Burst kBursts[] = {kPurple};
 
 class ghost_AI : public GhostBody<ghost_AI> {
  public:
-  static constexpr GhostNumbers kNumbers{100.0f, 4.0f, 3.0f, {ghost_detail::kBursts, 1, {6.0f, 6.0f, 0.0f, 1.0f}, 6, 10, true, false}};
+  static constexpr GhostNumbers kNumbers{
+      100.0f, 4.0f, 3.0f, {ghost_detail::kBursts, 1, {6.0f, 6.0f, 0.0f, 1.0f}, 6, 10, true, false}};
 };
 
 void registerghost_AIClass(qb::ComponentRegistry& registry);

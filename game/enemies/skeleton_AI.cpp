@@ -2,6 +2,8 @@
 
 namespace game {
 
-void registerskeleton_AIClass(qb::ComponentRegistry& registry) { SkeletonWalker<skeleton_AI>::registerClass(registry, "skeleton_AI"); }
+void registerskeleton_AIClass(qb::ComponentRegistry& registry) {
+  SkeletonWalker<skeleton_AI>::registerClass(registry, "skeleton_AI");
+}
 
 }  // namespace game

@@ -143,9 +143,7 @@ void UI_Inventory::slotGoball(int i) {
       SetShootMele(false, true);
       showCount(i, false);
       break;
-    default:
-      SetShootMele(false, false);
-      break;
+    default: SetShootMele(false, false); break;
   }
   slotInUse_ = i;
 }

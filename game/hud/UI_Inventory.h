@@ -177,8 +177,8 @@ class UI_Inventory : public qb::Component {
   friend struct ReloadGuard;
 
   int slotInUse_ = 0;
-  bool goingHome_ = false;       // the bank has been credited: a second press adds nothing
-  qb::Vec3 sceneStart_{0.0f};    // where the character stood when the scene began
+  bool goingHome_ = false;     // the bank has been credited: a second press adds nothing
+  qb::Vec3 sceneStart_{0.0f};  // where the character stood when the scene began
   bool reloadforfirsttime = true;
   // One reload routine per slot: a second would fill the slot twice as fast.
   std::array<bool, kSlots> reloadRunning_{false, false, false};

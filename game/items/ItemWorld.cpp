@@ -9,9 +9,7 @@
 
 namespace game {
 
-void ItemWorld::awake() {
-  renderer_ = qb::Handle<qb::SpriteRenderer>(gameObject().getComponent<qb::SpriteRenderer>());
-}
+void ItemWorld::awake() { renderer_ = qb::Handle<qb::SpriteRenderer>(gameObject().getComponent<qb::SpriteRenderer>()); }
 
 void ItemWorld::start() {
   if (item || ItemID == 0) return;
@@ -51,6 +49,8 @@ void ItemWorld::SetItem(std::shared_ptr<Item> newItem) {
 
 void ItemWorld::Killme() { world().destroy(&gameObject()); }
 
-void registerItemWorldClass(qb::ComponentRegistry& r) { r.add<ItemWorld>("ItemWorld").field("ItemID", &ItemWorld::ItemID).op("Killme", &ItemWorld::Killme); }
+void registerItemWorldClass(qb::ComponentRegistry& r) {
+  r.add<ItemWorld>("ItemWorld").field("ItemID", &ItemWorld::ItemID).op("Killme", &ItemWorld::Killme);
+}
 
 }  // namespace game

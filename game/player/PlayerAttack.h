@@ -96,9 +96,9 @@ class PlayerAttack : public qb::Component {
   /// The weapon picture of the item in hand ("" for none).
   void showWeapon(qb::SpriteRenderer* sr);
 
-  std::shared_ptr<Item> swung_;     // the weapon whose swing is running
-  unsigned missingReported_ = 0;   // projectile kinds already reported missing
-  bool spendReported_ = false;     // the inventory's missing spend operation was reported
+  std::shared_ptr<Item> swung_;   // the weapon whose swing is running
+  unsigned missingReported_ = 0;  // projectile kinds already reported missing
+  bool spendReported_ = false;    // the inventory's missing spend operation was reported
 };
 
 /// Sets the damage of every component on a projectile that has a registered "atk" field (arrow,

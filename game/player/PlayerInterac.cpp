@@ -7,10 +7,10 @@
 #include "engine/render/CameraShake.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/UiSlider.h"
-#include "game/hud/UI_Inventory.h"
-#include "game/hud/UpdateUI.h"
 #include "game/effects/DeathBurst.h"
 #include "game/effects/DeathEffect.h"
+#include "game/hud/UI_Inventory.h"
+#include "game/hud/UpdateUI.h"
 #include "game/settings/AudioManager.h"
 
 namespace game {

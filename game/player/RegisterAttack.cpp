@@ -4,8 +4,8 @@
 #include "game/items/arrow.h"
 #include "game/items/axe_bullet.h"
 #include "game/items/dynamite.h"
-#include "game/player/firepoint.h"
 #include "game/player/PlayerAttack.h"
+#include "game/player/firepoint.h"
 
 namespace game {
 

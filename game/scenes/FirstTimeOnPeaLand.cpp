@@ -1,8 +1,8 @@
 #include "game/scenes/FirstTimeOnPeaLand.h"
 
 #include "engine/anim/SequencePlayer.h"
-#include "engine/core/World.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/World.h"
 #include "game/settings/AudioManager.h"
 #include "game/settings/SaveData.h"
 

@@ -24,7 +24,8 @@ void NextScence2::ChangeScene2() {
 void NextScence2::playEntry(size_t i) {
   // The scene provides both entries; a missing one is a data fault, named once in the log.
   if (i >= playableDirectors.size() || i >= timelineAssets.size() || !playableDirectors[i] || !timelineAssets[i]) {
-    qb::log::error("NextScence2 on '", gameObject().name(), "': no transition ", i, " (playableDirectors and timelineAssets)");
+    qb::log::error("NextScence2 on '", gameObject().name(), "': no transition ", i,
+                   " (playableDirectors and timelineAssets)");
     return;
   }
   playableDirectors[i]->play(timelineAssets[i].sequence);

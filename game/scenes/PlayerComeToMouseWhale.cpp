@@ -1,11 +1,11 @@
 #include "game/scenes/PlayerComeToMouseWhale.h"
 
 #include "engine/anim/SequencePlayer.h"
-#include "engine/core/GameObject.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
 #include "game/player/Player.h"
-#include "game/settings/AudioManager.h"
 #include "game/scenes/PlayerComeFishStop.h"
+#include "game/settings/AudioManager.h"
 
 namespace game {
 

@@ -16,6 +16,8 @@ void showGuide::fixedUpdate() {
   if (at.y > kExitHeight) world().loadScene(kHubScene);
 }
 
-void registerShowGuideClass(qb::ComponentRegistry& r) { r.add<showGuide>("showGuide").field("guide", &showGuide::guide); }
+void registerShowGuideClass(qb::ComponentRegistry& r) {
+  r.add<showGuide>("showGuide").field("guide", &showGuide::guide);
+}
 
 }  // namespace game

@@ -95,8 +95,7 @@ void Advertise::onAdFinished(const std::string& placement, qb::AdResult result) 
     case qb::AdResult::Failed:
       rewardVideoIsFinish = true;  // whatever the placement: the wait for it is over
       break;
-    case qb::AdResult::Skipped:
-      break;
+    case qb::AdResult::Skipped: break;
   }
 }
 

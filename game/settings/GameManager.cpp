@@ -40,7 +40,8 @@ void GameManager::applyStored() {
   isFPSdebug = data.isFPSdebug;
   isJumpButton = data.isJumpButton;
 
-  shakeStrength = std::clamp(prefkeys::getOr(prefkeys::kShakeStrength, prefkeys::kShakeStrengthAbsent), 0, 100) / 100.0f;
+  shakeStrength =
+      std::clamp(prefkeys::getOr(prefkeys::kShakeStrength, prefkeys::kShakeStrengthAbsent), 0, 100) / 100.0f;
   qb::CameraShake::strength = shakeStrength;
   fewerFlashes = prefkeys::getOr(prefkeys::kFewerFlashes, 0) != 0;
   fullscreen = prefkeys::getOr(prefkeys::kFullscreen, 0) != 0;

@@ -27,14 +27,14 @@ class MyPlayerData {
   int tempNumberOfDream() const { return TempNumberOfDream; }
   void tempNumberOfDream(int value) { TempNumberOfDream = value; }
 
-  bool is60FPS = true;                    ///< frame rate 60 (true) or 30 (false)
-  bool isFPSdebug = false;                ///< the frame counter is shown
-  bool isJumpButton = true;               ///< the separate on-screen jump button is shown
+  bool is60FPS = true;                     ///< frame rate 60 (true) or 30 (false)
+  bool isFPSdebug = false;                 ///< the frame counter is shown
+  bool isJumpButton = true;                ///< the separate on-screen jump button is shown
   std::array<int, 3> MyItemSlot{0, 0, 0};  ///< ItemID in each weapon slot; 0 is an empty slot
-  float MusVol = 0.5f;                    ///< music volume, 0 to 1
-  float AmVol = 0.0f;                     ///< ambient volume, 0 to 1 (starts silent)
-  float EffVol = 0.5f;                    ///< effects volume, 0 to 1
-  float QualSet = 0.8f;                   ///< fixed-DPI resolution scaling factor
+  float MusVol = 0.5f;                     ///< music volume, 0 to 1
+  float AmVol = 0.0f;                      ///< ambient volume, 0 to 1 (starts silent)
+  float EffVol = 0.5f;                     ///< effects volume, 0 to 1
+  float QualSet = 0.8f;                    ///< fixed-DPI resolution scaling factor
 
   friend bool operator==(const MyPlayerData&, const MyPlayerData&) = default;
 

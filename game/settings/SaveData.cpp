@@ -1,20 +1,20 @@
 #include "game/settings/SaveData.h"
 
+#include <unistd.h>
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -34,7 +34,7 @@ namespace {
 constexpr const char* kLibraryName = "Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
 constexpr const char* kClassName = "MyPlayerData";
 constexpr std::array<const char*, 11> kMemberNames = {
-    "_passTutorial", "is60FPS", "isFPSdebug", "isJumpButton", "MyItemSlot", "MusVol",
+    "_passTutorial", "is60FPS", "isFPSdebug", "isJumpButton",  "MyItemSlot",       "MusVol",
     "AmVol",         "EffVol",  "QualSet",    "NumberOfDream", "TempNumberOfDream"};
 
 enum : std::uint8_t {
@@ -57,7 +57,7 @@ constexpr std::int32_t kSlotArrayId = 3;
 constexpr std::int32_t kSlotCount = 3;
 
 // Where the values stand; every other byte is fixed.
-constexpr std::size_t kOffBools = 258;  // _passTutorial, is60FPS, isFPSdebug, isJumpButton
+constexpr std::size_t kOffBools = 258;   // _passTutorial, is60FPS, isFPSdebug, isJumpButton
 constexpr std::size_t kOffFloats = 267;  // MusVol, AmVol, EffVol, QualSet
 constexpr std::size_t kOffBank = 283;
 constexpr std::size_t kOffRun = 287;
@@ -406,9 +406,7 @@ MyPlayerData loadRecord(bool readOnly, std::string* damage) {
   }
   std::string bytes, problem;
   switch (readSavePath(path, bytes, problem)) {
-    case Found::Record:
-      g_lastSource = SaveSource::File;
-      return *SaveData::decode(bytes);
+    case Found::Record: g_lastSource = SaveSource::File; return *SaveData::decode(bytes);
     case Found::NoFile:
       g_lastSource = SaveSource::NoFile;  // first launch: nothing is written until the first save
       return MyPlayerData();
@@ -499,9 +497,7 @@ std::string SaveData::saveProblem() {
   std::lock_guard lock(g_problemMu);
   return g_saveProblem;
 }
-bool SaveData::takeSaveFailedNotice() {
-  return g_saveFailedNotice.exchange(false);
-}
+bool SaveData::takeSaveFailedNotice() { return g_saveFailedNotice.exchange(false); }
 
 namespace prefkeys {
 

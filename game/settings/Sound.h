@@ -13,13 +13,13 @@
 namespace game {
 
 struct Sound {
-  std::string name;                   ///< label written to the debug log at each play
-  qb::AudioClipRef clip;              ///< the recorded sound (a WAV path in data)
-  float volume = 1.0f;                ///< volume of the entry's source at set-up, 0 to 1
-  float pitch = 1.0f;                 ///< pitch of the entry's source at set-up (1 normal)
-  int id = 0;                         ///< identifier callers name the entry by
-  bool loop = false;                  ///< the source repeats the clip
-  qb::Handle<qb::AudioSource> source; ///< made at set-up; empty before
+  std::string name;                    ///< label written to the debug log at each play
+  qb::AudioClipRef clip;               ///< the recorded sound (a WAV path in data)
+  float volume = 1.0f;                 ///< volume of the entry's source at set-up, 0 to 1
+  float pitch = 1.0f;                  ///< pitch of the entry's source at set-up (1 normal)
+  int id = 0;                          ///< identifier callers name the entry by
+  bool loop = false;                   ///< the source repeats the clip
+  qb::Handle<qb::AudioSource> source;  ///< made at set-up; empty before
 };
 
 }  // namespace game

@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::string dir = [] {
     // In memory where there is such a folder: every write is flushed to storage.
     std::error_code ec;
-    const std::string base = std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path().string();
+    const std::string base =
+        std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path().string();
     std::string d = base + "/qb-fuzz-prefs-" + std::to_string(::getpid());
     std::filesystem::create_directories(d);
     return d;

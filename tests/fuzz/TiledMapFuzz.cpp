@@ -33,11 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qb::TiledMapData::clearCache();
   if (j->is_object() && j->value("type", nlohmann::json()) == "tileset") {
     std::ofstream(dir + "/tilesets/fuzz.tsj", std::ios::trunc) << j->dump();
-    const nlohmann::json map = {{"type", "map"},       {"orientation", "orthogonal"}, {"width", 2},
-                                {"height", 1},         {"tilewidth", 16},             {"tileheight", 16},
-                                {"tilesets", {{{"firstgid", 1}, {"source", "../tilesets/fuzz.tsj"}}}},
-                                {"layers", {{{"type", "tilelayer"}, {"name", "Ground"}, {"width", 2}, {"height", 1},
-                                             {"data", {1, 2}}}}}};
+    const nlohmann::json map = {
+        {"type", "map"},
+        {"orientation", "orthogonal"},
+        {"width", 2},
+        {"height", 1},
+        {"tilewidth", 16},
+        {"tileheight", 16},
+        {"tilesets", {{{"firstgid", 1}, {"source", "../tilesets/fuzz.tsj"}}}},
+        {"layers", {{{"type", "tilelayer"}, {"name", "Ground"}, {"width", 2}, {"height", 1}, {"data", {1, 2}}}}}};
     qb::fuzz::expectAcceptedOrRefused("tilesets/fuzz.tsj", [&] { qb::TiledMapData::fromJson(map, "rooms/fuzz.tmj"); });
     return 0;
   }

@@ -3,10 +3,10 @@
 #include <fstream>
 #include <iterator>
 
+#include <unistd.h>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 namespace qb::test {
 

@@ -14,7 +14,8 @@ struct Image {
   std::vector<Rgba> px;
 
   Image() = default;
-  Image(int width, int height, Rgba fill = {}) : w(width), h(height), px(static_cast<std::size_t>(width) * height, fill) {}
+  Image(int width, int height, Rgba fill = {})
+      : w(width), h(height), px(static_cast<std::size_t>(width) * height, fill) {}
   Rgba& at(int x, int y) { return px[static_cast<std::size_t>(y) * w + x]; }
   Rgba at(int x, int y) const { return px[static_cast<std::size_t>(y) * w + x]; }
 };

@@ -77,9 +77,7 @@ std::vector<Word> splitWords(std::string_view line, std::size_t from) {
   return words;
 }
 
-bool startsWith(std::string_view s, std::string_view prefix) {
-  return s.substr(0, prefix.size()) == prefix;
-}
+bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 bool isBlank(std::string_view s) { return s.empty(); }
 
@@ -194,7 +192,8 @@ Header parseHeader(const Line& line, const std::string& fileName) {
   Header h;
   Sprite& s = h.sprite;
   s.where = {fileName, line.number, 1};
-  if (words.empty()) throw SpriteError(at, "missing sprite name (expected: sprite: <name> <W>x<H> frames=<n> pivot=<x>,<y>)");
+  if (words.empty())
+    throw SpriteError(at, "missing sprite name (expected: sprite: <name> <W>x<H> frames=<n> pivot=<x>,<y>)");
   at.column = words[0].column;
   if (!validSpriteName(words[0].text)) {
     throw SpriteError(at, "bad sprite name \"" + std::string(words[0].text) + "\" (letters, digits, '_', '-', '.')");
@@ -210,7 +209,8 @@ Header parseHeader(const Line& line, const std::string& fileName) {
     std::size_t x = size.text.find('x');
     auto w = x == std::string_view::npos ? std::nullopt : parseInt(size.text.substr(0, x));
     auto hh = x == std::string_view::npos ? std::nullopt : parseInt(size.text.substr(x + 1));
-    if (!w || !hh) throw SpriteError(at, "bad frame size \"" + std::string(size.text) + "\" (expected <W>x<H>, like 16x16)");
+    if (!w || !hh)
+      throw SpriteError(at, "bad frame size \"" + std::string(size.text) + "\" (expected <W>x<H>, like 16x16)");
     if (*w < 1 || *hh < 1 || *w > kMaxFrameSide || *hh > kMaxFrameSide) {
       throw SpriteError(at, "frame size " + std::string(size.text) + " is out of range (1 to " +
                                 std::to_string(kMaxFrameSide) + " per side)");
@@ -224,7 +224,8 @@ Header parseHeader(const Line& line, const std::string& fileName) {
     at.column = word.column;
     std::size_t eq = word.text.find('=');
     if (eq == std::string_view::npos) {
-      throw SpriteError(at, "unexpected \"" + std::string(word.text) + "\" (expected frames=, pivot=, slice= or tile=)");
+      throw SpriteError(at,
+                        "unexpected \"" + std::string(word.text) + "\" (expected frames=, pivot=, slice= or tile=)");
     }
     std::string_view key = word.text.substr(0, eq), value = word.text.substr(eq + 1);
     if (key == "frames") {
@@ -244,7 +245,9 @@ Header parseHeader(const Line& line, const std::string& fileName) {
     } else if (key == "slice") {
       if (s.slice) throw SpriteError(at, "slice= given twice");
       auto v = parseIntList(value, 4);
-      if (!v) throw SpriteError(at, "bad slice \"" + std::string(value) + "\" (expected slice=<left>,<top>,<right>,<bottom>)");
+      if (!v)
+        throw SpriteError(at,
+                          "bad slice \"" + std::string(value) + "\" (expected slice=<left>,<top>,<right>,<bottom>)");
       int l = (*v)[0], t = (*v)[1], r = (*v)[2], b = (*v)[3];
       if (l < 0 || t < 0 || r < 0 || b < 0 || l + r >= s.frameW || t + b >= s.frameH) {
         throw SpriteError(at, "slice insets " + std::string(value) + " leave no middle in a " +
@@ -400,15 +403,16 @@ std::vector<Sprite> parsePx(std::string_view text, const std::string& fileName, 
       continue;
     }
     if (d != Directive::Sprite) {
-      throw SpriteError({fileName, line.number, 1},
-                        "expected \"sprite:\", \"palette:\", \"color:\" or a '#' comment here (a row outside any sprite?)");
+      throw SpriteError(
+          {fileName, line.number, 1},
+          "expected \"sprite:\", \"palette:\", \"color:\" or a '#' comment here (a row outside any sprite?)");
     }
     Header header = parseHeader(line, fileName);
     Sprite sprite = std::move(header.sprite);
     if (auto it = nameOn.find(sprite.name); it != nameOn.end()) {
-      throw SpriteError({fileName, line.number, static_cast<int>(line.text.find(sprite.name, 7)) + 1},
-                        "duplicate sprite name \"" + sprite.name + "\" (first defined on line " +
-                            std::to_string(it->second) + ")");
+      throw SpriteError(
+          {fileName, line.number, static_cast<int>(line.text.find(sprite.name, 7)) + 1},
+          "duplicate sprite name \"" + sprite.name + "\" (first defined on line " + std::to_string(it->second) + ")");
     }
     nameOn[sprite.name] = line.number;
 
@@ -433,9 +437,9 @@ std::vector<Sprite> parsePx(std::string_view text, const std::string& fileName, 
           if (len % sprite.frameW == 0) msg += " (the row holds " + std::to_string(len / sprite.frameW) + ")";
           throw SpriteError({fileName, line.number, header.framesColumn}, msg);
         }
-        throw SpriteError({fileName, row.number, std::min(len, width) + 1},
-                          "ragged row: " + std::to_string(len) + " px wide, the rows above are " +
-                              std::to_string(width));
+        throw SpriteError(
+            {fileName, row.number, std::min(len, width) + 1},
+            "ragged row: " + std::to_string(len) + " px wide, the rows above are " + std::to_string(width));
       }
       for (int x = 0; x < len; ++x) {
         char c = row.text[x];

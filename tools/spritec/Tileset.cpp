@@ -102,7 +102,8 @@ std::string pngProblem(const Tileset& tileset, const std::string& path) {
   }
   int changed = 0, first = -1;
   for (std::size_t id = 0; id < tileset.cells.size(); ++id) {
-    int cx = static_cast<int>(id) % kTilesetColumns * kTileSize, cy = static_cast<int>(id) / kTilesetColumns * kTileSize;
+    int cx = static_cast<int>(id) % kTilesetColumns * kTileSize,
+        cy = static_cast<int>(id) / kTilesetColumns * kTileSize;
     bool same = true;
     for (int y = 0; y < kTileSize && same; ++y) {
       for (int x = 0; x < kTileSize && same; ++x) same = found.at(cx + x, cy + y) == want.at(cx + x, cy + y);
@@ -114,8 +115,8 @@ std::string pngProblem(const Tileset& tileset, const std::string& path) {
   }
   if (changed == 0) return found.px == want.px ? "" : path + ": out of date with the art (pixels outside the cells)";
   const TileCell& cell = tileset.cells[static_cast<std::size_t>(first)];
-  return path + ": out of date with the art (" + std::to_string(changed) + (changed == 1 ? " cell differs" : " cells differ") +
-         ", the first is tile " + std::to_string(first) + ", " +
+  return path + ": out of date with the art (" + std::to_string(changed) +
+         (changed == 1 ? " cell differs" : " cells differ") + ", the first is tile " + std::to_string(first) + ", " +
          (cell.sprite.empty() ? "retired " + cell.retired : cell.sprite) + ")";
 }
 
@@ -124,8 +125,9 @@ std::string pngProblem(const Tileset& tileset, const std::string& path) {
 std::vector<std::string> parseTilesetLedger(std::string_view tsjText, const std::string& fileName) {
   using nlohmann::json;
   auto fail = [&](const std::string& why) {
-    return SpriteError({fileName, 0, 0}, why + "; tile ids come from this file, so it must be fixed by hand "
-                                               "(or restored from version control), not deleted");
+    return SpriteError({fileName, 0, 0}, why +
+                                             "; tile ids come from this file, so it must be fixed by hand "
+                                             "(or restored from version control), not deleted");
   };
   json doc;
   try {
@@ -133,7 +135,8 @@ std::vector<std::string> parseTilesetLedger(std::string_view tsjText, const std:
   } catch (const json::parse_error& e) {
     throw fail(std::string("not valid JSON (") + e.what() + ")");
   }
-  if (!doc.is_object() || doc.value("type", json()) != "tileset") throw fail("not a Tiled tileset (\"type\" is not \"tileset\")");
+  if (!doc.is_object() || doc.value("type", json()) != "tileset")
+    throw fail("not a Tiled tileset (\"type\" is not \"tileset\")");
   if (doc.value("tilewidth", json()) != kTileSize || doc.value("tileheight", json()) != kTileSize) {
     throw fail("not a tileset of " + std::to_string(kTileSize) + "x" + std::to_string(kTileSize) + " tiles");
   }
@@ -190,7 +193,8 @@ Tileset buildTileset(const std::string& atlasName, const std::vector<Sprite>& sp
   std::vector<TileFrame> frames = tileFrames(sprites);
   if (frames.empty()) {
     throw SpriteError({atlasName, 0, 0}, "the atlas has no " + std::to_string(kTileSize) + "x" +
-                                             std::to_string(kTileSize) + " sprites, so there is nothing to put in a tileset");
+                                             std::to_string(kTileSize) +
+                                             " sprites, so there is nothing to put in a tileset");
   }
   std::map<std::string, std::size_t> frameOf;
   for (std::size_t i = 0; i < frames.size(); ++i) {

@@ -34,9 +34,9 @@ struct TileCell {
 };
 
 struct Tileset {
-  std::string name;              ///< the atlas name; the files are <name>.tsj and <name>.png
-  std::vector<TileCell> cells;   ///< by tile id
-  Image image;                   ///< kTilesetColumns cells wide, as many rows as needed
+  std::string name;             ///< the atlas name; the files are <name>.tsj and <name>.png
+  std::vector<TileCell> cells;  ///< by tile id
+  Image image;                  ///< kTilesetColumns cells wide, as many rows as needed
 };
 
 /// The sprite reference each tile id of an existing tileset holds or held (its "sprite", or
@@ -56,7 +56,8 @@ Tileset buildTileset(const std::string& atlasName, const std::vector<Sprite>& sp
 
 /// The Tiled 1.8 JSON tileset: 16 x 16 tiles, no margin or spacing, image "<name>.png" beside
 /// it, and for every cell the string properties "collision" (none, solid or oneway) and
-/// "sprite" ("" on retired and free cells; a retired cell also names its old one in "retired"). One tile a line, so diffs stay readable.
+/// "sprite" ("" on retired and free cells; a retired cell also names its old one in "retired"). One tile a line, so
+/// diffs stay readable.
 std::string tilesetJson(const Tileset& tileset);
 
 /// How the files in `dir` differ from `tileset`: one line per stale or missing file, empty when

@@ -73,8 +73,8 @@ int makeTileset(const Palette& palette, const fs::path& artDir, const fs::path& 
   if (!loadSprites(pxFilesIn(artDir), palette, sprites)) return 1;
   // Packing checks what the atlas build checks (names unique across files), so the tileset
   // never names a sprite the game's atlas cannot have.
-  const std::string name = artDir.filename().empty() ? artDir.parent_path().filename().string()
-                                                     : artDir.filename().string();
+  const std::string name =
+      artDir.filename().empty() ? artDir.parent_path().filename().string() : artDir.filename().string();
   packAtlas(name, sprites);
   const fs::path tsj = outDir / (name + ".tsj");
   Tileset tileset = buildTileset(name, sprites, loadTilesetLedger(tsj.string()));

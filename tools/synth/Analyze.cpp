@@ -51,8 +51,8 @@ std::string describe(const std::string& name, const Analysis& a) {
                 "%s: %.3f s (%zu samples), peak %s dBFS%s, RMS %s dBFS, loudest 50 ms %s dBFS, "
                 "seam step %.5f (typical %.5f, near seam %.5f) %s",
                 name.c_str(), a.seconds, a.samples, dbfs(a.peak).c_str(), a.clipped ? " CLIPPED" : "",
-                dbfs(a.rms).c_str(), dbfs(a.shortRms).c_str(), a.seamStep, a.typicalStep,
-                a.nearSeamStep, a.seamless() ? "seamless" : "SEAM JUMP");
+                dbfs(a.rms).c_str(), dbfs(a.shortRms).c_str(), a.seamStep, a.typicalStep, a.nearSeamStep,
+                a.seamless() ? "seamless" : "SEAM JUMP");
   return buf;
 }
 

@@ -6,7 +6,7 @@
 namespace qb::synth {
 
 struct Analysis {
-  double seconds = 0;       ///< length
+  double seconds = 0;  ///< length
   size_t samples = 0;
   double peak = 0;          ///< largest magnitude, linear (1 = full scale)
   double rms = 0;           ///< over the whole sound, linear

@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <stdexcept>
 #include <map>
+#include <stdexcept>
 
 #include "tools/synth/Parser.h"
 #include "tools/synth/Render.h"
@@ -56,20 +56,19 @@ nlohmann::ordered_json buildIndex(const std::vector<SoundDef>& defs) {
       continue;
     }
     if (auto [it, fresh] = byId.emplace(d.id, &d); !fresh)
-      throw SynthError(d.file, line, col,
-                       "id " + std::to_string(d.id) + " is also given by " + it->second->file);
+      throw SynthError(d.file, line, col, "id " + std::to_string(d.id) + " is also given by " + it->second->file);
     if (auto [it, fresh] = byWav.emplace(wavNameFor(d.file), &d); !fresh)
-      throw SynthError(d.file, 1, 1,
-                       "renders to " + wavNameFor(d.file) + ", as " + it->second->file + " does");
+      throw SynthError(d.file, 1, 1, "renders to " + wavNameFor(d.file) + ", as " + it->second->file + " does");
     if (kindForId(d.id) != d.kind)
       throw SynthError(d.file, line, col,
                        "id " + std::to_string(d.id) + " is " + kindName(kindForId(d.id)) +
                            " (0 to 8 ambience, 9 to 17 music, the rest effects), but the table is "
-                           "kind " + kindName(d.kind));
+                           "kind " +
+                           kindName(d.kind));
     if (isLoop(d.kind) && loopSeconds(d) < kMinLoopSeconds) {
       char buf[128];
-      std::snprintf(buf, sizeof buf, "the loop lasts %.2f s; loops must last at least %.0f s",
-                    loopSeconds(d), kMinLoopSeconds);
+      std::snprintf(buf, sizeof buf, "the loop lasts %.2f s; loops must last at least %.0f s", loopSeconds(d),
+                    kMinLoopSeconds);
       throw SynthError(d.file, 1, 1, buf);
     }
   }
@@ -77,8 +76,8 @@ nlohmann::ordered_json buildIndex(const std::vector<SoundDef>& defs) {
   for (int id = kFirstId; id <= kLastId; ++id)
     if (!byId.count(id)) missing += (missing.empty() ? "" : ", ") + std::to_string(id);
   if (!missing.empty())
-    throw std::runtime_error("sound index: no table gives the id(s) " + missing +
-                             "; every id from -1 to " + std::to_string(kLastId) + " needs one");
+    throw std::runtime_error("sound index: no table gives the id(s) " + missing + "; every id from -1 to " +
+                             std::to_string(kLastId) + " needs one");
   nlohmann::ordered_json index = nlohmann::ordered_json::object();
   for (const auto& [id, d] : byId) {
     index[std::to_string(id)] = {

@@ -15,8 +15,7 @@
 namespace qb::synth {
 
 SynthError::SynthError(const std::string& file, int line, int col, const std::string& message)
-    : std::runtime_error(file + ":" + std::to_string(line) + ":" + std::to_string(col) +
-                         ": error: " + message),
+    : std::runtime_error(file + ":" + std::to_string(line) + ":" + std::to_string(col) + ": error: " + message),
       file_(file),
       line_(line),
       col_(col),
@@ -128,24 +127,18 @@ const NumKey* findVoiceNum(const std::string& key) {
   return nullptr;
 }
 
-bool isVoiceKey(const std::string& key) {
-  return findVoiceNum(key) || key == "wave" || key == "note" || key == "arp";
-}
+bool isVoiceKey(const std::string& key) { return findVoiceNum(key) || key == "wave" || key == "note" || key == "arp"; }
 
-bool isEchoKey(const std::string& key) {
-  return key == "echo" || key == "echo_time" || key == "echo_feedback";
-}
+bool isEchoKey(const std::string& key) { return key == "echo" || key == "echo_time" || key == "echo_feedback"; }
 
 // Keys that name something a section cannot use, with the reason given to the author.
 const char* forbiddenReason(Section s, const std::string& key) {
   static const std::set<std::string> kEnvelope = {"attack", "decay", "sustain", "hold", "release"};
-  static const std::set<std::string> kRamps = {"slide",         "slide_accel",   "duty_sweep",
-                                               "lowpass_sweep", "highpass_sweep", "bandpass_sweep",
-                                               "arp",           "arp_step"};
+  static const std::set<std::string> kRamps = {"slide",          "slide_accel",    "duty_sweep", "lowpass_sweep",
+                                               "highpass_sweep", "bandpass_sweep", "arp",        "arp_step"};
   if (s == Section::Instrument && key == "hold")
     return "does not apply to an instrument: a note holds until the next note or '-'";
-  if (s == Section::Bed && kEnvelope.count(key))
-    return "does not apply to a bed: a bed sounds for the whole loop";
+  if (s == Section::Bed && kEnvelope.count(key)) return "does not apply to a bed: a bed sounds for the whole loop";
   if (s == Section::Bed && kRamps.count(key))
     return "does not apply to a bed: a ramp over the whole loop cannot meet its start; use an "
            "lfo or wander";
@@ -165,12 +158,8 @@ class Parser {
   }
 
  private:
-  [[noreturn]] void fail(int line, int col, const std::string& msg) const {
-    throw SynthError(file_, line, col, msg);
-  }
-  [[noreturn]] void fail(const Line& ln, const Token& t, const std::string& msg) const {
-    fail(ln.number, t.col, msg);
-  }
+  [[noreturn]] void fail(int line, int col, const std::string& msg) const { throw SynthError(file_, line, col, msg); }
+  [[noreturn]] void fail(const Line& ln, const Token& t, const std::string& msg) const { fail(ln.number, t.col, msg); }
 
   void splitLines() {
     int number = 0;
@@ -240,19 +229,17 @@ class Parser {
       fail(ln.number, key.col + static_cast<int>(key.text.size()),
            "'" + key.text + "' needs " + std::to_string(n) + (n == 1 ? " value" : " values"));
     if (ln.tokens.size() - 1 > n)
-      fail(ln, ln.tokens[n + 1], "'" + key.text + "' takes " + std::to_string(n) +
-                                     (n == 1 ? " value" : " values") + "; unexpected '" +
-                                     ln.tokens[n + 1].text + "'");
+      fail(ln, ln.tokens[n + 1],
+           "'" + key.text + "' takes " + std::to_string(n) + (n == 1 ? " value" : " values") + "; unexpected '" +
+               ln.tokens[n + 1].text + "'");
   }
 
   float number(const Line& ln, const Token& t, float lo, float hi) const {
     float v = 0.0f;
-    if (t.quoted || !qb::parseFloat(t.text, v))
-      fail(ln, t, "'" + t.text + "' is not a number");
+    if (t.quoted || !qb::parseFloat(t.text, v)) fail(ln, t, "'" + t.text + "' is not a number");
     if (v < lo || v > hi) {
       std::ostringstream os;
-      os << "'" << ln.tokens[0].text << "' must lie between " << lo << " and " << hi << " (got "
-         << t.text << ")";
+      os << "'" << ln.tokens[0].text << "' must lie between " << lo << " and " << hi << " (got " << t.text << ")";
       fail(ln, t, os.str());
     }
     return v;
@@ -263,11 +250,11 @@ class Parser {
     const char* b = t.text.data();
     const char* e = b + t.text.size();
     auto [p, ec] = std::from_chars(b, e, v);
-    if (t.quoted || ec != std::errc() || p != e)
-      fail(ln, t, "'" + t.text + "' is not a whole number");
+    if (t.quoted || ec != std::errc() || p != e) fail(ln, t, "'" + t.text + "' is not a whole number");
     if (v < lo || v > hi)
-      fail(ln, t, "'" + ln.tokens[0].text + "' must lie between " + std::to_string(lo) + " and " +
-                      std::to_string(hi) + " (got " + t.text + ")");
+      fail(ln, t,
+           "'" + ln.tokens[0].text + "' must lie between " + std::to_string(lo) + " and " + std::to_string(hi) +
+               " (got " + t.text + ")");
     return static_cast<int>(v);
   }
 
@@ -280,8 +267,9 @@ class Parser {
     const Token& key = ln.tokens[0];
     auto [it, fresh] = seen_.emplace(key.text, ln.number);
     if (!fresh)
-      fail(ln, key, "'" + key.text + "' is given twice in " + sectionName(section_) +
-                        " (first on line " + std::to_string(it->second) + ")");
+      fail(ln, key,
+           "'" + key.text + "' is given twice in " + sectionName(section_) + " (first on line " +
+               std::to_string(it->second) + ")");
   }
 
   void startSection(Section s) {
@@ -299,11 +287,9 @@ class Parser {
     if (ln.tokens.size() < names + 1) {
       const Token& last = ln.tokens.back();
       fail(ln.number, last.col + static_cast<int>(last.text.size()),
-           names == 1 ? "'" + key.text + "' needs a name"
-                      : "'" + key.text + "' needs a name and an instrument");
+           names == 1 ? "'" + key.text + "' needs a name" : "'" + key.text + "' needs a name and an instrument");
     }
-    if (ln.tokens.size() > names + 1)
-      fail(ln, ln.tokens[names + 1], "unexpected '" + ln.tokens[names + 1].text + "'");
+    if (ln.tokens.size() > names + 1) fail(ln, ln.tokens[names + 1], "unexpected '" + ln.tokens[names + 1].text + "'");
     for (size_t i = 1; i <= names; ++i) {
       const Token& n = ln.tokens[i];
       for (char c : n.text)
@@ -319,9 +305,8 @@ class Parser {
   }
 
   static bool isTopKey(const std::string& k) {
-    static const std::set<std::string> kTop = {"kind",  "id",    "what",   "seed",
-                                               "level", "tempo", "steps_per_beat",
-                                               "swing", "order", "length", "xfade"};
+    static const std::set<std::string> kTop = {"kind",           "id",    "what",  "seed",   "level", "tempo",
+                                               "steps_per_beat", "swing", "order", "length", "xfade"};
     return kTop.count(k) > 0;
   }
 
@@ -343,8 +328,8 @@ class Parser {
       std::string name = sectionTitle(ln, 1);
       for (const auto& in : def_.song.instruments)
         if (in.name == name)
-          fail(ln, ln.tokens[1], "a second instrument named '" + name + "' (first on line " +
-                                     std::to_string(in.pos.line) + ")");
+          fail(ln, ln.tokens[1],
+               "a second instrument named '" + name + "' (first on line " + std::to_string(in.pos.line) + ")");
       startSection(Section::Instrument);
       Instrument in;
       in.name = name;
@@ -358,8 +343,8 @@ class Parser {
       std::string name = sectionTitle(ln, 2);
       for (const auto& ch : def_.song.channels)
         if (ch.name == name)
-          fail(ln, ln.tokens[1], "a second channel named '" + name + "' (first on line " +
-                                     std::to_string(ch.pos.line) + ")");
+          fail(ln, ln.tokens[1],
+               "a second channel named '" + name + "' (first on line " + std::to_string(ch.pos.line) + ")");
       startSection(Section::Channel);
       Channel ch;
       ch.name = name;
@@ -373,8 +358,8 @@ class Parser {
       std::string name = sectionTitle(ln, 1);
       for (const auto& b : def_.song.blocks)
         if (b.name == name)
-          fail(ln, ln.tokens[1], "a second block named '" + name + "' (first on line " +
-                                     std::to_string(b.pos.line) + ")");
+          fail(ln, ln.tokens[1],
+               "a second block named '" + name + "' (first on line " + std::to_string(b.pos.line) + ")");
       startSection(Section::Block);
       Block b;
       b.name = name;
@@ -403,8 +388,7 @@ class Parser {
       return;
     }
     switch (section_) {
-      case Section::Top:
-        fail(ln, key, "unknown parameter '" + k + "' in the table's header");
+      case Section::Top: fail(ln, key, "unknown parameter '" + k + "' in the table's header");
       case Section::Voice: {
         EffectVoice& v = def_.voices.back();
         if (k == "delay") {
@@ -415,23 +399,15 @@ class Parser {
         }
         return;
       }
-      case Section::Instrument:
-        parseVoiceKey(ln, def_.song.instruments.back().voice);
-        return;
-      case Section::Channel:
-        parseChannelKey(ln, def_.song.channels.back());
-        return;
-      case Section::Block:
-        parseLane(ln);
-        return;
+      case Section::Instrument: parseVoiceKey(ln, def_.song.instruments.back().voice); return;
+      case Section::Channel: parseChannelKey(ln, def_.song.channels.back()); return;
+      case Section::Block: parseLane(ln); return;
       case Section::Bed: {
         BedLayer& b = def_.ambience.beds.back();
         if (!parseEcho(ln, b.echo)) parseVoiceKey(ln, b.voice);
         return;
       }
-      case Section::Events:
-        parseEventKey(ln, def_.ambience.events.back());
-        return;
+      case Section::Events: parseEventKey(ln, def_.ambience.events.back()); return;
     }
   }
 
@@ -442,8 +418,7 @@ class Parser {
       fail(ln, key, "'" + k + "' belongs to the table's header, before the first section");
     if (k != "order") {
       auto [it, fresh] = topSeen_.emplace(k, ln.number);
-      if (!fresh)
-        fail(ln, key, "'" + k + "' is given twice (first on line " + std::to_string(it->second) + ")");
+      if (!fresh) fail(ln, key, "'" + k + "' is given twice (first on line " + std::to_string(it->second) + ")");
     }
     if (k == "kind") {
       wantCount(ln, 1);  // read by findKind
@@ -479,8 +454,7 @@ class Parser {
       def_.song.swing = single(ln, 0.0f, 0.5f);
     } else if (k == "order") {
       requireKind(ln, Kind::Music, "applies to music only");
-      if (ln.tokens.size() < 2)
-        fail(ln.number, key.col + 5, "'order' needs at least one block name");
+      if (ln.tokens.size() < 2) fail(ln.number, key.col + 5, "'order' needs at least one block name");
       for (size_t i = 1; i < ln.tokens.size(); ++i) parseOrderToken(ln, ln.tokens[i]);
     } else if (k == "length") {
       requireKind(ln, Kind::Ambient, "applies to ambient loops only (music takes its length from the order)");
@@ -495,16 +469,13 @@ class Parser {
   void parseVoiceKey(const Line& ln, VoiceParams& v) {
     const Token& key = ln.tokens[0];
     const std::string& k = key.text;
-    if (!isVoiceKey(k) && !isEchoKey(k))
-      fail(ln, key, "unknown parameter '" + k + "' in " + sectionName(section_));
+    if (!isVoiceKey(k) && !isEchoKey(k)) fail(ln, key, "unknown parameter '" + k + "' in " + sectionName(section_));
     if (const char* why = forbiddenReason(section_, k)) fail(ln, key, "'" + k + "' " + why);
-    if (isEchoKey(k))
-      fail(ln, key, "'" + k + "' does not apply to an instrument: set the echo on its channel");
+    if (isEchoKey(k)) fail(ln, key, "'" + k + "' does not apply to an instrument: set the echo on its channel");
     noteOnce(ln);
     if (const NumKey* nk = findVoiceNum(k)) {
       if (k == "freq" && seen_.count("note"))
-        fail(ln, key, "give 'freq' or 'note', not both (note on line " +
-                          std::to_string(seen_["note"]) + ")");
+        fail(ln, key, "give 'freq' or 'note', not both (note on line " + std::to_string(seen_["note"]) + ")");
       v.*(nk->field) = single(ln, nk->lo, nk->hi);
       return;
     }
@@ -520,18 +491,15 @@ class Parser {
     } else if (k == "note") {
       wantCount(ln, 1);
       if (seen_.count("freq"))
-        fail(ln, key, "give 'freq' or 'note', not both (freq on line " +
-                          std::to_string(seen_["freq"]) + ")");
+        fail(ln, key, "give 'freq' or 'note', not both (freq on line " + std::to_string(seen_["freq"]) + ")");
       float midi = 0.0f;
       if (!parseNoteName(ln.tokens[1].text, midi))
         fail(ln, ln.tokens[1], "'" + ln.tokens[1].text + "' is not a note name (such as A4, C#3, Eb5)");
       v.freq = 440.0f * std::pow(2.0f, (midi - 69.0f) / 12.0f);
     } else if (k == "arp") {
-      if (ln.tokens.size() < 2)
-        fail(ln.number, key.col + 3, "'arp' needs at least one step in semitones");
+      if (ln.tokens.size() < 2) fail(ln.number, key.col + 3, "'arp' needs at least one step in semitones");
       v.arp.clear();
-      for (size_t i = 1; i < ln.tokens.size(); ++i)
-        v.arp.push_back(number(ln, ln.tokens[i], -48.0f, 48.0f));
+      for (size_t i = 1; i < ln.tokens.size(); ++i) v.arp.push_back(number(ln, ln.tokens[i], -48.0f, 48.0f));
     }
   }
 
@@ -549,7 +517,8 @@ class Parser {
     const Token& key = ln.tokens[0];
     const std::string& k = key.text;
     if (parseEcho(ln, ch.echo)) return;
-    if (k == "volume") {    } else if (k == "volume") {
+    if (k == "volume") {
+    } else if (k == "volume") {
       noteOnce(ln);
       ch.volume = single(ln, 0.0f, 2.0f);
     } else if (k == "transpose") {
@@ -579,8 +548,7 @@ class Parser {
       wantCount(ln, 2);
       ev.burstMin = integer(ln, ln.tokens[1], 1, 64);
       ev.burstMax = integer(ln, ln.tokens[2], 1, 64);
-      if (ev.burstMax < ev.burstMin)
-        fail(ln, ln.tokens[2], "the upper end of 'burst' lies below its lower end");
+      if (ev.burstMax < ev.burstMin) fail(ln, ln.tokens[2], "the upper end of 'burst' lies below its lower end");
     } else if (k == "burst_gap") {
       noteOnce(ln);
       ev.burstGap = single(ln, 0.001f, 10.0f);
@@ -642,8 +610,9 @@ class Parser {
       float midi = 0.0f;
       if (!parseNoteName(name, midi))
         fail(ln.number, t.col + static_cast<int>(start),
-             "'" + std::string(name) + "' is not a step: write a note (C4, F#3, Bb2, chords as "
-             "C4+E4+G4), '.' to hold, '-' to stop or 'x' to strike");
+             "'" + std::string(name) +
+                 "' is not a step: write a note (C4, F#3, Bb2, chords as "
+                 "C4+E4+G4), '.' to hold, '-' to stop or 'x' to strike");
       s.notes.push_back(midi);
       start = plus + 1;
     }
@@ -689,9 +658,7 @@ class Parser {
       case Kind::Effect:
         if (def_.voices.empty()) fail(lastLine, 1, "an effect needs at least one 'voice'");
         break;
-      case Kind::Music:
-        finishSong(lastLine);
-        break;
+      case Kind::Music: finishSong(lastLine); break;
       case Kind::Ambient:
         if (def_.ambience.beds.empty() && def_.ambience.events.empty())
           fail(lastLine, 1, "an ambient loop needs at least one 'bed' or 'events' layer");
@@ -710,21 +677,18 @@ class Parser {
       for (size_t j = 0; j < song.instruments.size(); ++j)
         if (song.instruments[j].name == ch.instrument) ch.instrumentIndex = static_cast<int>(j);
       if (ch.instrumentIndex < 0)
-        fail(ch.pos.line, ch.pos.col,
-             "channel '" + ch.name + "' plays an unknown instrument '" + ch.instrument + "'");
+        fail(ch.pos.line, ch.pos.col, "channel '" + ch.name + "' plays an unknown instrument '" + ch.instrument + "'");
     }
     for (size_t b = 0; b < song.blocks.size(); ++b) {
       Block& block = song.blocks[b];
-      if (pendingLanes_[b].empty())
-        fail(block.pos.line, block.pos.col, "block '" + block.name + "' has no steps");
+      if (pendingLanes_[b].empty()) fail(block.pos.line, block.pos.col, "block '" + block.name + "' has no steps");
       std::map<int, SourcePos> firstLine;
       for (PendingLane& lane : pendingLanes_[b]) {
         int ci = -1;
         for (size_t c = 0; c < song.channels.size(); ++c)
           if (song.channels[c].name == lane.channel) ci = static_cast<int>(c);
         if (ci < 0)
-          fail(lane.pos.line, lane.pos.col,
-               "unknown channel '" + lane.channel + "' in block '" + block.name + "'");
+          fail(lane.pos.line, lane.pos.col, "unknown channel '" + lane.channel + "' in block '" + block.name + "'");
         auto& steps = block.lanes[ci];
         steps.insert(steps.end(), lane.steps.begin(), lane.steps.end());
         firstLine.emplace(ci, lane.pos);
@@ -739,8 +703,8 @@ class Parser {
           SourcePos p = firstLine[ci];
           fail(p.line, p.col,
                "block '" + block.name + "': channel '" + song.channels[ci].name + "' has " +
-                   std::to_string(steps.size()) + " steps, channel '" +
-                   song.channels[refChannel].name + "' has " + std::to_string(block.steps));
+                   std::to_string(steps.size()) + " steps, channel '" + song.channels[refChannel].name + "' has " +
+                   std::to_string(block.steps));
         }
       }
       if (block.steps == 0) fail(block.pos.line, block.pos.col, "block '" + block.name + "' has no steps");

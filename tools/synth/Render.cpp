@@ -19,8 +19,7 @@ double midiToHz(double midi) { return 440.0 * std::exp2((midi - 69.0) / 12.0); }
 
 // Adds everything past `loop` samples back onto the start, as if the loop played on.
 void foldTail(std::vector<float>& buf, long loop) {
-  for (size_t i = static_cast<size_t>(loop); i < buf.size(); ++i)
-    buf[i % static_cast<size_t>(loop)] += buf[i];
+  for (size_t i = static_cast<size_t>(loop); i < buf.size(); ++i) buf[i % static_cast<size_t>(loop)] += buf[i];
   buf.resize(static_cast<size_t>(loop));
 }
 
@@ -54,10 +53,8 @@ float fitToLoop(float rate, double loopSeconds) {
 }
 
 void level(const SoundDef& def, std::vector<float>& mix) {
-  double measured = def.kind == Kind::Effect ? maxWindowRms(mix, static_cast<size_t>(0.05 * kFs))
-                                             : rms(mix);
-  if (!(measured > 1e-9))
-    throw SynthError(def.file, 1, 1, "the table renders silence (check the volumes)");
+  double measured = def.kind == Kind::Effect ? maxWindowRms(mix, static_cast<size_t>(0.05 * kFs)) : rms(mix);
+  if (!(measured > 1e-9)) throw SynthError(def.file, 1, 1, "the table renders silence (check the volumes)");
   double gain = std::pow(10.0, def.level / 20.0) / measured;
   for (float& s : mix) s = static_cast<float>(softClip(s * gain));
 }
@@ -90,8 +87,7 @@ std::vector<float> renderEffectMix(const SoundDef& def) {
     const EffectVoice& ev = def.voices[i];
     const VoiceParams& p = ev.voice;
     double gate = effectGate(p);
-    std::vector<float> layer(
-        static_cast<size_t>(toSamples(voiceLength(p, gate) + echoTail(ev.echo)) + 1), 0.0f);
+    std::vector<float> layer(static_cast<size_t>(toSamples(voiceLength(p, gate) + echoTail(ev.echo)) + 1), 0.0f);
     VoiceRun run;
     run.gate = gate;
     run.freq = p.freq;

@@ -17,46 +17,46 @@ enum class Wave { Square, Triangle, Saw, Sine, Noise };
 /// A filter cutoff of 0 means that filter is off.
 struct VoiceParams {
   Wave wave = Wave::Square;
-  float duty = 0.5f;          ///< square pulse width, 0..1 of a cycle
-  float dutySweep = 0.0f;     ///< change of the pulse width, per second
-  float freq = 440.0f;        ///< base pitch, Hz (noise: 32 new values per cycle)
-  float slide = 0.0f;         ///< pitch slide, semitones per second
-  float slideAccel = 0.0f;    ///< change of the slide, semitones per second squared
-  std::vector<float> arp;     ///< pitch steps, semitones, each lasting arpStep; the last one holds
-  float arpStep = 0.05f;      ///< seconds per arpeggio step
-  float vibrato = 0.0f;       ///< vibrato depth, semitones
-  float vibratoRate = 5.0f;   ///< vibrato speed, Hz
-  float vibratoDelay = 0.0f;  ///< seconds for the vibrato to fade in
-  float attack = 0.005f;      ///< seconds from silence to full level
-  float decay = 0.1f;         ///< seconds from full level down to the sustain level
-  float sustain = 0.5f;       ///< level held while the note is on, 0..1
-  float hold = 0.0f;          ///< effect voices: seconds held at the sustain level
-  float release = 0.1f;       ///< seconds from the held level to silence
-  float lowpass = 0.0f;       ///< low-pass cutoff, Hz
-  float lowpassSweep = 0.0f;  ///< low-pass cutoff motion, octaves per second
-  float resonance = 0.0f;     ///< low-pass resonance, 0..0.95
-  float highpass = 0.0f;      ///< high-pass cutoff, Hz
-  float highpassSweep = 0.0f; ///< high-pass cutoff motion, octaves per second
-  float bandpass = 0.0f;      ///< band-pass centre, Hz
-  float bandpassSweep = 0.0f; ///< band-pass centre motion, octaves per second
-  float q = 2.0f;             ///< band-pass sharpness (centre / bandwidth)
-  float drive = 0.0f;         ///< saturation before the filters; 0 is clean
-  float volume = 1.0f;        ///< linear level, 0..1
-  float lfoRate = 0.5f;       ///< the voice's sine modulator, Hz
-  float ampLfo = 0.0f;        ///< level dip by the modulator, 0..1
-  float cutoffLfo = 0.0f;     ///< filter swing by the modulator, octaves
-  float pitchLfo = 0.0f;      ///< pitch swing by the modulator, semitones
-  float wanderRate = 0.5f;    ///< the voice's smooth random modulator, new targets per second
-  float ampWander = 0.0f;     ///< level dip by the random modulator, 0..1
-  float cutoffWander = 0.0f;  ///< filter swing by the random modulator, octaves
-  float pitchWander = 0.0f;   ///< pitch swing by the random modulator, semitones
+  float duty = 0.5f;           ///< square pulse width, 0..1 of a cycle
+  float dutySweep = 0.0f;      ///< change of the pulse width, per second
+  float freq = 440.0f;         ///< base pitch, Hz (noise: 32 new values per cycle)
+  float slide = 0.0f;          ///< pitch slide, semitones per second
+  float slideAccel = 0.0f;     ///< change of the slide, semitones per second squared
+  std::vector<float> arp;      ///< pitch steps, semitones, each lasting arpStep; the last one holds
+  float arpStep = 0.05f;       ///< seconds per arpeggio step
+  float vibrato = 0.0f;        ///< vibrato depth, semitones
+  float vibratoRate = 5.0f;    ///< vibrato speed, Hz
+  float vibratoDelay = 0.0f;   ///< seconds for the vibrato to fade in
+  float attack = 0.005f;       ///< seconds from silence to full level
+  float decay = 0.1f;          ///< seconds from full level down to the sustain level
+  float sustain = 0.5f;        ///< level held while the note is on, 0..1
+  float hold = 0.0f;           ///< effect voices: seconds held at the sustain level
+  float release = 0.1f;        ///< seconds from the held level to silence
+  float lowpass = 0.0f;        ///< low-pass cutoff, Hz
+  float lowpassSweep = 0.0f;   ///< low-pass cutoff motion, octaves per second
+  float resonance = 0.0f;      ///< low-pass resonance, 0..0.95
+  float highpass = 0.0f;       ///< high-pass cutoff, Hz
+  float highpassSweep = 0.0f;  ///< high-pass cutoff motion, octaves per second
+  float bandpass = 0.0f;       ///< band-pass centre, Hz
+  float bandpassSweep = 0.0f;  ///< band-pass centre motion, octaves per second
+  float q = 2.0f;              ///< band-pass sharpness (centre / bandwidth)
+  float drive = 0.0f;          ///< saturation before the filters; 0 is clean
+  float volume = 1.0f;         ///< linear level, 0..1
+  float lfoRate = 0.5f;        ///< the voice's sine modulator, Hz
+  float ampLfo = 0.0f;         ///< level dip by the modulator, 0..1
+  float cutoffLfo = 0.0f;      ///< filter swing by the modulator, octaves
+  float pitchLfo = 0.0f;       ///< pitch swing by the modulator, semitones
+  float wanderRate = 0.5f;     ///< the voice's smooth random modulator, new targets per second
+  float ampWander = 0.0f;      ///< level dip by the random modulator, 0..1
+  float cutoffWander = 0.0f;   ///< filter swing by the random modulator, octaves
+  float pitchWander = 0.0f;    ///< pitch swing by the random modulator, semitones
 };
 
 /// A feedback echo after a layer: wet level, delay and feedback.
 struct EchoParams {
-  float mix = 0.0f;       ///< wet level, 0..1; 0 is off
-  float time = 0.25f;     ///< delay, seconds
-  float feedback = 0.35f; ///< share of each repeat fed back, 0..0.9
+  float mix = 0.0f;        ///< wet level, 0..1; 0 is off
+  float time = 0.25f;      ///< delay, seconds
+  float feedback = 0.35f;  ///< share of each repeat fed back, 0..0.9
 };
 
 /// Where a value came from, for error messages.
@@ -82,10 +82,10 @@ struct Channel {
   std::string name;
   std::string instrument;
   int instrumentIndex = -1;
-  float volume = 1.0f;      ///< linear level of the channel, 0..2
-  float transpose = 0.0f;   ///< semitones added to every note
+  float volume = 1.0f;     ///< linear level of the channel, 0..2
+  float transpose = 0.0f;  ///< semitones added to every note
   EchoParams echo;
-  float echoSteps = 0.0f;   ///< echo delay in steps; overrides echo.time when set
+  float echoSteps = 0.0f;  ///< echo delay in steps; overrides echo.time when set
   SourcePos pos;
 };
 
@@ -115,9 +115,9 @@ struct OrderEntry {
 };
 
 struct Song {
-  float tempo = 100.0f;     ///< beats per minute
+  float tempo = 100.0f;  ///< beats per minute
   int stepsPerBeat = 4;
-  float swing = 0.0f;       ///< delay of every odd step, share of a step, 0..0.5
+  float swing = 0.0f;  ///< delay of every odd step, share of a step, 0..0.5
   std::vector<Instrument> instruments;
   std::vector<Channel> channels;
   std::vector<Block> blocks;
@@ -134,14 +134,14 @@ struct BedLayer {
 struct EventLayer {
   VoiceParams voice;
   EchoParams echo;
-  float intervalMin = 1.0f;  ///< seconds between events, lower end
-  float intervalMax = 2.0f;  ///< seconds between events, upper end
-  int burstMin = 1;          ///< notes per event, lower end
-  int burstMax = 1;          ///< notes per event, upper end
-  float burstGap = 0.1f;     ///< seconds between the notes of one event
-  float burstSlide = 0.0f;   ///< semitones added per note within an event
-  float pitchSpread = 0.0f;  ///< random pitch offset per event, +- semitones
-  float volumeSpread = 0.0f; ///< random level drop per event, 0..1
+  float intervalMin = 1.0f;   ///< seconds between events, lower end
+  float intervalMax = 2.0f;   ///< seconds between events, upper end
+  int burstMin = 1;           ///< notes per event, lower end
+  int burstMax = 1;           ///< notes per event, upper end
+  float burstGap = 0.1f;      ///< seconds between the notes of one event
+  float burstSlide = 0.0f;    ///< semitones added per note within an event
+  float pitchSpread = 0.0f;   ///< random pitch offset per event, +- semitones
+  float volumeSpread = 0.0f;  ///< random level drop per event, 0..1
 };
 
 struct Ambience {
@@ -160,7 +160,7 @@ struct SoundDef {
   /// `id none`: a sound a scene plays through its own source (a cutscene's), outside the table.
   static constexpr int kNoId = 1000;
   int id = 0;
-  SourcePos idPos;   ///< where the id was given
+  SourcePos idPos;  ///< where the id was given
   std::string what;
   std::uint64_t seed = 1;
   float level = 0.0f;  ///< loudness target, dBFS (see Render.h for how it is measured)

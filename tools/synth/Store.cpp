@@ -19,8 +19,8 @@ StoredSound renderStored(const SoundDef& def) {
     if (!a.seamless()) {
       char buf[160];
       std::snprintf(buf, sizeof buf,
-                    "the loop jumps by %.5f where it comes round (typical step %.5f, %.5f around the seam)",
-                    a.seamStep, a.typicalStep, a.nearSeamStep);
+                    "the loop jumps by %.5f where it comes round (typical step %.5f, %.5f around the seam)", a.seamStep,
+                    a.typicalStep, a.nearSeamStep);
       throw SynthError(def.file, 1, 1, buf);
     }
   }

@@ -79,18 +79,17 @@ double voiceLength(const VoiceParams& p, double gate) {
 void renderVoice(const VoiceParams& p, const VoiceRun& run, std::vector<float>& out) {
   const double fs = kSampleRate;
   const long bufN = static_cast<long>(out.size());
-  const long total = run.continuous ? bufN - run.start
-                                    : static_cast<long>(std::ceil(voiceLength(p, run.gate) * fs));
+  const long total = run.continuous ? bufN - run.start : static_cast<long>(std::ceil(voiceLength(p, run.gate) * fs));
   if (total <= 0 || run.start >= bufN) return;
 
   Rng noise(run.seed);
   Wander wander(subSeed(run.seed, 77), p.wanderRate);
   const bool useWander = p.ampWander > 0 || p.cutoffWander > 0 || p.pitchWander > 0;
   const bool useLfo = p.ampLfo > 0 || p.cutoffLfo > 0 || p.pitchLfo > 0;
-  const bool pitchMoves = p.slide != 0 || p.slideAccel != 0 || !p.arp.empty() || p.vibrato > 0 ||
-                          p.pitchLfo > 0 || p.pitchWander > 0;
-  const bool cutoffMoves = p.lowpassSweep != 0 || p.highpassSweep != 0 || p.bandpassSweep != 0 ||
-                           p.cutoffLfo > 0 || p.cutoffWander > 0;
+  const bool pitchMoves =
+      p.slide != 0 || p.slideAccel != 0 || !p.arp.empty() || p.vibrato > 0 || p.pitchLfo > 0 || p.pitchWander > 0;
+  const bool cutoffMoves =
+      p.lowpassSweep != 0 || p.highpassSweep != 0 || p.bandpassSweep != 0 || p.cutoffLfo > 0 || p.cutoffWander > 0;
   const double gateLevel = envelopeBeforeRelease(p, run.gate);
   const double driveNorm = p.drive > 0 ? 1.0 / std::tanh(1.0 + p.drive) : 1.0;
   const double maxFreq = p.wave == Wave::Noise ? 20000.0 : fs * 0.45;
@@ -147,15 +146,9 @@ void renderVoice(const VoiceParams& p, const VoiceRun& run, std::vector<float>& 
         v -= 2.0 * d - 1.0;  // a narrow pulse would otherwise carry a DC offset
         break;
       }
-      case Wave::Saw:
-        v = 2.0 * phase - 1.0 - polyBlep(phase, stepFreq);
-        break;
-      case Wave::Triangle:
-        v = 1.0 - 4.0 * std::fabs(phase - 0.5);
-        break;
-      case Wave::Sine:
-        v = std::sin(kTwoPi * phase);
-        break;
+      case Wave::Saw: v = 2.0 * phase - 1.0 - polyBlep(phase, stepFreq); break;
+      case Wave::Triangle: v = 1.0 - 4.0 * std::fabs(phase - 0.5); break;
+      case Wave::Sine: v = std::sin(kTwoPi * phase); break;
       case Wave::Noise:
         noiseAcc += stepFreq * 32.0;
         if (noiseAcc >= 1.0) {
@@ -170,8 +163,7 @@ void renderVoice(const VoiceParams& p, const VoiceRun& run, std::vector<float>& 
 
     if (p.drive > 0) v = std::tanh(v * (1.0 + p.drive)) * driveNorm;
 
-    if (cutoffMoves && (n & 15) == 0)
-      setFilters(t, std::exp2(p.cutoffLfo * lfo + p.cutoffWander * (2.0 * w - 1.0)));
+    if (cutoffMoves && (n & 15) == 0) setFilters(t, std::exp2(p.cutoffLfo * lfo + p.cutoffWander * (2.0 * w - 1.0)));
     if (p.highpass > 0) {
       hp.tick(v);
       v = hp.high();

@@ -9,12 +9,12 @@ namespace qb::synth {
 
 /// One sounding of a voice.
 struct VoiceRun {
-  long start = 0;            ///< first sample in the output buffer (may be negative: pre-roll)
-  double gate = 0.0;         ///< seconds after the start at which the release begins
-  double freq = 440.0;       ///< base pitch, Hz
-  double gain = 1.0;         ///< extra linear level (note velocity, event spread)
-  bool continuous = false;   ///< no envelope: full level for the whole buffer (ambient beds)
-  std::uint64_t seed = 1;    ///< noise and random-modulator stream
+  long start = 0;           ///< first sample in the output buffer (may be negative: pre-roll)
+  double gate = 0.0;        ///< seconds after the start at which the release begins
+  double freq = 440.0;      ///< base pitch, Hz
+  double gain = 1.0;        ///< extra linear level (note velocity, event spread)
+  bool continuous = false;  ///< no envelope: full level for the whole buffer (ambient beds)
+  std::uint64_t seed = 1;   ///< noise and random-modulator stream
 };
 
 /// Seconds from a voice's start until its envelope reaches silence, for a given gate.

@@ -23,8 +23,7 @@ std::uint32_t get32(const std::string& d, size_t at) {
   return v;
 }
 std::uint16_t get16(const std::string& d, size_t at) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(d[at]) |
-                                    (static_cast<unsigned char>(d[at + 1]) << 8));
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(d[at]) | (static_cast<unsigned char>(d[at + 1]) << 8));
 }
 
 }  // namespace
@@ -104,8 +103,8 @@ WavData readWav(const std::string& path) {
     } else if (id == "data") {
       if (!haveFmt) throw std::runtime_error(path + ": sample data comes before the format chunk");
       if ((format != 1 && format != 0xFFFE) || bits != 16)
-        throw std::runtime_error(path + ": only 16-bit PCM is read (format " + std::to_string(format) +
-                                 ", " + std::to_string(bits) + " bits)");
+        throw std::runtime_error(path + ": only 16-bit PCM is read (format " + std::to_string(format) + ", " +
+                                 std::to_string(bits) + " bits)");
       if (w.channels < 1) throw std::runtime_error(path + ": the file has no channels");
       size_t frames = size / (2 * static_cast<size_t>(w.channels));
       w.samples.resize(frames);

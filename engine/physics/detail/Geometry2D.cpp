@@ -59,7 +59,9 @@ float signedArea2(const std::vector<Vec2>& p) {
 }
 
 namespace {
-float cross(const Vec2& o, const Vec2& a, const Vec2& b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+float cross(const Vec2& o, const Vec2& a, const Vec2& b) {
+  return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
 }  // namespace
 
 std::vector<Vec2> convexHull(std::vector<Vec2> pts, float weld) {
@@ -156,7 +158,8 @@ std::vector<std::vector<Vec2>> triangulate(std::vector<Vec2> p) {
       if (!dropped) return {};
     }
   }
-  if (idx.size() == 3 && cross(p[idx[0]], p[idx[1]], p[idx[2]]) > 0.0f) tris.push_back({p[idx[0]], p[idx[1]], p[idx[2]]});
+  if (idx.size() == 3 && cross(p[idx[0]], p[idx[1]], p[idx[2]]) > 0.0f)
+    tris.push_back({p[idx[0]], p[idx[1]], p[idx[2]]});
   return tris;
 }
 

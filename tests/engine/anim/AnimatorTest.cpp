@@ -58,9 +58,7 @@ class AnimatorTest : public ::testing::Test {
     anim = &go.addComponent<Animator>();
     anim->setController(AnimatorController::fromJson(Json::parse(kHero), "hero.json"));
   }
-  std::string shown() const {
-    return sprite->sprite().name() + ":" + std::to_string(sprite->sprite().frame());
-  }
+  std::string shown() const { return sprite->sprite().name() + ":" + std::to_string(sprite->sprite().frame()); }
   void frames(int n) { test::runFrames(world, n, kFrame); }
 
   World world;
@@ -88,7 +86,12 @@ TEST_F(AnimatorTest, TransitionsAndTriggersOverFrames) {
       {"any-state trigger", [](Animator& a) { a.setTrigger("hurt"); }, 1, "hurt"},
       {"the consumed trigger does not restart it", nothing, 4, "hurt"},
       {"and it leaves at its exit time", nothing, 1, "idle"},
-      {"a reset trigger never fires", [](Animator& a) { a.setTrigger("attack"); a.resetTrigger("attack"); }, 2, "idle"},
+      {"a reset trigger never fires",
+       [](Animator& a) {
+         a.setTrigger("attack");
+         a.resetTrigger("attack");
+       },
+       2, "idle"},
       {"an int comparison from any state", [](Animator& a) { a.setInteger("state", 10); }, 1, "dead"},
       {"which does not restart its own target", nothing, 3, "dead"},
   };
@@ -135,7 +138,8 @@ TEST_F(AnimatorTest, ClipEventsFireOncePerPassWhateverTheFrameLength) {
     float frame;
     int count;
   };
-  const Case cases[] = {{"short frames", 0.01f, 30}, {"one frame spans both events", 0.2f, 1}, {"one long frame", 0.3f, 1}};
+  const Case cases[] = {
+      {"short frames", 0.01f, 30}, {"one frame spans both events", 0.2f, 1}, {"one long frame", 0.3f, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     recorder->calls.clear();
@@ -178,7 +182,8 @@ TEST_F(AnimatorTest, AnEventNoComponentHandlesIsLoggedOnce) {
   auto ctl = AnimatorController::fromJson(Json::parse(R"({
     "clips": { "blink": { "frames": ["hero/eye"], "frameTime": 0.1, "loop": true,
                           "events": [ { "time": 0.05, "call": "NoSuchOp" } ] } },
-    "states": { "blink": { "clip": "blink" } } })"), "blink.json");
+    "states": { "blink": { "clip": "blink" } } })"),
+                                          "blink.json");
   anim->setController(ctl);
   log::setCapture(true);
   log::takeCaptured();
@@ -272,13 +277,15 @@ TEST(AnimatorControllerFile, TemplatesNameTheirControllerByPath) {
   SpriteRenderer::registerClass(ComponentRegistry::global());
   World world;
   GameObject* go = world.createFromNode(Json::parse(R"({"name": "Hero", "components": [
-      {"type": "SpriteRenderer"}, {"type": "Animator", "controller": "anim/hero.json"}]})"), "scene");
+      {"type": "SpriteRenderer"}, {"type": "Animator", "controller": "anim/hero.json"}]})"),
+                                        "scene");
   ASSERT_NE(go, nullptr);
   EXPECT_EQ(go->getComponent<Animator>()->currentState(), "idle");
   EXPECT_EQ(go->getComponent<SpriteRenderer>()->sprite().name(), "idle");  // shown from creation on
   try {
     world.createFromNode(Json::parse(R"({"name": "Bad", "components": [
-        {"type": "Animator", "controller": "anim/broken.json"}]})"), "scene");
+        {"type": "Animator", "controller": "anim/broken.json"}]})"),
+                         "scene");
     ADD_FAILURE() << "accepted";
   } catch (const DataError& e) {
     EXPECT_NE(std::string(e.what()).find("anim/broken.json"), std::string::npos) << e.what();

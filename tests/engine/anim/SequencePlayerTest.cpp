@@ -55,11 +55,11 @@ TEST_F(SequenceTest, MarkersFireOnceAtTheirTimeWhateverTheFrameLength) {
     const double start = world.now();
     player->play(s);
     test::runSeconds(world, 2.5, frame);
-    ASSERT_EQ(recorder->ops(),
-              (std::vector<std::string>{"Say(start)", "Hit(1)", "Hit(2)", "Hit(3)", "Footstep", "Mark(0.500000)", "Done"}));
+    ASSERT_EQ(recorder->ops(), (std::vector<std::string>{"Say(start)", "Hit(1)", "Hit(2)", "Hit(3)", "Footstep",
+                                                         "Mark(0.500000)", "Done"}));
     for (size_t i = 0; i < 6; ++i) {
       const double at = recorder->calls[i].time - start;
-      EXPECT_GE(at, markerTimes[i] - 1e-6) << i;        // never early
+      EXPECT_GE(at, markerTimes[i] - 1e-6) << i;          // never early
       EXPECT_LT(at, markerTimes[i] + frame - 1e-6) << i;  // in the first frame that reaches it
     }
     EXPECT_FALSE(player->isPlaying());
@@ -84,13 +84,13 @@ TEST_F(SequenceTest, MoveKeysEaseAndLeaveTheObjectAloneOutsideThem) {
     Vec3 where;
   };
   const Sample samples[] = {
-      {0.5, {1.0f, 2.0f, 0.5f}},  // before the first key: untouched
-      {1.0, {0.0f, 0.0f, 0.5f}},  // two numbers keep z
-      {2.0, {2.0f, 0.0f, 0.5f}},  // linear
-      {3.25, {4.0f, 0.5f, 0.5f}}, // inOut at a quarter: 0.125 of the way
-      {3.75, {4.0f, 3.5f, 0.5f}}, // and at three quarters: 0.875
-      {5.75, {4.0f, 4.0f, 0.5f}}, // step: holds until its key
-      {6.0, {1.0f, 2.0f, 0.5f}},  // a key without a position: where it started
+      {0.5, {1.0f, 2.0f, 0.5f}},   // before the first key: untouched
+      {1.0, {0.0f, 0.0f, 0.5f}},   // two numbers keep z
+      {2.0, {2.0f, 0.0f, 0.5f}},   // linear
+      {3.25, {4.0f, 0.5f, 0.5f}},  // inOut at a quarter: 0.125 of the way
+      {3.75, {4.0f, 3.5f, 0.5f}},  // and at three quarters: 0.875
+      {5.75, {4.0f, 4.0f, 0.5f}},  // step: holds until its key
+      {6.0, {1.0f, 2.0f, 0.5f}},   // a key without a position: where it started
   };
   double t = 0.0;
   for (const auto& s : samples) {
@@ -175,7 +175,8 @@ TEST_F(SequenceTest, TheThreeEndsOfASequence) {
     auto& rec = go.addComponent<test::CallRecorder>();
     p.onFinished = "Done";
     p.setSequence(seq((std::string(R"({ "duration": 1, "wrap": ")") + c.wrap +
-                       R"(", "markers": [ { "time": 0.5, "call": "Hit", "arg": 1 } ] })").c_str()));
+                       R"(", "markers": [ { "time": 0.5, "call": "Hit", "arg": 1 } ] })")
+                          .c_str()));
     p.play();
     for (int i = 0; i < 12; ++i) {  // 3 s
       if (c.playEveryFrame) p.play();
@@ -258,7 +259,7 @@ TEST(SequenceData, TemplatesBindObjectsAndMissingTargetsAreReportedOnce) {
       "children": [ { "name": "Whale" } ],
       "components": [ { "type": "SequencePlayer", "sequence": "seq/arrive.json", "playOnAwake": true,
                         "bindings": ["Whale"], "onFinished": "Done" }, { "type": "CallRecorder" } ] })"),
-      "hub scene");
+                                        "hub scene");
   ASSERT_NE(go, nullptr);
   test::runFrames(world, 10, 0.05f);
   auto* p = go->getComponent<SequencePlayer>();
@@ -316,8 +317,10 @@ TEST(SequenceData, BadSequencesNameTheFileAndTheFault) {
 TEST(SequenceData, ExtremeNumbersAreRefusedNamingTheKeyAndTheField) {
   const std::pair<const char*, const char*> cases[] = {
       {R"({"tracks": [{"type": "move", "target": "A", "keys": [{"time": 1e300}]}]})", "\"time\" 1e+300 lies outside"},
-      {R"({"tracks": [{"type": "move", "target": "A", "keys": [{"time": 0, "position": [1e38, 0]}]}]})", "\"position\""},
-      {R"({"tracks": [{"type": "move", "target": "A", "keys": [{"time": 0, "position": [0, 0, -1e39]}]}]})", "\"position\""},
+      {R"({"tracks": [{"type": "move", "target": "A", "keys": [{"time": 0, "position": [1e38, 0]}]}]})",
+       "\"position\""},
+      {R"({"tracks": [{"type": "move", "target": "A", "keys": [{"time": 0, "position": [0, 0, -1e39]}]}]})",
+       "\"position\""},
       {R"({"tracks": [{"type": "camera", "keys": [{"time": 0, "viewHeight": 1e300}]}]})", "\"viewHeight\""},
       {R"({"tracks": [{"type": "move", "target": 4294967296, "keys": [{"time": 0}]}]})", "\"target\""},
       {R"({"duration": 1e300})", "\"duration\""},

@@ -2,18 +2,18 @@
 // host that scene tests build on.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/app/App.h"
 #include "engine/app/EngineHost.h"
 #include "engine/core/Assets.h"
 #include "engine/platform/DataFolderLock.h"
-#include "engine/render/RenderSystem.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
 #include "tests/support/TestSupport.h"
 
 namespace qb {
@@ -60,7 +60,8 @@ TEST_F(AppTest, HeadlessRunStopsAfterItsFramesAndWritesTheScreenshot) {
 // game quits after frame 7 of 100 and asks for exit 3, as a stuck bot does) must still leave
 // the picture of its last frame, the same as a run planned to end there, and keep its code.
 TEST_F(AppTest, ARunThatStopsEarlyStillLeavesItsLastFrameAndItsExitCode) {
-  write("scenes/s2.json", R"({"objects": [{"name": "Cam", "components": [{"type": "Camera", "background": [0.2, 0.4, 0.6, 1]}]}]})");
+  write("scenes/s2.json",
+        R"({"objects": [{"name": "Cam", "components": [{"type": "Camera", "background": [0.2, 0.4, 0.6, 1]}]}]})");
   const std::string planned = data_ + "/planned.png", early = data_ + "/early.png";
   EXPECT_EQ(run({"--scene", "2", "--frames", "7", "--screenshot", planned}), 0);
   GameHooks hooks;
@@ -86,7 +87,9 @@ TEST_F(AppTest, BadSceneDataStopsTheRunWithOneLineNamingFileObjectAndField) {
 TEST_F(AppTest, AMissingRequiredAssetStopsTheStartNamingTheFile) {
   write("scenes/needed.json", "{}");
   GameHooks hooks;
-  hooks.requiredAssets = [] { return std::vector<std::string>{"scenes/needed.json", "atlases/gone.png", "sounds/gone.wav"}; };
+  hooks.requiredAssets = [] {
+    return std::vector<std::string>{"scenes/needed.json", "atlases/gone.png", "sounds/gone.wav"};
+  };
   testing::internal::CaptureStderr();
   EXPECT_EQ(run({"--frames", "3"}, hooks), 1);
   const std::string said = testing::internal::GetCapturedStderr();
@@ -101,7 +104,8 @@ TEST_F(AppTest, AMissingRequiredAssetStopsTheStartNamingTheFile) {
 TEST_F(AppTest, OutputFilesThatCannotBeWrittenAreRefusedAtTheStart) {
   std::filesystem::create_directories(data_ + "/a-folder");
   const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{"--record-input", data_ + "/no/such/folder/run.input"}, "--record-input " + data_ + "/no/such/folder/run.input: "},
+      {{"--record-input", data_ + "/no/such/folder/run.input"},
+       "--record-input " + data_ + "/no/such/folder/run.input: "},
       {{"--record-input", data_ + "/a-folder"}, "--record-input " + data_ + "/a-folder: "},
       {{"--screenshot", data_ + "/no/such/folder/shot.png"}, "does not exist or cannot be written"},
       {{"--screenshot", data_ + "/a-folder"}, "that is a folder"},

@@ -3,13 +3,13 @@
 // 735 output frames each at 44100 Hz), so the numbers are exact up to the resampler.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -34,7 +34,8 @@ PcmData sine(double hz, double seconds, double amplitude = 0.5) {
   pcm.bitsPerSample = 16;
   const int n = static_cast<int>(std::lround(seconds * pcm.sampleRate));
   for (int i = 0; i < n; ++i) {
-    const auto v = static_cast<std::int16_t>(std::lround(32767.0 * amplitude * std::sin(2.0 * kPi * hz * i / pcm.sampleRate)));
+    const auto v =
+        static_cast<std::int16_t>(std::lround(32767.0 * amplitude * std::sin(2.0 * kPi * hz * i / pcm.sampleRate)));
     pcm.bytes.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(v) & 0xFF));
     pcm.bytes.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(v) >> 8));
   }
@@ -222,8 +223,8 @@ TEST_F(AudioPlayback, AnImportantSourceKeepsItsVoice) {
   EXPECT_EQ(audio->voicesInUse(), 1);
   EXPECT_TRUE(effect.isPlaying());  // waits without a voice
   test::runFrames(world, 2, kFrame);
-  EXPECT_GT(music.time(), 0.02);    // the loop was never interrupted
-  music.setPriority(200);           // now the effect outranks it and takes the voice
+  EXPECT_GT(music.time(), 0.02);  // the loop was never interrupted
+  music.setPriority(200);         // now the effect outranks it and takes the voice
   test::runFrames(world, 1, kFrame);
   EXPECT_NEAR(effect.time(), 3 * kFrame, 0.005);
 }

@@ -80,7 +80,10 @@ TEST(WavReader, ReadsThePcmLayoutsAuthorsWrite) {
   WavBuilder ext;
   ext.extensible = true;
   WavBuilder listFirst;  // an odd-sized chunk before the data: its pad byte must be skipped
-  listFirst.extraChunk = std::string("LIST\x03\x00\x00\x00" "abc\x00", 12);
+  listFirst.extraChunk = std::string(
+      "LIST\x03\x00\x00\x00"
+      "abc\x00",
+      12);
   WavBuilder partial;  // a stray byte after the last whole frame is dropped
   partial.samples += '\x05';
   const Case cases[] = {
@@ -148,16 +151,11 @@ TEST(WavReader, NamesWhatIsWrongWithAFile) {
   WavBuilder cut;
   cut.dataSizeDelta = 100;
   const Case cases[] = {
-      {"24-bit", f24, "24-bit samples"},
-      {"float", flt, "not plain PCM"},
-      {"compressed", adpcm, "not plain PCM"},
-      {"six channels", surround, "6 channels"},
-      {"rate 0", noRate, "sample rate of 0"},
-      {"rate past any", hugeRate, "sample rate of 4294945314 Hz"},
-      {"block size", badAlign, "block size 4"},
-      {"no format", noFormat, "no format chunk"},
-      {"no data", noData, "no data chunk"},
-      {"empty", empty, "no samples"},
+      {"24-bit", f24, "24-bit samples"},        {"float", flt, "not plain PCM"},
+      {"compressed", adpcm, "not plain PCM"},   {"six channels", surround, "6 channels"},
+      {"rate 0", noRate, "sample rate of 0"},   {"rate past any", hugeRate, "sample rate of 4294945314 Hz"},
+      {"block size", badAlign, "block size 4"}, {"no format", noFormat, "no format chunk"},
+      {"no data", noData, "no data chunk"},     {"empty", empty, "no samples"},
       {"truncated", cut, "cut short"},
   };
   for (const auto& c : cases) {

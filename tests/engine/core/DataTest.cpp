@@ -134,10 +134,12 @@ TEST_F(DataTest, BadDataNamesTheFileTheObjectAndTheField) {
     const char* text;
     const char* expect;
   } cases[] = {
-      {R"({"name": "W", "components": [{"type": "Walker", "speed": "fast"}]})", "object 'W': component 'Walker': field 'speed': expected a number"},
+      {R"({"name": "W", "components": [{"type": "Walker", "speed": "fast"}]})",
+       "object 'W': component 'Walker': field 'speed': expected a number"},
       {R"({"name": "W", "components": [{"type": "Walker", "sped": 1}]})", "field 'sped'"},
       {R"({"name": "W", "components": [{"type": "Runner"}]})", "component 'Runner': no such component class"},
-      {R"({"name": "W", "children": [{"name": "Arm", "components": [{"type": "Walker", "hits": 1.5}]}]})", "object 'W/Arm'"},
+      {R"({"name": "W", "children": [{"name": "Arm", "components": [{"type": "Walker", "hits": 1.5}]}]})",
+       "object 'W/Arm'"},
       {R"({"name": "W", "layer": 40})", "field 'layer'"},
       {R"({"name": "W", "colour": 1})", "field 'colour'"},
       {R"({"name": "W", "components": [{"type": "Walker", "drop": "missing.json"}]})", "missing.json"},
@@ -172,7 +174,8 @@ TEST_F(DataTest, ExtremeNumbersInTemplatesAreRefusedNamingTheField) {
       {R"({"name": "W", "rotation": 1e300})", "field 'rotation'"},
       {R"({"name": "W", "rotation": [0, 0, 1e20]})", "field 'rotation'"},
       {R"({"name": "W", "components": [{"type": "Walker", "speed": 1e39}]})", "field 'speed': 1e+39 lies outside"},
-      {R"({"name": "W", "components": [{"type": "Walker", "hits": 4294967297}]})", "field 'hits': 4.29497e+09 lies outside"},
+      {R"({"name": "W", "components": [{"type": "Walker", "hits": 4294967297}]})",
+       "field 'hits': 4.29497e+09 lies outside"},
       {R"({"name": "W", "components": [{"type": "Walker", "hits": -2147483649}]})", "field 'hits'"},
       {R"({"name": "W", "components": [{"type": "Walker", "hits": 18446744073709551615}]})", "field 'hits'"},
       {R"({"name": "W", "components": [{"type": "Walker", "hits": 1e300}]})", "field 'hits'"},
@@ -180,7 +183,8 @@ TEST_F(DataTest, ExtremeNumbersInTemplatesAreRefusedNamingTheField) {
       {R"({"name": "W", "components": [{"type": "Walker", "tint": [1, 1, 1e300]}]})", "field 'tint'"},
       {R"({"name": "W", "components": [{"type": "Walker", "ground": 1099511627776}]})", "field 'ground'"},
       {R"({"name": "W", "components": [{"type": "Walker", "ground": [4294967296]}]})", "field 'ground'"},
-      {R"({"name": "W", "components": [{"type": "Walker", "weights": [1, 4294967296]}]})", "field 'weights': element 1"},
+      {R"({"name": "W", "components": [{"type": "Walker", "weights": [1, 4294967296]}]})",
+       "field 'weights': element 1"},
   };
   for (const auto& [text, expect] : cases) {
     write("extreme.json", text);

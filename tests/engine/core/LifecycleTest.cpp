@@ -69,8 +69,8 @@ TEST_F(LifecycleTest, FrameOrderAcrossFramesAndSteps) {
   world.tick(1.0f / 60.0f);
   EXPECT_EQ(take(), (std::vector<std::string>{"begin", "start a", "update a", "late", "render", "gui a", "ui", "end"}));
   world.tick(1.0f / 60.0f);
-  EXPECT_EQ(take(), (std::vector<std::string>{"begin", "fixed a", "world step", "triggers", "update a", "late", "render",
-                                              "gui a", "ui", "end"}));
+  EXPECT_EQ(take(), (std::vector<std::string>{"begin", "fixed a", "world step", "triggers", "update a", "late",
+                                              "render", "gui a", "ui", "end"}));
   // A long frame runs several steps, then the frame (0.013 s left over + 0.04 s: two steps).
   world.tick(0.04f);
   EXPECT_EQ(take(), (std::vector<std::string>{"begin", "fixed a", "world step", "triggers", "fixed a", "world step",
@@ -188,8 +188,9 @@ TEST_F(LifecycleTest, HookCallsKeepCreationOrderThroughRemovalsAndComponentsWith
   world.tick(0.02f);
   take();
   world.tick(0.02f);
-  EXPECT_EQ(take(), (std::vector<std::string>{"begin", "fixed b", "fixed d", "world step", "triggers", "update b",
-                                              "update d", "late", "render", "gui only", "gui b", "gui d", "ui", "end"}));
+  EXPECT_EQ(take(),
+            (std::vector<std::string>{"begin", "fixed b", "fixed d", "world step", "triggers", "update b", "update d",
+                                      "late", "render", "gui only", "gui b", "gui d", "ui", "end"}));
 }
 
 TEST_F(LifecycleTest, SwitchedOffComponentsComeBackInCreationOrderEvenDuringAPass) {

@@ -63,7 +63,8 @@ TEST_F(LogFile, AFullFileIsSetAsideAndOnlyOneOlderFileIsKept) {
   EXPECT_FALSE(fs::exists(path + ".2"));
   std::uintmax_t total = 0;
   for (const auto& e : fs::directory_iterator(dir)) total += e.file_size();
-  EXPECT_LE(total, 2u * static_cast<std::uintmax_t>(log::kMaxFileBytes) + 2200u) << "the log never grows past two files";
+  EXPECT_LE(total, 2u * static_cast<std::uintmax_t>(log::kMaxFileBytes) + 2200u)
+      << "the log never grows past two files";
 }
 
 }  // namespace

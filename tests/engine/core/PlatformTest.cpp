@@ -1,12 +1,12 @@
 // Preferences, atomic files, the data folder rule, the command line and the random streams.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <set>
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -42,7 +42,13 @@ TEST(PrefsTest, ValuesPersistAcrossTwoProcesses) {
 }
 
 TEST(PrefsTest, DamagedFileReadsEmptyIsKeptAsBadAndPlayGoesOn) {
-  const char* damaged[] = {"{\"stage\": 3,", "[1, 2]", "{\"stage\": \"three\"}", "{\"stage\": 99999999999}", "{\"stage\": 18446744073709551615}", "{\"stage\": 1e99999}", "\x01\x02garbage"};
+  const char* damaged[] = {"{\"stage\": 3,",
+                           "[1, 2]",
+                           "{\"stage\": \"three\"}",
+                           "{\"stage\": 99999999999}",
+                           "{\"stage\": 18446744073709551615}",
+                           "{\"stage\": 1e99999}",
+                           "\x01\x02garbage"};
   for (const char* text : damaged) {
     const std::string dir = test::makeTempDir("prefs-bad");
     std::ofstream(dir + "/prefs.json") << text;
@@ -94,8 +100,22 @@ TEST(DataFolderTest, EmptyOrRelativeXdgCountsAsUnset) {
 
 TEST(CommandLineTest, GoodAndBadArguments) {
   {
-    const char* argv[] = {"qb", "--headless", "--frames", "10", "--scene", "4", "--seed", "42", "--data-dir", "/tmp/d",
-                          "--screenshot", "a.png", "--screenshot-every", "5", "save", "show"};
+    const char* argv[] = {"qb",
+                          "--headless",
+                          "--frames",
+                          "10",
+                          "--scene",
+                          "4",
+                          "--seed",
+                          "42",
+                          "--data-dir",
+                          "/tmp/d",
+                          "--screenshot",
+                          "a.png",
+                          "--screenshot-every",
+                          "5",
+                          "save",
+                          "show"};
     AppConfig c;
     EXPECT_EQ(parseCommandLine(16, argv, c), "");
     EXPECT_TRUE(c.headless);
@@ -116,9 +136,14 @@ TEST(CommandLineTest, GoodAndBadArguments) {
     std::vector<const char*> args;
     const char* names;
   } bad[] = {
-      {{"qb", "--fly"}, "--fly"},           {{"qb", "--frames", "ten"}, "ten"}, {{"qb", "--frames"}, "--frames"},
-      {{"qb", "--scene", "7"}, "--scene"},  {{"qb", "--seed", "-1"}, "--seed"}, {{"qb", "--seconds", "nan"}, "nan"},
-      {{"qb", "--screenshot-every", "3"}, "--screenshot"}, {{"qb", "--ads", "sometimes"}, "sometimes"},
+      {{"qb", "--fly"}, "--fly"},
+      {{"qb", "--frames", "ten"}, "ten"},
+      {{"qb", "--frames"}, "--frames"},
+      {{"qb", "--scene", "7"}, "--scene"},
+      {{"qb", "--seed", "-1"}, "--seed"},
+      {{"qb", "--seconds", "nan"}, "nan"},
+      {{"qb", "--screenshot-every", "3"}, "--screenshot"},
+      {{"qb", "--ads", "sometimes"}, "sometimes"},
       {{"qb", "--ads"}, "--ads"},
   };
   for (auto& b : bad) {

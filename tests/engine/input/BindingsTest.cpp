@@ -32,7 +32,8 @@ TEST(Bindings, ShippedFileIsTheBuiltInDefaults) {
   ASSERT_TRUE(Bindings::parse(slurp(path), path, shipped, err)) << err;
   const Bindings def = Bindings::defaults();
   ASSERT_EQ(shipped.keys.size(), def.keys.size());
-  for (auto& [name, s] : def.keys) EXPECT_TRUE(shipped.keys.count(name) && sameSources(shipped.keys.at(name), s)) << name;
+  for (auto& [name, s] : def.keys)
+    EXPECT_TRUE(shipped.keys.count(name) && sameSources(shipped.keys.at(name), s)) << name;
   ASSERT_EQ(shipped.actions.size(), def.actions.size());
   for (auto& [name, s] : def.actions)
     EXPECT_TRUE(shipped.actions.count(name) && sameSources(shipped.actions.at(name), s)) << name;
@@ -52,9 +53,11 @@ TEST(Bindings, BadFilesNameTheLine) {
   };
   const Case cases[] = {
       {"{\n  \"version\": 1,\n  \"keys\": {\n    \"A\": { \"keyboard\": [\"A\",] }\n  }\n}\n", 4, "not valid JSON"},
-      {"{\n  \"version\": 1,\n  \"keys\": {\n    \"A\": { \"keyboard\": [\"Left\"] },\n    \"D\": { \"keyboard\": [\"Rihgt\"] }\n  }\n}\n",
+      {"{\n  \"version\": 1,\n  \"keys\": {\n    \"A\": { \"keyboard\": [\"Left\"] },\n    \"D\": { \"keyboard\": "
+       "[\"Rihgt\"] }\n  }\n}\n",
        5, "unknown keyboard key \"Rihgt\""},
-      {"{\n  \"version\": 1,\n  \"actions\": {\n\n    \"melee\": { \"pad\": [\"z\"] }\n  }\n}\n", 5, "unknown pad button \"z\""},
+      {"{\n  \"version\": 1,\n  \"actions\": {\n\n    \"melee\": { \"pad\": [\"z\"] }\n  }\n}\n", 5,
+       "unknown pad button \"z\""},
       {"{\n  \"version\": 1,\n  \"sticks\": {\n    \"aim\": { \"mouse\": \"wheel\" }\n  }\n}\n", 4, "mouse button"},
       {"{\n  \"version\": 1,\n  \"kyes\": {}\n}\n", 3, "unknown entry \"kyes\""},
       {"{\n  \"keys\": {}\n}\n", 1, "\"version\": 1 is missing"},
@@ -70,7 +73,7 @@ TEST(Bindings, BadFilesNameTheLine) {
   Bindings b;
   std::string err;
   EXPECT_FALSE(Bindings::parse("{\"version\": 1, \"keys\": {}, \"x\": 4E4099}", "my.json", b, err));
-  EXPECT_NE(err.find("my.json: not valid JSON (") , std::string::npos) << err;
+  EXPECT_NE(err.find("my.json: not valid JSON ("), std::string::npos) << err;
 }
 
 // A section left out keeps the built-in one (a file of actions alone must not leave the game
@@ -89,7 +92,8 @@ TEST(Bindings, ALeftOutSectionIsReportedAndTheBuiltInOneUsed) {
   EXPECT_EQ(b.sticks.size(), def.sticks.size());
   EXPECT_EQ(b.builtInSections, (std::vector<std::string>{"keys", "sticks"}));
   std::string said = log::takeCaptured();
-  EXPECT_NE(said.find(dir + "/actions.json: no \"keys\" section; the built-in keys are used"), std::string::npos) << said;
+  EXPECT_NE(said.find(dir + "/actions.json: no \"keys\" section; the built-in keys are used"), std::string::npos)
+      << said;
   EXPECT_NE(said.find("no \"sticks\" section"), std::string::npos) << said;
   EXPECT_EQ(said.find("\"actions\" section"), std::string::npos) << said;
 

@@ -40,7 +40,8 @@ TEST(InputScript, EveryEventReadsBackExactly) {
 }
 
 TEST(InputScript, CommentsBlankLinesAndNoSeed) {
-  const InputScript s = InputScript::parse("# made by hand\n\nquillbarrow-input 1\n  # indented comment\n2 key down A\r\n", "hand.txt");
+  const InputScript s =
+      InputScript::parse("# made by hand\n\nquillbarrow-input 1\n  # indented comment\n2 key down A\r\n", "hand.txt");
   EXPECT_FALSE(s.seed.has_value());
   ASSERT_EQ(s.events.size(), 1u);
   EXPECT_EQ(s.events[0].line, 5);

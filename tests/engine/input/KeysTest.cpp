@@ -105,7 +105,7 @@ TEST_F(InputFixture, TapShorterThanAFrameStillReadsHeldForOneStep) {
   in.pressKey("W");
   in.releaseKey("W");
   probe->key = std::string("w");  // not `= "w"`: GCC 12 warns wrongly there (-Wrestrict, bug 105651)
-  world.tick(0.04f);  // two steps: only the first sees the tap
+  world.tick(0.04f);              // two steps: only the first sees the tap
   EXPECT_EQ(probe->stepsHeld, 1);
   EXPECT_EQ(probe->stepDowns, 1);
   EXPECT_EQ(probe->framesHeld, 1);

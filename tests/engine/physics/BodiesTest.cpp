@@ -134,7 +134,8 @@ TEST_F(BodiesTest, TransformAndBodyFollowEachOther) {
   pivot.addComponent<CircleCollider>().setRadius(0.05f);
   step(5);
   EXPECT_LT(pos(body).y, 2.0f) << "the body's fall is written to the transform";
-  EXPECT_EQ(pivot.getComponent<Collider>()->attachedRigidbody(), &rb(body)) << "a child collider rides on the parent's body";
+  EXPECT_EQ(pivot.getComponent<Collider>()->attachedRigidbody(), &rb(body))
+      << "a child collider rides on the parent's body";
   // Moving the transform teleports the body, which keeps falling from there.
   body.transform().setPosition(Vec3(3.0f, 3.0f, 0.0f));
   step();
@@ -178,7 +179,7 @@ TEST_F(BodiesTest, RenderingInterpolatesBetweenTheLastTwoSteps) {
   physics.setGravity(Vec2(0.0f));
   GameObject& g = dynamicBox("Arrow", {0, 0}, {0.1f, 0.1f});
   rb(g).setVelocity(Vec2(1.0f, 0.0f));
-  world.tick(Time::kFixedStep);  // enters the world and moves 0.02
+  world.tick(Time::kFixedStep);         // enters the world and moves 0.02
   world.tick(Time::kFixedStep * 1.5f);  // one more step, half way to the next
   const float x = pos(g).x;
   ASSERT_NEAR(x, 0.04f, 1e-5f);
@@ -209,7 +210,8 @@ TEST_F(BodiesTest, BadInputIsRefusedNamingTheObjectAndTheWorldKeepsStepping) {
   EXPECT_FALSE(b.setLayer(40));
   EXPECT_FALSE(physics.setLayersCollide(3, 32, false));
   const std::string text = log::takeCaptured();
-  for (const char* name : {"FlatCrate", "Ball", "Runner", "layer 40"}) EXPECT_NE(text.find(name), std::string::npos) << name;
+  for (const char* name : {"FlatCrate", "Ball", "Runner", "layer 40"})
+    EXPECT_NE(text.find(name), std::string::npos) << name;
   // The valid body is untouched and falls as usual.
   step(5);
   EXPECT_LT(pos(b).y, 5.0f);

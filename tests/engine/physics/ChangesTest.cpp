@@ -67,8 +67,7 @@ TEST_F(ChangesTest, EachKindOfChangeIsSeenAtTheNextStep) {
   };
   const auto near = [skin](Vec2 a, Vec2 b) { return std::abs(a.x - b.x) < skin && std::abs(a.y - b.y) < skin; };
   const Case cases[] = {
-      {"size", [&] { shelfBox->setSize(Vec2(3.0f, 0.2f)); },
-       [&] { return near(extent(), Vec2(3.0f, 0.2f)); }},
+      {"size", [&] { shelfBox->setSize(Vec2(3.0f, 0.2f)); }, [&] { return near(extent(), Vec2(3.0f, 0.2f)); }},
       {"offset", [&] { shelfBox->setOffset(Vec2(0.0f, -2.0f)); },
        [&] { return near(centre(), Vec2(1.0f, -2.0f)) && crateFalls(); }},
       {"size set by name from data",
@@ -85,11 +84,8 @@ TEST_F(ChangesTest, EachKindOfChangeIsSeenAtTheNextStep) {
          rb(*crate).wakeUp();  // a solid turned trigger does not wake what sleeps on it
        },
        [&] { return crateFalls(); }},
-      {"disabled", [&] { shelfBox->setEnabled(false); },
-       [&] { return !shelfBox->inSimulation() && crateFalls(); }},
-      {"layer that does not meet the crate's",
-       [&] { shelf->setLayer(5); },
-       [&] { return crateFalls(); }},
+      {"disabled", [&] { shelfBox->setEnabled(false); }, [&] { return !shelfBox->inSimulation() && crateFalls(); }},
+      {"layer that does not meet the crate's", [&] { shelf->setLayer(5); }, [&] { return crateFalls(); }},
       {"parent deactivated", [&] { room->setActive(false); },
        [&] { return !shelfBox->inSimulation() && crateFalls(); }},
       {"grandparent moved", [&] { world.find("Stage")->transform().setPosition(Vec3(0.0f, -3.0f, 0.0f)); },

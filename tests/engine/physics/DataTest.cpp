@@ -27,7 +27,8 @@ TEST_F(PhysicsDataTest, TemplatesSetBodiesAndCollidersByName) {
        "offset": [0.1, 0], "friction": 0.2, "bounciness": 0.5},
       {"type": "EdgeCollider", "points": [[0, 0], [1, 0], [1, 1]], "loop": true},
       {"type": "PlatformEffector", "rotationalOffset": 180}
-    ]})"), "templates/axe.json");
+    ]})"),
+                                "templates/axe.json");
   GameObject* g = world.instantiate(*tpl);
   auto* body = g->getComponent<Rigidbody>();
   ASSERT_NE(body, nullptr);

@@ -45,8 +45,12 @@ class PhysicsFixture : public ::testing::Test {
     g.addComponent<BoxCollider>().setSize(size);
     return g;
   }
-  GameObject& dynamicBox(const std::string& name, Vec2 pos, Vec2 size, int layer = 0) { return box(name, pos, size, &kDynamic, layer); }
-  GameObject& staticBox(const std::string& name, Vec2 pos, Vec2 size, int layer = 0) { return box(name, pos, size, nullptr, layer); }
+  GameObject& dynamicBox(const std::string& name, Vec2 pos, Vec2 size, int layer = 0) {
+    return box(name, pos, size, &kDynamic, layer);
+  }
+  GameObject& staticBox(const std::string& name, Vec2 pos, Vec2 size, int layer = 0) {
+    return box(name, pos, size, nullptr, layer);
+  }
   static Rigidbody& rb(GameObject& g) { return *g.getComponent<Rigidbody>(); }
   static Vec2 pos(GameObject& g) { return Vec2(g.transform().position()); }
 

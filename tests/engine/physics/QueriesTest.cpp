@@ -40,7 +40,8 @@ TEST_F(QueriesTest, RaycastFindsTheNearestColliderAndSkipsIgnoreRaycast) {
   world.find("Near")->getComponent<Collider>()->setTrigger(true);
   step();
   EXPECT_EQ(physics.raycast(Vec2(0, 0), Vec2(2, 0)).collider->gameObject().name(), "Near");
-  EXPECT_EQ(physics.raycast(Vec2(0, 0), Vec2(1, 0), 10.0f, LayerMask::all(), false).collider->gameObject().name(), "Far");
+  EXPECT_EQ(physics.raycast(Vec2(0, 0), Vec2(1, 0), 10.0f, LayerMask::all(), false).collider->gameObject().name(),
+            "Far");
 }
 
 TEST_F(QueriesTest, OverlapQueriesHonourMasksAndComeInCreationOrder) {
@@ -82,9 +83,9 @@ TEST_F(QueriesTest, ShapesCoverWhatTheyShould) {
     Vec2 p;
     bool inside;
   };
-  const Case cases[] = {{{-2.0f, 0.28f}, true},  {{-2.09f, -0.2f}, true}, {{-2.09f, 0.29f}, false}, {{-2.15f, 0.0f}, false},
-                        {{0.2f, 0.8f}, true},    {{0.8f, 0.2f}, true},    {{0.7f, 0.7f}, false},    {{2.0f, 0.24f}, true},
-                        {{2.2f, 0.2f}, false}};
+  const Case cases[] = {{{-2.0f, 0.28f}, true},  {{-2.09f, -0.2f}, true}, {{-2.09f, 0.29f}, false},
+                        {{-2.15f, 0.0f}, false}, {{0.2f, 0.8f}, true},    {{0.8f, 0.2f}, true},
+                        {{0.7f, 0.7f}, false},   {{2.0f, 0.24f}, true},   {{2.2f, 0.2f}, false}};
   for (const Case& c : cases) EXPECT_EQ(!physics.overlapPoint(c.p).empty(), c.inside) << c.p.x << ", " << c.p.y;
 
   // Terrain edges hold a ball: an open line and a closed outline.

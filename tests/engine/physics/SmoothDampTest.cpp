@@ -12,9 +12,11 @@ TEST(SmoothDampTest, ReachesTheTargetWithoutOvershoot) {
   struct Case {
     float from, to, smoothTime, startRate;
   };
-  const Case cases[] = {{0.0f, 1.0f, 0.05f, 0.0f}, {0.0f, -3.0f, 0.3f, 0.0f}, {2.0f, 2.5f, 1.0f, 0.0f},
+  const Case cases[] = {{0.0f, 1.0f, 0.05f, 0.0f},
+                        {0.0f, -3.0f, 0.3f, 0.0f},
+                        {2.0f, 2.5f, 1.0f, 0.0f},
                         {0.0f, 1.0f, 0.05f, 40.0f},  // a running rate that would carry it past
-                        {0.0f, 1.0f, 0.0f, 0.0f}};    // no smoothing time: as fast as it goes
+                        {0.0f, 1.0f, 0.0f, 0.0f}};   // no smoothing time: as fast as it goes
   const float dt = 0.02f;
   for (const Case& c : cases) {
     Vec2 v(c.from, 0.0f), rate(c.startRate, 0.0f);

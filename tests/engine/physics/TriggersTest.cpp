@@ -94,20 +94,24 @@ TEST_F(TriggersTest, ChildCollidersReportToTheirOwnObjectOnly) {
 TEST_F(TriggersTest, LeaveWhenEitherSideGoesAway) {
   struct Case {
     const char* name;
-    bool actOnTrigger;                         // else on the other side
+    bool actOnTrigger;  // else on the other side
     std::function<void(World&, GameObject&)> end;
-    bool atOnce;                               // the leave comes inside the call, before any step
-    bool selfToo;                              // the side that went away still hears of it
+    bool atOnce;   // the leave comes inside the call, before any step
+    bool selfToo;  // the side that went away still hears of it
   };
   const Case cases[] = {
       {"removed", false, [](World& w, GameObject& g) { w.destroy(&g); }, false, false},
       {"trigger removed", true, [](World& w, GameObject& g) { w.destroy(&g); }, false, false},
       {"deactivated", false, [](World&, GameObject& g) { g.setActive(false); }, true, false},
       {"trigger deactivated", true, [](World&, GameObject& g) { g.setActive(false); }, true, false},
-      {"parent deactivated", false, [](World&, GameObject& g) { g.transform().parent()->gameObject().setActive(false); }, true, false},
-      {"collider disabled", false, [](World&, GameObject& g) { g.getComponent<Collider>()->setEnabled(false); }, true, true},
-      {"body disabled", false, [](World&, GameObject& g) { g.getComponent<Rigidbody>()->setEnabled(false); }, false, true},
-      {"trigger made solid", true, [](World&, GameObject& g) { g.getComponent<Collider>()->setTrigger(false); }, false, true},
+      {"parent deactivated", false,
+       [](World&, GameObject& g) { g.transform().parent()->gameObject().setActive(false); }, true, false},
+      {"collider disabled", false, [](World&, GameObject& g) { g.getComponent<Collider>()->setEnabled(false); }, true,
+       true},
+      {"body disabled", false, [](World&, GameObject& g) { g.getComponent<Rigidbody>()->setEnabled(false); }, false,
+       true},
+      {"trigger made solid", true, [](World&, GameObject& g) { g.getComponent<Collider>()->setTrigger(false); }, false,
+       true},
       {"layers stop colliding", false, [](World&, GameObject& g) { g.setLayer(7); }, false, true},
   };
   physics.setLayersCollide(0, 7, false);
@@ -154,7 +158,7 @@ TEST_F(TriggersTest, DeactivatedSideEntersAgainWhenActivated) {
   monster.setActive(true);
   step();
   EXPECT_EQ(la.lines, (std::vector<std::string>{"enter Monster", "stay Monster", "stay Monster", "exit Monster",
-                                                 "enter Monster", "stay Monster"}));
+                                                "enter Monster", "stay Monster"}));
 }
 
 TEST_F(TriggersTest, ReportsComeInCreationOrderWithLeavesFirst) {
@@ -214,7 +218,8 @@ TEST(TriggersDeterminism, SameSetupGivesTheSameRun) {
     std::vector<Rigidbody*> bodies;
     for (int i = 0; i < 12; ++i) {
       GameObject& b = world.createObject("Crate" + std::to_string(i));
-      b.transform().setPosition(Vec3(-1.5f + 0.25f * static_cast<float>(i), 1.0f + 0.3f * static_cast<float>(i % 3), 0.0f));
+      b.transform().setPosition(
+          Vec3(-1.5f + 0.25f * static_cast<float>(i), 1.0f + 0.3f * static_cast<float>(i % 3), 0.0f));
       auto& rb = b.addComponent<Rigidbody>();
       b.addComponent<BoxCollider>().setSize(Vec2(0.2f, 0.2f));
       rb.setVelocity(Vec2(world.random().range(-1.0f, 1.0f), 0.0f));
@@ -223,7 +228,8 @@ TEST(TriggersDeterminism, SameSetupGivesTheSameRun) {
     for (int i = 0; i < 150; ++i) {
       world.tick(Time::kFixedStep);
       for (TriggerLog* l : logs) {
-        for (const std::string& line : l->lines) log.push_back(std::to_string(i) + " " + l->gameObject().name() + " " + line);
+        for (const std::string& line : l->lines)
+          log.push_back(std::to_string(i) + " " + l->gameObject().name() + " " + line);
         l->lines.clear();
       }
     }

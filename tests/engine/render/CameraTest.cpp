@@ -36,7 +36,8 @@ TEST_F(CameraView, FollowsItsTargetSmoothlyAndArrives) {
   camera->smoothTime = 0.0f;
   target.transform().setPosition(Vec3(-3.0f, 0.0f, 0.0f));
   world.tick(1.0f / 60.0f);
-  EXPECT_TRUE(approxEqual(camera->transform().position(), Vec3(-3.0f, 0.5f, -10.0f))) << "smooth time 0 follows exactly";
+  EXPECT_TRUE(approxEqual(camera->transform().position(), Vec3(-3.0f, 0.5f, -10.0f)))
+      << "smooth time 0 follows exactly";
 
   target.setActive(false);
   world.destroy(&target);
@@ -173,7 +174,8 @@ TEST_F(Shake, TimingEdges) {
   EXPECT_EQ(s.activeShakes(), 0) << "no fade at all: over at once";
   s.shake(5.0f, 5.0f, 0.0f, 2.0f);
   s.advance(0.001f);
-  EXPECT_GT(std::fabs(s.positionOffset().x) + std::fabs(s.positionOffset().y), 0.0f) << "fade-in 0 starts at full strength";
+  EXPECT_GT(std::fabs(s.positionOffset().x) + std::fabs(s.positionOffset().y), 0.0f)
+      << "fade-in 0 starts at full strength";
   s.advance(2.0f);
   EXPECT_EQ(s.activeShakes(), 0);
   s.shake(NAN, 5.0f, -1.0f, NAN);  // nonsense from a caller: harmless
@@ -258,7 +260,8 @@ TEST(CanvasLayout, ResolutionScalingLowersTheCanvasOnly) {
   std::string err;
   auto r = RenderSystem::create(world, RenderOptions{true, 1280, 720, "t"}, &err);
   ASSERT_TRUE(r) << err;
-  for (const auto& [rs, ch] : {std::pair{1.0f, 360.0f}, std::pair{0.8f, 360.0f}, std::pair{0.25f, 180.0f}, std::pair{0.1f, 180.0f}}) {
+  for (const auto& [rs, ch] :
+       {std::pair{1.0f, 360.0f}, std::pair{0.8f, 360.0f}, std::pair{0.25f, 180.0f}, std::pair{0.1f, 180.0f}}) {
     AppSettings::get().resolutionScale = rs;
     EXPECT_EQ(r->canvasSize().y, ch) << "scale " << rs;
     EXPECT_EQ(r->screenSize(), Vec2(1280.0f, 720.0f)) << "the screen keeps its size";

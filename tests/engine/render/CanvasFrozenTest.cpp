@@ -37,23 +37,29 @@ struct Sheet {
     for (int y = 2; y < 16; ++y)  // sprite: 16 x 16 at (0, 0)
       for (int x = 2; x < 14; ++x) set(x, y, (x + y) % 5 ? 0xFF406080u : 0xFFE0C080u);
     for (int y = 0; y < 12; ++y)  // ghost: 12 x 12 at (16, 0), alpha varies
-      for (int x = 0; x < 12; ++x) set(16 + x, y, (static_cast<std::uint32_t>((x * 20 + y * 3) & 255) << 24) | 0x00A0B0C0u);
+      for (int x = 0; x < 12; ++x)
+        set(16 + x, y, (static_cast<std::uint32_t>((x * 20 + y * 3) & 255) << 24) | 0x00A0B0C0u);
     for (int y = 0; y < 10; ++y)  // holes: 14 x 10 at (28, 0)
       for (int x = 0; x < 14; ++x) {
         if (y == 0 || y == 4 || x == 13) continue;  // clear rows and a clear column
-        const std::uint32_t c = (x * 7 + y * 3) % 9 == 0 ? 0x00FFFFFFu : (x + y) % 6 == 0 ? 0u : 0xFF000000u | static_cast<std::uint32_t>(x * 0x111111 + y * 0x030507);
+        const std::uint32_t c = (x * 7 + y * 3) % 9 == 0 ? 0x00FFFFFFu
+                                : (x + y) % 6 == 0
+                                    ? 0u
+                                    : 0xFF000000u | static_cast<std::uint32_t>(x * 0x111111 + y * 0x030507);
         set(28 + x, y, c);
       }
     for (int y = 16; y < 32; ++y)  // tile: 16 x 16 at (0, 16), solid
       for (int x = 0; x < 16; ++x) set(x, y, 0xFF000000u | static_cast<std::uint32_t>((x * 13 + y * 29) * 0x010203));
     set(47, 39, 0xFFFF00FFu);  // dot
-    rects = {{0, 0, 16, 16}, {16, 0, 12, 12}, {28, 0, 14, 10}, {0, 16, 16, 16}, {47, 39, 1, 1}, {4, 4, 6, 9}, {0, 0, 48, 40}};
+    rects = {{0, 0, 16, 16}, {16, 0, 12, 12}, {28, 0, 14, 10}, {0, 16, 16, 16},
+             {47, 39, 1, 1}, {4, 4, 6, 9},    {0, 0, 48, 40}};
     for (const Rect& r : rects) inks.push_back(TexelInk::of(img, r.x, r.y, r.w, r.h));
   }
 };
 
 void paintBack(std::vector<std::uint32_t>& px) {
-  for (size_t i = 0; i < px.size(); ++i) px[i] = 0xFF000000u | static_cast<std::uint32_t>((i * 2654435761u) & 0xFFFFFFu);
+  for (size_t i = 0; i < px.size(); ++i)
+    px[i] = 0xFF000000u | static_cast<std::uint32_t>((i * 2654435761u) & 0xFFFFFFu);
 }
 
 // Draws the job with the frozen rasteriser and the real one (with and without its ink, and with
@@ -164,8 +170,8 @@ TEST(CanvasFrozen, RandomJobsMatchTheOldRasteriser) {
     const float scale = rnd.range(0, 9) == 0 ? rnd.range(8.0f, 30.0f) : rnd.range(0.2f, 4.0f);
     Vec2 ax(scale, 0.0f), ay(0.0f, scale * (rnd.range(0, 3) == 0 ? rnd.range(0.5f, 2.0f) : 1.0f));
     switch (rnd.range(0, 6)) {
-      case 0: ax.x = -ax.x; break;                                    // mirrored
-      case 1: ay.y = -ay.y; break;                                    // upside down
+      case 0: ax.x = -ax.x; break;                                                // mirrored
+      case 1: ay.y = -ay.y; break;                                                // upside down
       case 2: std::swap(ax.x, ax.y), std::swap(ay.x, ay.y), ay.x = -ay.x; break;  // quarter turn
       case 3: {
         const float t = rnd.range(-3.2f, 3.2f), c = std::cos(t), s = std::sin(t);
@@ -213,7 +219,8 @@ TEST(CanvasFrozen, RepeatedPicturesMatchTheOldRasteriser) {
         const int rect = pictures[i % 5];
         const float s = pass == 1 ? 2.0f : 3.0f;
         const bool flip = i >= 5;
-        QuadJob q = jobOf(sheet, rect, Vec2(static_cast<float>(col * 16 + (flip ? 48 : 0) - 5), static_cast<float>(row * 14 - 3)),
+        QuadJob q = jobOf(sheet, rect,
+                          Vec2(static_cast<float>(col * 16 + (flip ? 48 : 0) - 5), static_cast<float>(row * 14 - 3)),
                           Vec2(flip ? -s : s, 0.0f), Vec2(0.0f, s));
         q.ink = sheet.inks[static_cast<size_t>(rect)].get();
         frozenDraw(ref.data(), kCanvasW, kCanvasH, q);

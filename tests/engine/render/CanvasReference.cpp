@@ -65,7 +65,8 @@ inline bool narrowSpan(double a, double b, double ib, double lo, double hi, int&
 // The dissolve pattern: soft blobs with a little per-texel grain, in [0, 1).
 inline float dissolveNoise(int u, int v, float cell, std::uint32_t seed) {
   const float blob = noise::value2(static_cast<float>(u) + 0.5f, static_cast<float>(v) + 0.5f, cell, seed);
-  const float grain = noise::unit(noise::hash(static_cast<std::uint32_t>(u), static_cast<std::uint32_t>(v), seed ^ 0x5bd1e995u));
+  const float grain =
+      noise::unit(noise::hash(static_cast<std::uint32_t>(u), static_cast<std::uint32_t>(v), seed ^ 0x5bd1e995u));
   return std::min(0.999f, blob * 0.75f + grain * 0.25f);
 }
 
@@ -136,7 +137,8 @@ void copyOpaque(std::uint32_t* __restrict dst, const std::uint32_t* __restrict s
 }
 
 // out[i] = row[cols[i]]: one texel row spread over the pixel columns that show it.
-void gatherTexels(std::uint32_t* __restrict out, const std::uint32_t* __restrict row, const int* __restrict cols, int n) {
+void gatherTexels(std::uint32_t* __restrict out, const std::uint32_t* __restrict row, const int* __restrict cols,
+                  int n) {
   for (int i = 0; i < n; ++i) out[i] = row[cols[i]];
 }
 
@@ -144,8 +146,8 @@ void gatherTexels(std::uint32_t* __restrict out, const std::uint32_t* __restrict
 // fixed point with `Bits` fraction bits, clamped into the picture. No float and no branch per
 // pixel, so the compiler gathers several pixels at once.
 template <typename Fix, int Bits>
-inline void sampleOpaqueRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict tex, int stride, Fix u, Fix v, Fix du, Fix dv,
-                            int n, int maxU, int maxV) {
+inline void sampleOpaqueRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict tex, int stride, Fix u,
+                            Fix v, Fix du, Fix dv, int n, int maxU, int maxV) {
   for (int i = 0; i < n; ++i, u += du, v += dv) {
     const int iu = static_cast<int>(std::clamp<Fix>(u >> Bits, 0, maxU));
     const int iv = static_cast<int>(std::clamp<Fix>(v >> Bits, 0, maxV));
@@ -154,11 +156,11 @@ inline void sampleOpaqueRow(std::uint32_t* __restrict dst, const std::uint32_t* 
   }
 }
 void sampleOpaque16(std::uint32_t* __restrict dst, const std::uint32_t* __restrict tex, int stride, std::int32_t u,
-                                 std::int32_t v, std::int32_t du, std::int32_t dv, int n, int maxU, int maxV) {
+                    std::int32_t v, std::int32_t du, std::int32_t dv, int n, int maxU, int maxV) {
   sampleOpaqueRow<std::int32_t, 16>(dst, tex, stride, u, v, du, dv, n, maxU, maxV);
 }
 void sampleOpaque32(std::uint32_t* __restrict dst, const std::uint32_t* __restrict tex, int stride, std::int64_t u,
-                                 std::int64_t v, std::int64_t du, std::int64_t dv, int n, int maxU, int maxV) {
+                    std::int64_t v, std::int64_t du, std::int64_t dv, int n, int maxU, int maxV) {
   sampleOpaqueRow<std::int64_t, 32>(dst, tex, stride, u, v, du, dv, n, maxU, maxV);
 }
 
@@ -178,7 +180,8 @@ bool frozenDraw(std::uint32_t* px_, int w_, int h_, const QuadJob& q) {
   const size_t texW = q.image ? static_cast<size_t>(q.image->width) : 0;
   const int sx = q.image ? q.sx : 0, sy = q.image ? q.sy : 0;
   // Texel (u, v) of the source rectangle is tex[v * texW + u].
-  const std::uint32_t* tex = q.image ? q.image->pixels.data() + static_cast<size_t>(sy) * texW + static_cast<size_t>(sx) : &kWhite;
+  const std::uint32_t* tex =
+      q.image ? q.image->pixels.data() + static_cast<size_t>(sy) * texW + static_cast<size_t>(sx) : &kWhite;
   const int maxU = q.image ? q.sw - 1 : 0, maxV = q.image ? q.sh - 1 : 0;
 
   const bool dissolving = q.fade < 1.0f;
@@ -188,7 +191,8 @@ bool frozenDraw(std::uint32_t* px_, int w_, int h_, const QuadJob& q) {
   if (dissolving) {
     noise.resize(static_cast<size_t>(q.sw) * static_cast<size_t>(q.sh));
     for (int v = 0; v < q.sh; ++v)
-      for (int u = 0; u < q.sw; ++u) noise[static_cast<size_t>(v * q.sw + u)] = dissolveNoise(u, v, q.noiseCell, q.seed);
+      for (int u = 0; u < q.sw; ++u)
+        noise[static_cast<size_t>(v * q.sw + u)] = dissolveNoise(u, v, q.noiseCell, q.seed);
   }
   const Shader shade{q, q.fade, std::min(q.edgeWidth, 1.0f - q.fade), dissolving, noise.data()};
   const bool plain = !dissolving && q.r == 255 && q.g == 255 && q.b == 255 && q.a == 255;
@@ -202,7 +206,8 @@ bool frozenDraw(std::uint32_t* px_, int w_, int h_, const QuadJob& q) {
     // Upright (flips and scales only): the columns are the same on every row and each row
     // reads one texel row, so step u in fixed point.
     int kLo = 0, kHi = bb.x1 - bb.x0 - 1, rLo = 0, rHi = bb.y1 - bb.y0 - 1;
-    if (!narrowSpan(u00, dudx, 1.0 / dudx, 0.0, sw, kLo, kHi) || !narrowSpan(v00, dvdy, 1.0 / dvdy, 0.0, sh, rLo, rHi)) return true;
+    if (!narrowSpan(u00, dudx, 1.0 / dudx, 0.0, sw, kLo, kHi) || !narrowSpan(v00, dvdy, 1.0 / dvdy, 0.0, sh, rLo, rHi))
+      return true;
     const auto duFix = static_cast<std::int64_t>(std::llround(dudx * 65536.0));
     const auto uStart = static_cast<std::int64_t>(std::llround((u00 + kLo * dudx) * 65536.0));
     const std::int64_t uLast = uStart + duFix * (kHi - kLo);
@@ -216,7 +221,8 @@ bool frozenDraw(std::uint32_t* px_, int w_, int h_, const QuadJob& q) {
     thread_local std::vector<std::uint32_t> rowTexels;
     cols.resize(static_cast<size_t>(n));
     std::int64_t uf = uStart;
-    for (int k = 0; k < n; ++k, uf += duFix) cols[static_cast<size_t>(k)] = std::clamp(static_cast<int>(uf >> 16), 0, maxU);
+    for (int k = 0; k < n; ++k, uf += duFix)
+      cols[static_cast<size_t>(k)] = std::clamp(static_cast<int>(uf >> 16), 0, maxU);
     const bool ascending = duFix >= 0;
     const int cmin = std::min(cols.front(), cols.back()), cmax = std::max(cols.front(), cols.back());
     // One texel per pixel, left to right: the texel row itself serves as the pixel row.
@@ -258,7 +264,8 @@ bool frozenDraw(std::uint32_t* px_, int w_, int h_, const QuadJob& q) {
         }
       }
       if (lo > hi) continue;
-      std::uint32_t* dst = &px_[static_cast<size_t>(bb.y0 + r) * static_cast<size_t>(w_) + static_cast<size_t>(bb.x0 + kLo)];
+      std::uint32_t* dst =
+          &px_[static_cast<size_t>(bb.y0 + r) * static_cast<size_t>(w_) + static_cast<size_t>(bb.x0 + kLo)];
       if (plain && binary) {
         copyOpaque(dst + lo, src + lo, hi - lo + 1);
         continue;
@@ -302,8 +309,8 @@ bool frozenDraw(std::uint32_t* px_, int w_, int h_, const QuadJob& q) {
     const std::int64_t uf = fix(u0 + kLo * dudx), vf = fix(v0 + kLo * dvdx);
     if (binary) {
       if (narrow) {
-        sampleOpaque16(dst, tex, stride, static_cast<std::int32_t>(uf), static_cast<std::int32_t>(vf), static_cast<std::int32_t>(du),
-                       static_cast<std::int32_t>(dv), n, maxU, maxV);
+        sampleOpaque16(dst, tex, stride, static_cast<std::int32_t>(uf), static_cast<std::int32_t>(vf),
+                       static_cast<std::int32_t>(du), static_cast<std::int32_t>(dv), n, maxU, maxV);
       } else {
         sampleOpaque32(dst, tex, stride, uf, vf, du, dv, n, maxU, maxV);
       }

@@ -134,7 +134,9 @@ TEST(CanvasTurned, EachPixelShowsTheTexelUnderItsCentre) {
   constexpr std::uint32_t kBack = 0xFF123456u;
   // Every texel its own opaque colour, one clear texel, and (for the second pass) one
   // see-through texel, which sends the rows through the per-pixel shader.
-  auto texel = [](int u, int v) { return 0xFF000000u | static_cast<std::uint32_t>((u + 1) * 0x1F0000 + (v + 1) * 0x2F00 + 0x11); };
+  auto texel = [](int u, int v) {
+    return 0xFF000000u | static_cast<std::uint32_t>((u + 1) * 0x1F0000 + (v + 1) * 0x2F00 + 0x11);
+  };
   struct Case {
     const char* name;
     float degrees, scale;
@@ -234,7 +236,9 @@ TEST(CanvasTurned, QuarterTurnsMatchTheTurnedPictureDrawnUpright) {
   turned.height = img.width;
   turned.pixels.resize(img.pixels.size());
   for (int v = 0; v < img.height; ++v)
-    for (int u = 0; u < img.width; ++u) turned.pixels[static_cast<size_t>(u * turned.width + (img.height - 1 - v))] = img.pixels[static_cast<size_t>(v * img.width + u)];
+    for (int u = 0; u < img.width; ++u)
+      turned.pixels[static_cast<size_t>(u * turned.width + (img.height - 1 - v))] =
+          img.pixels[static_cast<size_t>(v * img.width + u)];
   for (const float s : {1.0f, 3.0f}) {
     for (const bool back : {false, true}) {
       SCOPED_TRACE(::testing::Message() << s << " px a texel" << (back ? ", turned back the other way" : ""));
@@ -252,7 +256,8 @@ TEST(CanvasTurned, QuarterTurnsMatchTheTurnedPictureDrawnUpright) {
       up.sh = turned.height;
       up.ax = Vec2(back ? -s : s, 0.0f);
       up.ay = Vec2(0.0f, back ? -s : s);
-      up.origin = back ? q.origin + Vec2(s * static_cast<float>(img.height), 0.0f) : q.origin - Vec2(s * static_cast<float>(img.height), 0.0f);
+      up.origin = back ? q.origin + Vec2(s * static_cast<float>(img.height), 0.0f)
+                       : q.origin - Vec2(s * static_cast<float>(img.height), 0.0f);
       Canvas a, b;
       a.resize(21, 15);
       b.resize(21, 15);

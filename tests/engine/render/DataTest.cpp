@@ -173,7 +173,9 @@ class AtlasFiles : public ::testing::Test {
     assets::setRoots({dir});
   }
   void TearDown() override { assets::setRoots(saved); }
-  void write(const std::string& name, const std::string& json) { std::ofstream(dir + "/atlases/" + name + ".json") << json; }
+  void write(const std::string& name, const std::string& json) {
+    std::ofstream(dir + "/atlases/" + name + ".json") << json;
+  }
   std::string dir;
   std::vector<std::string> saved;
 };

@@ -160,9 +160,11 @@ void paintLayer(Canvas& c, Draw& d) {
     const int kind = d.upTo(4);
     for (int k = 0; k < run && i < n; ++k, ++i) {
       const std::uint32_t a = d.bits() & 255u;
-      const std::uint32_t r = a ? d.bits() % (a + 1u) : 0u, g = a ? d.bits() % (a + 1u) : 0u, b = a ? d.bits() % (a + 1u) : 0u;
+      const std::uint32_t r = a ? d.bits() % (a + 1u) : 0u, g = a ? d.bits() % (a + 1u) : 0u,
+                          b = a ? d.bits() % (a + 1u) : 0u;
       switch (kind) {
-        case 0: case 1: px[i] = 0u; break;
+        case 0:
+        case 1: px[i] = 0u; break;
         case 2: px[i] = 0xFF000000u | (d.bits() & 0xFFFFFFu); break;
         case 3: px[i] = (a << 24) | (r << 16) | (g << 8) | b; break;
         default: px[i] = d.bits() & 0x00FFFFFFu; break;
@@ -181,15 +183,17 @@ Case randomCase(Draw& d) {
   c.h = 1 + d.upTo(40);
   const int cells[] = {1, 2, 3, 4, 8};
   c.cell = cells[d.upTo(4)];
-  c.ambient = d.upTo(3) == 0 ? Vec3(1.0f)
-                              : Vec3(d.in(-0.5f, 2.5f), d.in(0.0f, 1.0f), d.in(0.0f, 300.0f) * (d.upTo(5) == 0 ? 1.0f : 0.004f));
+  c.ambient = d.upTo(3) == 0
+                  ? Vec3(1.0f)
+                  : Vec3(d.in(-0.5f, 2.5f), d.in(0.0f, 1.0f), d.in(0.0f, 300.0f) * (d.upTo(5) == 0 ? 1.0f : 0.004f));
   const int lights = d.upTo(3) == 0 ? 0 : d.upTo(6);
   for (int i = 0; i < lights; ++i) {
     const float radius = d.upTo(8) == 0 ? 0.0f : d.in(0.5f, 60.0f);
     const float inner = d.in(0.0f, radius * 1.2f);
     const float bright = d.upTo(4) == 0 ? 40.0f : 1.5f;
-    c.lights.push_back({Vec2(d.in(-40.0f, static_cast<float>(c.w) + 40.0f), d.in(-40.0f, static_cast<float>(c.h) + 40.0f)), inner,
-                        radius, Vec3(d.in(-0.3f, bright), d.in(0.0f, bright), d.in(0.0f, bright))});
+    c.lights.push_back(
+        {Vec2(d.in(-40.0f, static_cast<float>(c.w) + 40.0f), d.in(-40.0f, static_cast<float>(c.h) + 40.0f)), inner,
+         radius, Vec3(d.in(-0.3f, bright), d.in(0.0f, bright), d.in(0.0f, bright))});
   }
   if (d.upTo(3) == 0) {
     c.area = PixelRect{-5, -5, c.w + 5, c.h + 5};
@@ -253,9 +257,27 @@ TEST(LightMapComposition, MatchesTheFrozenMapPixelForPixel) {
       {33, 17, 3, dim, {}, all, true},
       {37, 23, 2, Vec3(1.0f), {{Vec2(0.0f, 0.0f), 2.0f, 9.0f, Vec3(1.0f, 0.5f, 0.2f)}}, all, false},
       {37, 23, 4, dim, {{Vec2(36.5f, 22.5f), 0.0f, 12.0f, Vec3(2.0f)}}, {3, 2, 35, 21}, true},
-      {41, 19, 3, dim, {{Vec2(-8.0f, 10.0f), 1.0f, 11.0f, Vec3(1.0f)}, {Vec2(49.0f, 10.0f), 1.0f, 11.0f, Vec3(1.0f)}}, all, false},
-      {41, 19, 3, dim, {{Vec2(-30.0f, -30.0f), 1.0f, 5.0f, Vec3(1.0f)}, {Vec2(20.0f, 60.0f), 1.0f, 5.0f, Vec3(1.0f)}}, all, true},
-      {50, 30, 1, Vec3(0.2f), {{Vec2(10.0f, 15.0f), 3.0f, 8.0f, Vec3(30.0f)}, {Vec2(40.0f, 15.0f), 3.0f, 8.0f, Vec3(30.0f)}}, all, false},
+      {41,
+       19,
+       3,
+       dim,
+       {{Vec2(-8.0f, 10.0f), 1.0f, 11.0f, Vec3(1.0f)}, {Vec2(49.0f, 10.0f), 1.0f, 11.0f, Vec3(1.0f)}},
+       all,
+       false},
+      {41,
+       19,
+       3,
+       dim,
+       {{Vec2(-30.0f, -30.0f), 1.0f, 5.0f, Vec3(1.0f)}, {Vec2(20.0f, 60.0f), 1.0f, 5.0f, Vec3(1.0f)}},
+       all,
+       true},
+      {50,
+       30,
+       1,
+       Vec3(0.2f),
+       {{Vec2(10.0f, 15.0f), 3.0f, 8.0f, Vec3(30.0f)}, {Vec2(40.0f, 15.0f), 3.0f, 8.0f, Vec3(30.0f)}},
+       all,
+       false},
       {50, 30, 2, Vec3(250.0f), {{Vec2(25.0f, 15.0f), 30.0f, 40.0f, Vec3(-300.0f)}}, {10, 5, 10, 25}, true},
       {17, 13, 4, dim, {{Vec2(8.0f, 6.0f), 0.0f, 3.0f, Vec3(1.0f)}}, {-3, -3, 0, 13}, false},
       {17, 13, 4, dim, {{Vec2(8.0f, 6.0f), 0.0f, 3.0f, Vec3(1.0f)}}, {5, 40, 9, 50}, true},
@@ -269,9 +291,10 @@ TEST(LightMapComposition, MatchesTheFrozenMapPixelForPixel) {
   Draw d(18);
   for (std::uint32_t seed = 0; seed < 400; ++seed) {
     const Case c = randomCase(d);
-    ASSERT_EQ(mismatches(c, seed), 0) << "random case " << seed << ": " << c.w << "x" << c.h << " cell " << c.cell << ", "
-                                      << c.lights.size() << " lights, area " << c.area.x0 << "," << c.area.y0 << " to "
-                                      << c.area.x1 << "," << c.area.y1 << (c.fillFirst ? ", background filled" : "");
+    ASSERT_EQ(mismatches(c, seed), 0) << "random case " << seed << ": " << c.w << "x" << c.h << " cell " << c.cell
+                                      << ", " << c.lights.size() << " lights, area " << c.area.x0 << "," << c.area.y0
+                                      << " to " << c.area.x1 << "," << c.area.y1
+                                      << (c.fillFirst ? ", background filled" : "");
   }
 }
 

@@ -49,7 +49,8 @@ TEST_F(Lights, GlobalIntensityScalesTheSceneAboveOneBrightensAndTwentyFloodsIt) 
     float intensity;
     int expected;
   };
-  for (const Case c : {Case{1.0f, 128}, Case{0.25f, 32}, Case{1.5f, 192}, Case{20.0f, 255}, Case{0.0f, 0}, Case{-2.0f, 0}}) {
+  for (const Case c :
+       {Case{1.0f, 128}, Case{0.25f, 32}, Case{1.5f, 192}, Case{20.0f, 255}, Case{0.0f, 0}, Case{-2.0f, 0}}) {
     g.intensity = c.intensity;
     EXPECT_NEAR(red(frame(), 0.0f, 0.0f), c.expected, 1) << "intensity " << c.intensity;
   }

@@ -17,14 +17,14 @@ void addTestAtlas() {
     for (int y = y0; y < y0 + h; ++y)
       for (int x = x0; x < x0 + w; ++x) img.pixels[static_cast<size_t>(y * img.width + x)] = c;
   };
-  put(0, 0, 2, 2, kRed);     // arrow, left half
-  put(2, 0, 2, 2, kBlue);    // arrow, right half
-  put(8, 0, 8, 8, kWhite);   // square
-  put(16, 0, 8, 8, kGray);   // gray
-  put(24, 0, 8, 8, kGreen);  // green
-  put(32, 0, 2, 2, kRed);    // anim frame 0
-  put(36, 0, 2, 2, kGreen);  // anim frame 1
-  put(40, 0, 16, 16, kGray); // tile
+  put(0, 0, 2, 2, kRed);      // arrow, left half
+  put(2, 0, 2, 2, kBlue);     // arrow, right half
+  put(8, 0, 8, 8, kWhite);    // square
+  put(16, 0, 8, 8, kGray);    // gray
+  put(24, 0, 8, 8, kGreen);   // green
+  put(32, 0, 2, 2, kRed);     // anim frame 0
+  put(36, 0, 2, 2, kGreen);   // anim frame 1
+  put(40, 0, 16, 16, kGray);  // tile
   const auto j = nlohmann::json::parse(R"({
     "image": "atlases/test.png", "pixelsPerUnit": 40,
     "sprites": {
@@ -58,7 +58,8 @@ Shot loadPng(const std::string& path) {
   s.h = c->h;
   s.px.resize(static_cast<size_t>(s.w * s.h));
   for (int y = 0; y < s.h; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(c->pixels) + y * c->pitch);
+    const auto* row =
+        reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(c->pixels) + y * c->pitch);
     std::copy(row, row + s.w, s.px.begin() + y * s.w);
   }
   SDL_FreeSurface(c);

@@ -33,7 +33,9 @@ void addTestAtlas();
 struct Shot {
   int w = 0, h = 0;
   std::vector<std::uint32_t> px;  ///< ARGB
-  std::uint32_t at(int x, int y) const { return px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]; }
+  std::uint32_t at(int x, int y) const {
+    return px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+  }
   /// How many pixels in [x0, x1) x [y0, y1) have exactly this colour.
   int count(std::uint32_t argb, int x0, int y0, int x1, int y1) const;
 };

@@ -37,7 +37,6 @@ inline void centreSpan(float a, float len, int& i0, int& i1) {
   i1 = static_cast<int>(std::ceil(a + len - 0.5f));
 }
 
-
 struct FrozenFrame {
   std::uint32_t* px_ = nullptr;
   int w_ = 0, h_ = 0, pitch_ = 0;
@@ -116,7 +115,8 @@ struct FrozenFrame {
             std::memcpy(out + 2 * i, &pair, 8);
           }
         } else {
-          for (int i = 0; i < whole; ++i) std::fill_n(out + static_cast<size_t>(i) * static_cast<size_t>(ki), ki, s[sx + i]);
+          for (int i = 0; i < whole; ++i)
+            std::fill_n(out + static_cast<size_t>(i) * static_cast<size_t>(ki), ki, s[sx + i]);
         }
         sx += whole;
         x += whole * ki;
@@ -143,8 +143,8 @@ struct FrozenFrame {
     }
   }
 
-  void blit(const AtlasImage& img, float sx, float sy, float sw, float sh, float x, float y, float w,
-                         float h, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+  void blit(const AtlasImage& img, float sx, float sy, float sw, float sh, float x, float y, float w, float h,
+            std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
     if (!px_ || a == 0 || w <= 0.0f || h <= 0.0f || sw == 0.0f || sh == 0.0f) return;
     int px0, px1, py0, py1;
     centreSpan(x, w, px0, px1);
@@ -220,15 +220,15 @@ struct FrozenFrame {
     }
   }
 
-  void fill(float x, float y, float w, float h, std::uint8_t r, std::uint8_t g, std::uint8_t b,
-                         std::uint8_t a) {
+  void fill(float x, float y, float w, float h, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
     if (!px_ || a == 0) return;
     const int x0 = std::max(static_cast<int>(x), clip_.x0), y0 = std::max(static_cast<int>(y), clip_.y0);
     const int x1 = std::min(static_cast<int>(x) + static_cast<int>(w), clip_.x1);
     const int y1 = std::min(static_cast<int>(y) + static_cast<int>(h), clip_.y1);
     if (x1 <= x0 || y1 <= y0) return;
     if (a == 255) {
-      const std::uint32_t v = 0xFF000000u | (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) | b;
+      const std::uint32_t v =
+          0xFF000000u | (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) | b;
       for (int py = y0; py < y1; ++py) std::fill(row(py) + x0, row(py) + x1, v);
       return;
     }
@@ -399,7 +399,8 @@ TEST(ScreenFrameCopies, FillGivesTheSamePixelsAsBefore) {
         f.was.px[i] = f.now.px[i] = 0x01010101u * static_cast<std::uint32_t>(x);
       }
     for (int a = 0; a < 256; ++a) {
-      const auto r = static_cast<std::uint8_t>(a * 7), g = static_cast<std::uint8_t>(255 - a), b = static_cast<std::uint8_t>(a * 13 + 5);
+      const auto r = static_cast<std::uint8_t>(a * 7), g = static_cast<std::uint8_t>(255 - a),
+                 b = static_cast<std::uint8_t>(a * 13 + 5);
       f.both([&](auto& frame) { frame.fill(0, static_cast<float>(a), 256, 1, r, g, b, static_cast<std::uint8_t>(a)); });
     }
     EXPECT_EQ(f.differing(), 0u) << "every pixel value under every alpha";
@@ -410,19 +411,30 @@ TEST(ScreenFrameCopies, FillGivesTheSamePixelsAsBefore) {
     ScreenPixels clip;
   };
   std::vector<FillCase> cases = {
-      {4, 3, 20, 10, 255, 255, 255, 255, {}},       {4, 3, 20, 10, 0, 0, 0, 128, {}},
-      {4, 3, 20, 10, 200, 30, 90, 1, {}},           {4, 3, 20, 10, 200, 30, 90, 254, {}},
-      {-10, -8, 30, 20, 10, 200, 30, 77, {}},       {50, 40, 30, 20, 10, 200, 30, 77, {}},
-      {2.7f, 3.2f, 20.6f, 9.9f, 90, 90, 90, 160, {}}, {0, 0, 64, 48, 9, 8, 7, 100, {10, 5, 30, 40}},
-      {0, 0, 64, 48, 9, 8, 7, 100, {0, 0, 64, 0}},  {4, 3, 20, 10, 1, 2, 3, 0, {}},
+      {4, 3, 20, 10, 255, 255, 255, 255, {}},
+      {4, 3, 20, 10, 0, 0, 0, 128, {}},
+      {4, 3, 20, 10, 200, 30, 90, 1, {}},
+      {4, 3, 20, 10, 200, 30, 90, 254, {}},
+      {-10, -8, 30, 20, 10, 200, 30, 77, {}},
+      {50, 40, 30, 20, 10, 200, 30, 77, {}},
+      {2.7f, 3.2f, 20.6f, 9.9f, 90, 90, 90, 160, {}},
+      {0, 0, 64, 48, 9, 8, 7, 100, {10, 5, 30, 40}},
+      {0, 0, 64, 48, 9, 8, 7, 100, {0, 0, 64, 0}},
+      {4, 3, 20, 10, 1, 2, 3, 0, {}},
   };
   Random rng(81);
   for (int i = 0; i < 200; ++i) {
-    FillCase c{static_cast<float>(rng.range(-20, 60)), static_cast<float>(rng.range(-20, 45)),
-               rng.range(0.0f, 70.0f), rng.range(0.0f, 50.0f), static_cast<std::uint8_t>(rng.range(0, 255)),
-               static_cast<std::uint8_t>(rng.range(0, 255)), static_cast<std::uint8_t>(rng.range(0, 255)),
-               static_cast<std::uint8_t>(rng.range(0, 255)), {}};
-    if (rng.range(0, 2) == 0) c.clip = ScreenPixels{rng.range(0, 30), rng.range(0, 20), rng.range(30, 64), rng.range(20, 48)};
+    FillCase c{static_cast<float>(rng.range(-20, 60)),
+               static_cast<float>(rng.range(-20, 45)),
+               rng.range(0.0f, 70.0f),
+               rng.range(0.0f, 50.0f),
+               static_cast<std::uint8_t>(rng.range(0, 255)),
+               static_cast<std::uint8_t>(rng.range(0, 255)),
+               static_cast<std::uint8_t>(rng.range(0, 255)),
+               static_cast<std::uint8_t>(rng.range(0, 255)),
+               {}};
+    if (rng.range(0, 2) == 0)
+      c.clip = ScreenPixels{rng.range(0, 30), rng.range(0, 20), rng.range(30, 64), rng.range(20, 48)};
     cases.push_back(c);
   }
   for (size_t i = 0; i < cases.size(); ++i) {
@@ -479,7 +491,8 @@ TEST(ScreenFrameCopies, KeptFramesEndAsAFullRedraw) {
   struct Layout {
     int cw, ch, offX, offY, k;
   };
-  const Layout layouts[] = {{36, 21, -1, -1, 2}, {36, 21, 0, 0, 2}, {25, 15, -2, 0, 3}, {20, 12, 6, 3, 3}, {18, 10, 3, 0, 4}};
+  const Layout layouts[] = {
+      {36, 21, -1, -1, 2}, {36, 21, 0, 0, 2}, {25, 15, -2, 0, 3}, {20, 12, 6, 3, 3}, {18, 10, 3, 0, 4}};
   Random rng(1818);
   const AtlasImage img = randomPicture(rng, 16, 12);
   SideBySide f(70, 42, 5);
@@ -510,7 +523,7 @@ TEST(ScreenFrameCopies, KeptFramesEndAsAFullRedraw) {
         for (int yy = y; yy < y1; ++yy)
           for (int xx = x; xx < x1; ++xx) canvas.data()[yy * l->cw + xx] = rng.next();
       }
-    }  // else nothing changed
+    }                  // else nothing changed
     if (frame == 100)  // once: the pixels are not kept (a window surface made anew holds anything)
       for (int y = 0; y < now.h; ++y)
         for (int x = 0; x < now.w; ++x) now.px[static_cast<size_t>(y * now.stride + x)] = rng.next();
@@ -518,8 +531,7 @@ TEST(ScreenFrameCopies, KeptFramesEndAsAFullRedraw) {
     f.clip(ScreenPixels{});
     if (frame == 150)  // no camera: the frame is cleared
       f.both([&](auto& s) { s.clear(); });
-    else
-      f.both([&](auto& s) { s.upscale(canvas, l->offX, l->offY, static_cast<float>(l->k)); });
+    else f.both([&](auto& s) { s.upscale(canvas, l->offX, l->offY, static_cast<float>(l->k)); });
     ASSERT_EQ(f.differing(), 0u) << "after the upscale";
     for (int n = rng.range(0, 4); n > 0; --n) {  // the UI: pictures and fills, some over the bands
       const float x = static_cast<float>(rng.range(-10, 65)), y = static_cast<float>(rng.range(-10, 38));

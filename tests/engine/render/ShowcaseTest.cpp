@@ -49,7 +49,8 @@ TEST_F(Showcase, EveryKindOfDrawableComesTogether) {
   wall.sortingLayer = "Background";
   wall.setSize(24, 10);
   for (int y = 0; y < 10; ++y)
-    for (int x = 0; x < 24; ++x) wall.setTile(x, y, (x + y) % 5 ? "tiles/tile_dungeon_bg_a" : "tiles/tile_dungeon_bg_b");
+    for (int x = 0; x < 24; ++x)
+      wall.setTile(x, y, (x + y) % 5 ? "tiles/tile_dungeon_bg_a" : "tiles/tile_dungeon_bg_b");
   auto& ground = world.createObject("Ground").addComponent<TileLayer>();
   ground.transform().setPosition(Vec3(-4.8f, -0.8f, 0.0f));
   ground.setSize(24, 3);
@@ -122,7 +123,8 @@ TEST_F(Showcase, EveryKindOfDrawableComesTogether) {
   const std::string dir = makeTempDir("showcase");
   std::string err;
   ASSERT_TRUE(render->saveScreenshot(dir + "/showcase.png", &err)) << err;
-  if (const char* keep = std::getenv("QB_SHOT_DIR")) render->saveScreenshot(std::string(keep) + "/qb-render-showcase.png");
+  if (const char* keep = std::getenv("QB_SHOT_DIR"))
+    render->saveScreenshot(std::string(keep) + "/qb-render-showcase.png");
   const Shot s = loadPng(dir + "/showcase.png");
   ASSERT_EQ(s.w, 1280);
   EXPECT_EQ(render->canvasScale(), 2.0f);

@@ -116,7 +116,7 @@ TEST_F(SpriteDraw, ColourTintsAndBlendsChannelsAboveOneAreClampedOnlyWhenDrawn) 
   auto& over = sprite("test/gray", Vec3(0.0f), "Default", 1);
   over.color = Color(225.0f, 225.0f, 225.0f, 1.0f);  // the death-pixel white
   Shot s = frame();
-  EXPECT_EQ(over.color.r, 225.0f);  // kept as given
+  EXPECT_EQ(over.color.r, 225.0f);                   // kept as given
   EXPECT_EQ(s.at(px(0.0f), py(0.0f)), 0xFF808080u);  // grey x 1 (clamped): the picture as it is
 
   over.color = Color(1.0f, 0.0f, 0.0f, 1.0f);

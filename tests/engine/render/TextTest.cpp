@@ -68,7 +68,8 @@ TEST_F(Text, TheFontHasEveryCharacterTheGameWrites) {
                          "12.5 -3 +50 100% 1/3 (x2) don't? yes!, ok.",
                          "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789"};
   for (const char* t : texts)
-    for (const char* c = t; *c; ++c) EXPECT_TRUE(f.has(static_cast<unsigned char>(*c))) << "'" << *c << "' in \"" << t << "\"";
+    for (const char* c = t; *c; ++c)
+      EXPECT_TRUE(f.has(static_cast<unsigned char>(*c))) << "'" << *c << "' in \"" << t << "\"";
   for (int c = 33; c < 127; ++c) EXPECT_NE(f.glyph(static_cast<unsigned char>(c)).frame, nullptr) << "code " << c;
 }
 
@@ -133,9 +134,10 @@ TEST_F(Text, UiTextLandsAtItsPositionAndScale) {
     auto big = RenderSystem::create(world, RenderOptions{true, 1120, 260, "font"}, &err);
     ASSERT_TRUE(big) << err;
     big->fillRect(ScreenRect{0, 0, 1120, 260}, Color(0.1f, 0.1f, 0.15f, 1.0f));
-    big->drawText("ABCDEFGHIJKLMNOPQRSTUVWXYZ\nabcdefghijklmnopqrstuvwxyz\n0123456789 !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~\n"
-                  "Congratulation !!  To be continute...\nthank :) the video ad will start before the reward",
-                  Vec2(6.0f, 6.0f), 3, Color(1.0f));
+    big->drawText(
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZ\nabcdefghijklmnopqrstuvwxyz\n0123456789 !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~\n"
+        "Congratulation !!  To be continute...\nthank :) the video ad will start before the reward",
+        Vec2(6.0f, 6.0f), 3, Color(1.0f));
     big->saveScreenshot(std::string(keep) + "/qb-render-font.png");
   }
 }

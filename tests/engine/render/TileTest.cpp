@@ -81,7 +81,8 @@ TEST_F(Tiles, NoSeamsAtInBetweenZoomLevels) {
     camera->transform().setPosition(Vec3(0.013f * h, -0.007f * h, 0.0f));
     const Shot s = frame();
     const Vec2 a = render->worldToScreen(Vec3(-1.9f, 1.1f, 0.0f)), b = render->worldToScreen(Vec3(1.9f, -1.1f, 0.0f));
-    EXPECT_EQ(s.count(kBlack, static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x), static_cast<int>(b.y)), 0)
+    EXPECT_EQ(
+        s.count(kBlack, static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x), static_cast<int>(b.y)), 0)
         << "view height " << h;
   }
 }

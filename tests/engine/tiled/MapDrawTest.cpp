@@ -32,16 +32,31 @@ TEST(MapDrawTest, VisibleTileLayersBecomeTileGridsWithTheTilesetsSprites) {
     std::ofstream(dir + "/" + rel) << j.dump();
   };
   auto sprite = [](const char* ref) { return Json::array({{{"name", "sprite"}, {"type", "string"}, {"value", ref}}}); };
-  write("tilesets/t.tsj", {{"type", "tileset"}, {"name", "t"}, {"tilewidth", 16}, {"tileheight", 16}, {"tilecount", 2},
-                          {"columns", 2}, {"image", "t.png"}, {"imagewidth", 32}, {"imageheight", 16},
-                          {"tiles", Json::array({{{"id", 0}, {"properties", sprite("tiles/floor:0")}},
-                                                 {{"id", 1}, {"properties", sprite("tiles/moss:2")}}})}});
+  write("tilesets/t.tsj", {{"type", "tileset"},
+                           {"name", "t"},
+                           {"tilewidth", 16},
+                           {"tileheight", 16},
+                           {"tilecount", 2},
+                           {"columns", 2},
+                           {"image", "t.png"},
+                           {"imagewidth", 32},
+                           {"imageheight", 16},
+                           {"tiles", Json::array({{{"id", 0}, {"properties", sprite("tiles/floor:0")}},
+                                                  {{"id", 1}, {"properties", sprite("tiles/moss:2")}}})}});
   auto layer = [](const char* name, bool visible, std::vector<std::uint32_t> data) {
-    return Json{{"type", "tilelayer"}, {"name", name}, {"id", 1}, {"width", 3}, {"height", 2}, {"x", 0}, {"y", 0},
-                {"opacity", 1}, {"visible", visible}, {"data", data}};
+    return Json{{"type", "tilelayer"}, {"name", name}, {"id", 1}, {"width", 3},
+                {"height", 2},         {"x", 0},       {"y", 0},  {"opacity", 1},
+                {"visible", visible},  {"data", data}};
   };
-  write("rooms/r.tmj", {{"type", "map"}, {"version", "1.8"}, {"orientation", "orthogonal"}, {"renderorder", "right-down"},
-                        {"width", 3}, {"height", 2}, {"tilewidth", 16}, {"tileheight", 16}, {"infinite", false},
+  write("rooms/r.tmj", {{"type", "map"},
+                        {"version", "1.8"},
+                        {"orientation", "orthogonal"},
+                        {"renderorder", "right-down"},
+                        {"width", 3},
+                        {"height", 2},
+                        {"tilewidth", 16},
+                        {"tileheight", 16},
+                        {"infinite", false},
                         {"tilesets", Json::array({{{"firstgid", 1}, {"source", "../tilesets/t.tsj"}}})},
                         {"layers", Json::array({layer("Ground", true, {1, 0, 2, 0x80000001u, 0, 0}),
                                                 layer("Hidden", false, {1, 1, 1, 1, 1, 1})})}});

@@ -32,8 +32,8 @@ TEST(TileOutlinesTest, SolidRegionsBecomeOneOutlineEach) {
   struct Case {
     const char* name;
     std::vector<std::string> rows;
-    std::vector<long> areas;       // twice the signed area of each loop: + around solid, - around a hole
-    std::vector<size_t> corners;   // corners of each loop
+    std::vector<long> areas;      // twice the signed area of each loop: + around solid, - around a hole
+    std::vector<size_t> corners;  // corners of each loop
   };
   const Case cases[] = {
       {"one tile", {"#"}, {2}, {4}},

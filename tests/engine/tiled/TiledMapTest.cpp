@@ -35,23 +35,35 @@ class Thing : public Component {
 
 // A layer as Tiled writes it.
 Json tileLayer(const std::string& name, int w, int h, std::vector<std::uint32_t> data, Json props = Json::array()) {
-  Json l = {{"type", "tilelayer"}, {"name", name}, {"id", 1}, {"width", w}, {"height", h}, {"x", 0}, {"y", 0},
-            {"opacity", 1}, {"visible", true}, {"data", data}};
+  Json l = {{"type", "tilelayer"}, {"name", name},    {"id", 1},     {"width", w}, {"height", h}, {"x", 0}, {"y", 0},
+            {"opacity", 1},        {"visible", true}, {"data", data}};
   if (!props.empty()) l["properties"] = props;
   return l;
 }
 Json objectLayer(const std::string& name, Json objects, int offsetx = 0) {
   return {{"type", "objectgroup"}, {"name", name}, {"id", 2}, {"draworder", "topdown"}, {"opacity", 1},
-          {"visible", true}, {"x", 0}, {"y", 0}, {"offsetx", offsetx}, {"offsety", 0}, {"objects", objects}};
+          {"visible", true},       {"x", 0},       {"y", 0},  {"offsetx", offsetx},     {"offsety", 0},
+          {"objects", objects}};
 }
 Json prop(const std::string& name, const std::string& type, Json value) {
   return {{"name", name}, {"type", type}, {"value", value}};
 }
 Json map(int w, int h, Json layers, Json extra = Json::object()) {
-  Json m = {{"type", "map"}, {"version", "1.8"}, {"tiledversion", "1.8.2"}, {"orientation", "orthogonal"},
-            {"renderorder", "right-down"}, {"width", w}, {"height", h}, {"tilewidth", 16}, {"tileheight", 16},
-            {"infinite", false}, {"nextlayerid", 3}, {"nextobjectid", 20}, {"compressionlevel", -1},
-            {"tilesets", Json::array({{{"firstgid", 1}, {"source", "../tilesets/tiles.tsj"}}})}, {"layers", layers}};
+  Json m = {{"type", "map"},
+            {"version", "1.8"},
+            {"tiledversion", "1.8.2"},
+            {"orientation", "orthogonal"},
+            {"renderorder", "right-down"},
+            {"width", w},
+            {"height", h},
+            {"tilewidth", 16},
+            {"tileheight", 16},
+            {"infinite", false},
+            {"nextlayerid", 3},
+            {"nextobjectid", 20},
+            {"compressionlevel", -1},
+            {"tilesets", Json::array({{{"firstgid", 1}, {"source", "../tilesets/tiles.tsj"}}})},
+            {"layers", layers}};
   for (auto it = extra.begin(); it != extra.end(); ++it) m[it.key()] = it.value();
   return m;
 }
@@ -73,12 +85,21 @@ class TiledMapTest : public ::testing::Test {
     physics.setGravity(Vec2(0.0f, -9.81f));
     write("templates/Thing.json", R"({"name": "Thing", "components": [{"type": "Thing", "speed": 1}]})");
     // Tile 0 solid (by default), 1 one-way, 2 decoration, 3 solid.
-    write("tilesets/tiles.tsj", Json({{"type", "tileset"}, {"name", "tiles"}, {"tilewidth", 16}, {"tileheight", 16},
-                                      {"tilecount", 4}, {"columns", 2}, {"margin", 1}, {"spacing", 2},
-                                      {"image", "../art/tiles.png"}, {"imagewidth", 37}, {"imageheight", 37},
-                                      {"tiles", Json::array({{{"id", 1}, {"properties", {prop("collision", "string", "oneway")}}},
-                                                             {{"id", 2}, {"properties", {prop("collision", "string", "none")}}}})}})
-                                     .dump());
+    write("tilesets/tiles.tsj",
+          Json({{"type", "tileset"},
+                {"name", "tiles"},
+                {"tilewidth", 16},
+                {"tileheight", 16},
+                {"tilecount", 4},
+                {"columns", 2},
+                {"margin", 1},
+                {"spacing", 2},
+                {"image", "../art/tiles.png"},
+                {"imagewidth", 37},
+                {"imageheight", 37},
+                {"tiles", Json::array({{{"id", 1}, {"properties", {prop("collision", "string", "oneway")}}},
+                                       {{"id", 2}, {"properties", {prop("collision", "string", "none")}}}})}})
+              .dump());
   }
   void TearDown() override {
     assets::setRoots(assets::defaultRoots(""));
@@ -113,7 +134,8 @@ TEST_F(TiledMapTest, TileLayersKeepTheGridForDrawingWithFlipBitsCleared) {
   ASSERT_EQ(m->tileLayers.size(), 1u);
   const MapTileLayer& l = m->tileLayers[0];
   EXPECT_EQ(l.gids, (std::vector<std::uint32_t>{1, 1, 4, 1}));
-  EXPECT_EQ(l.flips, (std::vector<std::uint8_t>{kTileFlipHorizontal, kTileFlipVertical, kTileFlipDiagonal, kTileRotate120}));
+  EXPECT_EQ(l.flips,
+            (std::vector<std::uint8_t>{kTileFlipHorizontal, kTileFlipVertical, kTileFlipDiagonal, kTileRotate120}));
   EXPECT_EQ(l.tileSize, Vec2(0.4f, 0.4f));
   EXPECT_NEAR(l.cellCentre(1, 0).x, 0.6f, 1e-6f);
   EXPECT_NEAR(l.cellCentre(1, 0).y, -0.2f, 1e-6f);
@@ -128,10 +150,10 @@ TEST_F(TiledMapTest, TileLayersKeepTheGridForDrawingWithFlipBitsCleared) {
 
 TEST_F(TiledMapTest, TilesMergeIntoOutlinesAndPlatformsThatHoldBodies) {
   // Row 0: two one-way tiles; row 1: decoration; row 2: a solid floor of four tiles.
-  write("rooms/room.tmj",
-        map(4, 3, {tileLayer("Ground", 4, 3, {0, 2, 2, 0, 3, 0, 0, 0, 1, 1, 4, 1},
-                             {prop("oneWayTag", "string", "PlatUpDown"), prop("friction", "float", 0.7)})})
-            .dump());
+  write("rooms/room.tmj", map(4, 3,
+                              {tileLayer("Ground", 4, 3, {0, 2, 2, 0, 3, 0, 0, 0, 1, 1, 4, 1},
+                                         {prop("oneWayTag", "string", "PlatUpDown"), prop("friction", "float", 0.7)})})
+                              .dump());
   auto m = TiledMapData::load("rooms/room.tmj");
   ASSERT_EQ(m->terrain.size(), 1u);
   ASSERT_EQ(m->terrain[0].loops.size(), 1u) << "four floor tiles are one outline";
@@ -145,7 +167,8 @@ TEST_F(TiledMapTest, TilesMergeIntoOutlinesAndPlatformsThatHoldBodies) {
   EXPECT_EQ(m->platforms[0].size, Vec2(0.8f, 0.4f));
   EXPECT_EQ(m->platforms[0].tag, "PlatUpDown");
 
-  write("templates/room.json", R"({"name": "Room", "position": [10, 0], "components": [{"type": "TiledMap", "map": "rooms/room.tmj"}]})");
+  write("templates/room.json",
+        R"({"name": "Room", "position": [10, 0], "components": [{"type": "TiledMap", "map": "rooms/room.tmj"}]})");
   GameObject* room = world.instantiate(*Template::get("templates/room.json"));
   Transform* ground = room->transform().find("Ground");
   ASSERT_NE(ground, nullptr);
@@ -176,7 +199,8 @@ TEST_F(TiledMapTest, TilesMergeIntoOutlinesAndPlatformsThatHoldBodies) {
 // size from the map must not hand one map's size to another.
 TEST_F(TiledMapTest, SharedTilesetsAndTemplatesFollowTheirFilesAndEachMapsTileSize) {
   auto chest = [&](const std::string& name) {
-    write("objects/chest.tj", Json({{"type", "template"}, {"object", {{"name", name}, {"type", "Thing"}, {"point", true}}}}).dump());
+    write("objects/chest.tj",
+          Json({{"type", "template"}, {"object", {{"name", name}, {"type", "Thing"}, {"point", true}}}}).dump());
   };
   chest("Chest");
   const Json objects = Json::array({{{"id", 1}, {"template", "../objects/chest.tj"}, {"x", 0}, {"y", 0}}});
@@ -186,8 +210,15 @@ TEST_F(TiledMapTest, SharedTilesetsAndTemplatesFollowTheirFilesAndEachMapsTileSi
   ASSERT_EQ(first->objects.size(), 1u);
   EXPECT_EQ(first->objects[0].value("name", ""), "Chest");
 
-  write("tilesets/tiles.tsj", Json({{"type", "tileset"}, {"name", "tiles"}, {"tilewidth", 16}, {"tileheight", 16}, {"tilecount", 4},
-                                    {"columns", 2}, {"image", "../art/tiles.png"}, {"imagewidth", 37}, {"imageheight", 37}})
+  write("tilesets/tiles.tsj", Json({{"type", "tileset"},
+                                    {"name", "tiles"},
+                                    {"tilewidth", 16},
+                                    {"tileheight", 16},
+                                    {"tilecount", 4},
+                                    {"columns", 2},
+                                    {"image", "../art/tiles.png"},
+                                    {"imagewidth", 37},
+                                    {"imageheight", 37}})
                                   .dump());
   chest("Crate");
   auto second = TiledMapData::load("rooms/a.tmj");
@@ -207,29 +238,72 @@ TEST_F(TiledMapTest, SharedTilesetsAndTemplatesFollowTheirFilesAndEachMapsTileSi
 }
 
 TEST_F(TiledMapTest, ObjectsPlaceTemplatesWithOverrides) {
-  write("objects/chest.tj", Json({{"type", "template"},
-                                  {"object", {{"name", "Chest"}, {"type", "Thing"}, {"width", 16}, {"height", 16}, {"rotation", 0},
-                                              {"visible", true},
-                                              {"properties", {prop("Thing.label", "string", "closed"), prop("Thing.speed", "float", 1)}}}}})
-                                .dump());
+  write("objects/chest.tj",
+        Json({{"type", "template"},
+              {"object",
+               {{"name", "Chest"},
+                {"type", "Thing"},
+                {"width", 16},
+                {"height", 16},
+                {"rotation", 0},
+                {"visible", true},
+                {"properties", {prop("Thing.label", "string", "closed"), prop("Thing.speed", "float", 1)}}}}})
+            .dump());
   const Json objects = Json::array({
       // A point object whose kind names templates/Thing.json; overrides and a tag.
-      {{"id", 1}, {"name", "Walker"}, {"type", "Thing"}, {"x", 16}, {"y", 8}, {"point", true}, {"rotation", 0},
+      {{"id", 1},
+       {"name", "Walker"},
+       {"type", "Thing"},
+       {"x", 16},
+       {"y", 8},
+       {"point", true},
+       {"rotation", 0},
        {"properties", {prop("Thing.speed", "float", 2.5), prop("tag", "string", "Enemy")}}},
       // A rectangle (its centre counts) with the kind in "class", as later Tiled versions write it.
-      {{"id", 2}, {"name", "Box"}, {"class", "templates/Thing.json"}, {"type", ""}, {"x", 0}, {"y", 0}, {"width", 32},
-       {"height", 16}, {"rotation", 0}},
+      {{"id", 2},
+       {"name", "Box"},
+       {"class", "templates/Thing.json"},
+       {"type", ""},
+       {"x", 0},
+       {"y", 0},
+       {"width", 32},
+       {"height", 16},
+       {"rotation", 0}},
       // A tile object hangs from its bottom-left corner; flipped, it faces left.
-      {{"id", 3}, {"name", "Flipped"}, {"type", "Thing"}, {"gid", 0x80000001u}, {"x", 32}, {"y", 48}, {"width", 16},
-       {"height", 16}, {"rotation", 0}},
+      {{"id", 3},
+       {"name", "Flipped"},
+       {"type", "Thing"},
+       {"gid", 0x80000001u},
+       {"x", 32},
+       {"y", 48},
+       {"width", 16},
+       {"height", 16},
+       {"rotation", 0}},
       // From a Tiled template, with one value of its own.
-      {{"id", 4}, {"template", "../objects/chest.tj"}, {"x", 64}, {"y", 16}, {"properties", {prop("Thing.speed", "float", 4)}}},
+      {{"id", 4},
+       {"template", "../objects/chest.tj"},
+       {"x", 64},
+       {"y", 16},
+       {"properties", {prop("Thing.speed", "float", 4)}}},
       // A rectangle turned a quarter clockwise on the map turns clockwise in the world.
-      {{"id", 5}, {"name", "Turned"}, {"type", "Thing"}, {"x", 0}, {"y", 0}, {"width", 32}, {"height", 0}, {"rotation", 90}},
+      {{"id", 5},
+       {"name", "Turned"},
+       {"type", "Thing"},
+       {"x", 0},
+       {"y", 0},
+       {"width", 32},
+       {"height", 0},
+       {"rotation", 90}},
       // No kind: an empty marker object.
       {{"id", 6}, {"name", "SP_B"}, {"type", ""}, {"x", 8}, {"y", 8}, {"point", true}, {"rotation", 0}},
       // The template from a file property, relative to the map.
-      {{"id", 7}, {"name", "ByFile"}, {"type", ""}, {"x", 0}, {"y", 0}, {"point", true}, {"rotation", 0},
+      {{"id", 7},
+       {"name", "ByFile"},
+       {"type", ""},
+       {"x", 0},
+       {"y", 0},
+       {"point", true},
+       {"rotation", 0},
        {"properties", {prop("template", "file", "../templates/Thing.json"), prop("Thing.size", "string", "[1, 2]")}}},
   });
   write("rooms/things.tmj", map(4, 4, {objectLayer("Things", objects, 8)}).dump());
@@ -246,8 +320,9 @@ TEST_F(TiledMapTest, ObjectsPlaceTemplatesWithOverrides) {
     float speed;
   };
   // Pixels to world units: x / 40 (after the layer's 8 px offset), y / -40.
-  const Case cases[] = {{"Walker", {0.6f, -0.2f}, 2.5f}, {"Box", {0.6f, -0.2f}, 1.0f}, {"Flipped", {1.2f, -1.0f}, 1.0f},
-                        {"Chest", {2.0f, -0.6f}, 4.0f},   {"Turned", {0.2f, -0.4f}, 1.0f}, {"ByFile", {0.2f, 0.0f}, 1.0f}};
+  const Case cases[] = {{"Walker", {0.6f, -0.2f}, 2.5f},  {"Box", {0.6f, -0.2f}, 1.0f},
+                        {"Flipped", {1.2f, -1.0f}, 1.0f}, {"Chest", {2.0f, -0.6f}, 4.0f},
+                        {"Turned", {0.2f, -0.4f}, 1.0f},  {"ByFile", {0.2f, 0.0f}, 1.0f}};
   for (const Case& c : cases) {
     GameObject* g = at(c.name);
     if (!g) continue;
@@ -268,10 +343,9 @@ TEST_F(TiledMapTest, ObjectsPlaceTemplatesWithOverrides) {
 }
 
 TEST_F(TiledMapTest, TheAnchorPropertyPlacesTheMapAroundAPoint) {
-  write("rooms/anchored.tmj",
-        map(2, 2, {tileLayer("Ground", 2, 2, {1, 1, 1, 1})},
-            {{"properties", {prop("anchorX", "float", 16), prop("anchorY", "float", 16)}}})
-            .dump());
+  write("rooms/anchored.tmj", map(2, 2, {tileLayer("Ground", 2, 2, {1, 1, 1, 1})},
+                                  {{"properties", {prop("anchorX", "float", 16), prop("anchorY", "float", 16)}}})
+                                  .dump());
   auto m = TiledMapData::load("rooms/anchored.tmj");
   EXPECT_EQ(m->tileLayers[0].origin, Vec2(-0.4f, 0.4f));
   ASSERT_EQ(m->terrain.size(), 1u);
@@ -307,16 +381,31 @@ TEST_F(TiledMapTest, BadMapsGetOneMessageNamingTheFileAndTheProblem) {
       {"isometric", isometric.dump(), "only orthogonal maps"},
       {"not a number", badWidth.dump(), "\"width\" must be a number"},
       {"broken JSON", "{\"type\": \"map\", ", "not valid JSON"},
-      {"missing template", withObject({{"id", 1}, {"name", "X"}, {"type", "Missing"}, {"x", 0}, {"y", 0}}), "templates/Missing.json"},
-      {"plain property", withObject({{"id", 1}, {"name", "X"}, {"type", "Thing"}, {"x", 0}, {"y", 0}, {"properties", {prop("speed", "float", 2)}}}),
+      {"missing template", withObject({{"id", 1}, {"name", "X"}, {"type", "Missing"}, {"x", 0}, {"y", 0}}),
+       "templates/Missing.json"},
+      {"plain property",
+       withObject({{"id", 1},
+                   {"name", "X"},
+                   {"type", "Thing"},
+                   {"x", 0},
+                   {"y", 0},
+                   {"properties", {prop("speed", "float", 2)}}}),
        "property 'speed' is neither"},
-      {"unknown field", withObject({{"id", 1}, {"name", "X"}, {"type", "Thing"}, {"x", 0}, {"y", 0}, {"properties", {prop("Thing.nope", "int", 2)}}}),
+      {"unknown field",
+       withObject({{"id", 1},
+                   {"name", "X"},
+                   {"type", "Thing"},
+                   {"x", 0},
+                   {"y", 0},
+                   {"properties", {prop("Thing.nope", "int", 2)}}}),
        "nope"},
       {"escaping path", withObject({{"id", 1}, {"template", "../../../elsewhere.tj"}, {"x", 0}, {"y", 0}}),
        "leads outside the asset folders"},
-      {"XML tileset", map(2, 1, {good}, {{"tilesets", Json::array({{{"firstgid", 1}, {"source", "t.tsx"}}})}}).dump(), "export it as JSON"},
+      {"XML tileset", map(2, 1, {good}, {{"tilesets", Json::array({{{"firstgid", 1}, {"source", "t.tsx"}}})}}).dump(),
+       "export it as JSON"},
       // Found by fuzzing: the message named the missing tileset but not the map that wants it.
-      {"missing tileset", map(2, 1, {good}, {{"tilesets", Json::array({{{"firstgid", 1}, {"source", "../tilesets/none.tsj"}}})}}).dump(),
+      {"missing tileset",
+       map(2, 1, {good}, {{"tilesets", Json::array({{{"firstgid", 1}, {"source", "../tilesets/none.tsj"}}})}}).dump(),
        "rooms/bad.tmj: tileset: tilesets/none.tsj: tileset not found"},
   };
   for (const Case& c : cases) {
@@ -327,7 +416,8 @@ TEST_F(TiledMapTest, BadMapsGetOneMessageNamingTheFileAndTheProblem) {
   }
   write("tilesets/odd.tsj", R"({"type": "tileset", "name": "odd", "tilecount": 1, "columns": 1, "image": "a.png",
                                 "tiles": [{"id": 0, "properties": [{"name": "collision", "type": "string", "value": "bouncy"}]}]})");
-  write("rooms/bad.tmj", map(2, 1, {good}, {{"tilesets", Json::array({{{"firstgid", 1}, {"source", "../tilesets/odd.tsj"}}})}}).dump());
+  write("rooms/bad.tmj",
+        map(2, 1, {good}, {{"tilesets", Json::array({{{"firstgid", 1}, {"source", "../tilesets/odd.tsj"}}})}}).dump());
   const std::string msg = loadError("rooms/bad.tmj");
   EXPECT_NE(msg.find("tilesets/odd.tsj"), std::string::npos) << msg;
   EXPECT_NE(msg.find("\"bouncy\" is not"), std::string::npos) << msg;
@@ -384,7 +474,9 @@ TEST_F(TiledMapTest, TemplatesNameTheirMapsProblemsAndAMapCannotPlaceItself) {
     EXPECT_NE(what.find("rooms/bad.tmj"), std::string::npos) << what;
   }
   write("templates/Loop.json", R"({"name": "Loop", "components": [{"type": "TiledMap", "map": "rooms/loop.tmj"}]})");
-  write("rooms/loop.tmj", map(2, 1, {objectLayer("Things", {{{"id", 1}, {"name", "Again"}, {"type", "Loop"}, {"x", 0}, {"y", 0}}})}).dump());
+  write("rooms/loop.tmj",
+        map(2, 1, {objectLayer("Things", {{{"id", 1}, {"name", "Again"}, {"type", "Loop"}, {"x", 0}, {"y", 0}}})})
+            .dump());
   EXPECT_THROW(
       {
         try {

@@ -24,18 +24,18 @@ TEST(OnScreenJoystickShape, DeadZoneAndSnapping) {
   };
   const Case cases[] = {
       {{0, 0}, 0.1f, false, false, {0, 0}},
-      {{0.05f, -0.05f}, 0.1f, false, false, {0, 0}},        // inside the dead zone
-      {{0.25f, 0}, 0.25f, false, false, {0.25f, 0}},        // exactly on its edge passes
-      {{0.35f, 0}, 0.1f, false, false, {0.35f, 0}},         // values keep their meaning (no rescale)
-      {{3, 4}, 0.1f, false, false, {0.6f, 0.8f}},           // limited to the unit circle
-      {{0.6f, 0.8f}, 0.1f, true, false, {1, 0.8f}},         // x snapped by the 45 degree sector
+      {{0.05f, -0.05f}, 0.1f, false, false, {0, 0}},  // inside the dead zone
+      {{0.25f, 0}, 0.25f, false, false, {0.25f, 0}},  // exactly on its edge passes
+      {{0.35f, 0}, 0.1f, false, false, {0.35f, 0}},   // values keep their meaning (no rescale)
+      {{3, 4}, 0.1f, false, false, {0.6f, 0.8f}},     // limited to the unit circle
+      {{0.6f, 0.8f}, 0.1f, true, false, {1, 0.8f}},   // x snapped by the 45 degree sector
       {{0.6f, 0.8f}, 0.1f, true, true, {1, 1}},
       {{0.9f, 0.2f}, 0.1f, true, true, {1, 0}},
       {{-0.3f, -0.9f}, 0.1f, true, true, {0, -1}},
       {{-0.7f, 0.7f}, 0.1f, true, true, {-1, 1}},
-      {{0.2f, -0.9f}, 0.1f, false, true, {0.2f, -1}},       // only y snapped
-      {{0.06f, 0.06f}, 0.1f, true, true, {0, 0}},           // the dead zone comes before snapping
-      {{0, -0.5f}, 0.0f, false, false, {0, -0.5f}},         // no dead zone: -0.5 drops through platforms
+      {{0.2f, -0.9f}, 0.1f, false, true, {0.2f, -1}},  // only y snapped
+      {{0.06f, 0.06f}, 0.1f, true, true, {0, 0}},      // the dead zone comes before snapping
+      {{0, -0.5f}, 0.0f, false, false, {0, -0.5f}},    // no dead zone: -0.5 drops through platforms
   };
   for (const Case& c : cases) {
     const Vec2 v = OnScreenJoystick::shape(c.raw, c.deadZone, c.snapX, c.snapY);

@@ -30,14 +30,20 @@ TEST_F(UiFixture, AnchoredWidgetsStayInsideTheSafeArea) {
       {"4:3 tablet", {2048, 1536}, {0, 40, 2048, 1496}, 6},
       {"small 19.5:9 phone", {1170, 540}, {44, 0, 1082, 519}, 2},
   };
-  const char* anchors[] = {"topLeft", "top", "topRight", "left", "center", "right", "bottomLeft", "bottom", "bottomRight"};
+  const char* anchors[] = {"topLeft", "top",        "topRight", "left",       "center",
+                           "right",   "bottomLeft", "bottom",   "bottomRight"};
   std::vector<UiImage*> imgs;
   for (const char* a : anchors) {
     UiImage& img = widget<UiImage>(a, a, Vec2(0.0f), Vec2(24, 16));
     UiAnchor an;
     UiAnchor::fromName(a, an);
     // Offsets point inward from each edge, as a HUD layout does.
-    img.offset = Vec2(an.point.x == 0 ? 2.0f : an.point.x == 1 ? -2.0f : 0.0f, an.point.y == 0 ? 2.0f : an.point.y == 1 ? -2.0f : 0.0f);
+    img.offset = Vec2(an.point.x == 0   ? 2.0f
+                      : an.point.x == 1 ? -2.0f
+                                        : 0.0f,
+                      an.point.y == 0   ? 2.0f
+                      : an.point.y == 1 ? -2.0f
+                                        : 0.0f);
     imgs.push_back(&img);
   }
   UiCanvas& canvas = *hud->getComponent<UiCanvas>();

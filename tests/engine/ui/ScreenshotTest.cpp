@@ -88,7 +88,8 @@ struct Shot {
   int inked(const ScreenRect& r, std::uint32_t bg) const {
     int n = 0;
     for (int y = std::max(0, static_cast<int>(r.y)); y < std::min(h, static_cast<int>(r.y + r.h)); ++y)
-      for (int x = std::max(0, static_cast<int>(r.x)); x < std::min(w, static_cast<int>(r.x + r.w)); ++x) n += at(x, y) != bg;
+      for (int x = std::max(0, static_cast<int>(r.x)); x < std::min(w, static_cast<int>(r.x + r.w)); ++x)
+        n += at(x, y) != bg;
     return n;
   }
 };
@@ -106,7 +107,8 @@ Shot load(const std::string& path) {
   s.h = c->h;
   s.px.resize(static_cast<size_t>(s.w * s.h));
   for (int y = 0; y < s.h; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(c->pixels) + y * c->pitch);
+    const auto* row =
+        reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(c->pixels) + y * c->pitch);
     std::copy(row, row + s.w, s.px.begin() + y * s.w);
   }
   SDL_FreeSurface(c);

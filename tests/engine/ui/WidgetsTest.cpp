@@ -4,9 +4,9 @@
 
 #include "engine/core/DataError.h"
 #include "engine/core/Log.h"
-#include "engine/render/Atlas.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Atlas.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Gui.h"
 #include "engine/ui/OnScreenButton.h"
@@ -131,8 +131,10 @@ TEST_F(WidgetTest, BadWidgetDataNamesTheFieldAndAMissingOperationIsLogged) {
   };
   const Case cases[] = {
       {R"({ "name": "A", "components": [ { "type": "UiImage", "anchor": "middle" } ] })", "unknown anchor \"middle\""},
-      {R"({ "name": "B", "components": [ { "type": "UiButton", "onClick": { "target": "/GameManager" } } ] })", "needs \"op\""},
-      {R"({ "name": "C", "components": [ { "type": "OnScreenJoystick", "mode": "wobbly" } ] })", "\"fixed\" or \"floating\""},
+      {R"({ "name": "B", "components": [ { "type": "UiButton", "onClick": { "target": "/GameManager" } } ] })",
+       "needs \"op\""},
+      {R"({ "name": "C", "components": [ { "type": "OnScreenJoystick", "mode": "wobbly" } ] })",
+       "\"fixed\" or \"floating\""},
   };
   for (const Case& c : cases) {
     try {
@@ -168,7 +170,9 @@ TEST_F(UiFixture, TapsReachTheWorldObjectUnlessTheUiTakesThem) {
   img.width = img.height = 16;
   img.pixels.assign(256, 0xFFFFFFFFu);
   AtlasLibrary::global().add(Atlas::fromJson(
-      "uitest", Json::parse(R"({ "pixelsPerUnit": 16, "sprites": { "popup": { "frames": [ {"x":0,"y":0,"w":16,"h":16} ], "pivot": [8, 8] } } })"),
+      "uitest",
+      Json::parse(
+          R"({ "pixelsPerUnit": 16, "sprites": { "popup": { "frames": [ {"x":0,"y":0,"w":16,"h":16} ], "pivot": [8, 8] } } })"),
       img, "uitest.json"));
   GameObject& popup = world.createObject("PopUp");
   popup.transform().setPosition(Vec3(2.0f, 1.0f, 0.0f));  // a 1 x 1 unit square around (2, 1)

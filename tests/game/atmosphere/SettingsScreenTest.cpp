@@ -5,15 +5,15 @@
 #include <cstdlib>
 
 #include "engine/anim/SequencePlayer.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/platform/Prefs.h"
+#include "engine/render/Light2D.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiPanel.h"
-#include "engine/ui/UiText.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/ui/UiSlider.h"
+#include "engine/ui/UiText.h"
 #include "engine/ui/UiToggle.h"
-#include "engine/render/Light2D.h"
 #include "game/effects/GlobalLight.h"
 #include "game/settings/setting.h"
 #include "game/settings/setting_button.h"
@@ -192,8 +192,8 @@ TEST_F(SettingsScreenTest, FewerFlashesCapsOnlyFlashesAboveTheCap) {
     bool fewer;
     float flash, shown;
   };
-  for (const Case c : {Case{false, 20.0f, 20.0f}, Case{true, 20.0f, 2.5f}, Case{true, 1.5f, 1.5f},
-                       Case{true, 2.5f, 2.5f}}) {
+  for (const Case c :
+       {Case{false, 20.0f, 20.0f}, Case{true, 20.0f, 2.5f}, Case{true, 1.5f, 1.5f}, Case{true, 2.5f, 2.5f}}) {
     manager_->EnableFewerFlashes(c.fewer);
     EXPECT_FLOAT_EQ(GameManager::limitFlash(c.flash), c.shown) << c.fewer << " " << c.flash;
   }

@@ -130,8 +130,12 @@ TEST_F(SkytempTest, EachKindSetsBothLightsWithinItsRanges) {
       EXPECT_LE(m.color.g, c.g.hi);
       EXPECT_GE(m.color.b, c.b.lo);
       EXPECT_LE(m.color.b, c.b.hi);
-      if (c.kind == 4) { EXPECT_FLOAT_EQ(m.color.r, m.color.g) << "night is r, r, 1"; }
-      if (c.kind == 3) { EXPECT_FLOAT_EQ(m.color.g, m.color.b) << "sunrise is 1, r, r"; }
+      if (c.kind == 4) {
+        EXPECT_FLOAT_EQ(m.color.r, m.color.g) << "night is r, r, 1";
+      }
+      if (c.kind == 3) {
+        EXPECT_FLOAT_EQ(m.color.g, m.color.b) << "sunrise is 1, r, r";
+      }
       EXPECT_GE(p.intensity, c.plat.lo);
       EXPECT_LE(p.intensity, c.plat.hi);
       EXPECT_FLOAT_EQ(p.color.r, c.platColour.r);
@@ -154,7 +158,8 @@ TEST_F(SkytempTest, AVisitStoresItsSkyAndPlaysItsAmbienceLayersAndTrack) {
   EXPECT_EQ(tiles().size(), 9u);
   for (int id = 0; id <= 17; ++id) {
     SCOPED_TRACE(id);
-    const bool playing = id == want.ambient || (id == 7 && want.crickets) || (id == 8 && want.leaves) || id == want.music;
+    const bool playing =
+        id == want.ambient || (id == 7 && want.crickets) || (id == 8 && want.leaves) || id == want.music;
     EXPECT_EQ(table->GetSource(id)->isPlaying(), playing);
   }
 }

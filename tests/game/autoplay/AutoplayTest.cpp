@@ -30,7 +30,8 @@ struct Played {
 
 Played autoplay(const std::string& args, std::string dir = "") {
   if (dir.empty()) dir = qb::test::makeTempDir("autoplay");
-  const std::string cmd = std::string(QB_APP_EXE) + " --headless --autoplay --data-dir " + dir + " " + args + " 2>/dev/null";
+  const std::string cmd =
+      std::string(QB_APP_EXE) + " --headless --autoplay --data-dir " + dir + " " + args + " 2>/dev/null";
   Played r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -74,7 +75,8 @@ std::string closedRoomAssets() {
   nlohmann::json kept = nlohmann::json::array();
   for (const auto& o : scene["objects"]) {
     const std::string t = o.value("template", "");
-    if (t != "templates/skeleton_spawner.json" && t != "templates/lava.json" && t != "templates/bestiary_sign.json") kept.push_back(o);
+    if (t != "templates/skeleton_spawner.json" && t != "templates/lava.json" && t != "templates/bestiary_sign.json")
+      kept.push_back(o);
   }
   scene["objects"] = kept;
   const std::string dir = qb::test::makeTempDir("autoplay-closed-room");

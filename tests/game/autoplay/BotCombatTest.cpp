@@ -43,9 +43,9 @@ class BotCombatHall : public ::testing::Test, protected TrainingRoomPlay {
   Flight fly(BotCombat& bot, float side, bool toward) {
     const qb::Vec3 p = player_->transform().position();
     const bool right = (side < 0.0f) == toward;  // which way it flies
-    qb::Handle<qb::GameObject> ball(world().instantiate(*qb::Template::get("templates/fireball.json"),
-                                                        qb::Vec3(p.x + 4.0f * side, BotCombat::centre(*player_).y, 0.0f),
-                                                        qb::Vec3(0.0f, 0.0f, right ? 0.0f : 180.0f)));
+    qb::Handle<qb::GameObject> ball(world().instantiate(
+        *qb::Template::get("templates/fireball.json"), qb::Vec3(p.x + 4.0f * side, BotCombat::centre(*player_).y, 0.0f),
+        qb::Vec3(0.0f, 0.0f, right ? 0.0f : 180.0f)));
     EXPECT_TRUE(ball);
     Flight f;
     for (int i = 0; i < 90 && ball && !f.rolled; ++i) {

@@ -37,7 +37,12 @@ void draw(Room& r, const std::vector<std::string>& rows) {
     for (int x = 0; x < w; ++x) {
       const int y = h - 1 - row;
       const char c = rows[static_cast<size_t>(row)][static_cast<size_t>(x)];
-      r.nav.set(x, y, c == '#' ? Cell::Solid : c == '=' ? Cell::DropBoard : c == '-' ? Cell::Board : c == 'L' ? Cell::Lava : Cell::Air);
+      r.nav.set(x, y,
+                c == '#'   ? Cell::Solid
+                : c == '=' ? Cell::DropBoard
+                : c == '-' ? Cell::Board
+                : c == 'L' ? Cell::Lava
+                           : Cell::Air);
       if (c == 'S') r.sx = x, r.sy = y;
       if (c == 'G') r.gx = x, r.gy = y;
     }
@@ -57,7 +62,9 @@ std::vector<RoomNavigator::Edge> movesTo(Room& r) {
   return out;
 }
 
-qb::Vec2 feetIn(int x, int y) { return {(static_cast<float>(x) + 0.5f) * RoomNavigator::kTile, static_cast<float>(y) * RoomNavigator::kTile}; }
+qb::Vec2 feetIn(int x, int y) {
+  return {(static_cast<float>(x) + 0.5f) * RoomNavigator::kTile, static_cast<float>(y) * RoomNavigator::kTile};
+}
 
 // The way up to the goal goes round a stone ceiling with a hole at the far end: boards to climb,
 // a leap through the hole with the boost, then back along the top.
@@ -112,13 +119,22 @@ TEST_P(Planning, RoutesWhereTheCharacterReallyGoes) {
 INSTANTIATE_TEST_SUITE_P(
     Rooms, Planning,
     ::testing::Values(
-        PlanCase{"AStoneStepTwoUpIsLeptOnto", {"......", "...G..", "..####", "S.####", "######"}, true, int(Move::Leap), int(Move::Jump)},
+        PlanCase{"AStoneStepTwoUpIsLeptOnto",
+                 {"......", "...G..", "..####", "S.####", "######"},
+                 true,
+                 int(Move::Leap),
+                 int(Move::Jump)},
         PlanCase{"ThreeUpTakesTheBoost", {"...G..", "..####", "..####", "S.####", "######"}, true, -1, -1, true},
         PlanCase{"FourUpIsOutOfReach", {"...G..", "..####", "..####", "..####", "S.####", "######"}, false},
-        PlanCase{"ANarrowLavaPitIsJumped", {"..........", "..........", "S...LL...G", "##########"}, true, int(Move::Jump)},
+        PlanCase{
+            "ANarrowLavaPitIsJumped", {"..........", "..........", "S...LL...G", "##########"}, true, int(Move::Jump)},
         PlanCase{"AWideLavaPitIsNot", {"..........", "..........", "S.LLLLLLLG", "##########"}, false},
-        PlanCase{"AWoodenBoardIsDroppedThrough", {"..S...", "======", "......", "..G...", "######"}, true, int(Move::Drop)},
-        PlanCase{"AFloorLedgeIsLeftOverItsEnd", {"..S....", ".-----.", ".......", "..G....", "#######"}, true, int(Move::Fall),
+        PlanCase{
+            "AWoodenBoardIsDroppedThrough", {"..S...", "======", "......", "..G...", "######"}, true, int(Move::Drop)},
+        PlanCase{"AFloorLedgeIsLeftOverItsEnd",
+                 {"..S....", ".-----.", ".......", "..G....", "#######"},
+                 true,
+                 int(Move::Fall),
                  int(Move::Drop)},
         PlanCase{"RoundAStoneCeiling", kCeiling, true, int(Move::Leap), int(Move::Drop), true}),
     qb::test::ReadableName());
@@ -184,19 +200,29 @@ class Steering : public PlayerFixture {
         decor.push_back(c == '.' ? 21u : 0u);
       }
     auto layer = [&](const char* name, const std::vector<std::uint32_t>& data, Json props) {
-      Json l = {{"type", "tilelayer"}, {"name", name}, {"id", 1},  {"width", w},  {"height", h},
-                {"x", 0},              {"y", 0},       {"opacity", 1}, {"visible", true}, {"data", data}};
+      Json l = {{"type", "tilelayer"}, {"name", name}, {"id", 1}, {"width", w},
+                {"height", h},         {"x", 0},       {"y", 0},  {"opacity", 1},
+                {"visible", true},     {"data", data}};
       if (!props.empty()) l["properties"] = props;
       return l;
     };
     const Json doc = {
-        {"type", "map"}, {"version", "1.8"}, {"orientation", "orthogonal"}, {"renderorder", "right-down"}, {"width", w},
-        {"height", h}, {"tilewidth", 16}, {"tileheight", 16}, {"infinite", false},
+        {"type", "map"},
+        {"version", "1.8"},
+        {"orientation", "orthogonal"},
+        {"renderorder", "right-down"},
+        {"width", w},
+        {"height", h},
+        {"tilewidth", 16},
+        {"tileheight", 16},
+        {"infinite", false},
         {"tilesets", Json::array({{{"firstgid", 1}, {"source", "../../tilesets/tiles.tsj"}}})},
-        {"layers", Json::array({layer("Back", decor, Json::array({{{"name", "collision"}, {"type", "bool"}, {"value", false}}})),
-                                layer("Terrain", stone, Json::array()),
-                                layer("WoodLedges", wood, Json::array({{{"name", "oneWayTag"}, {"type", "string"}, {"value", "PlatUpDown"}}})),
-                                layer("FloorLedge", ledge, Json::array())})}};
+        {"layers",
+         Json::array({layer("Back", decor, Json::array({{{"name", "collision"}, {"type", "bool"}, {"value", false}}})),
+                      layer("Terrain", stone, Json::array()),
+                      layer("WoodLedges", wood,
+                            Json::array({{{"name", "oneWayTag"}, {"type", "string"}, {"value", "PlatUpDown"}}})),
+                      layer("FloorLedge", ledge, Json::array())})}};
     qb::GameObject& room = world().createObject("Room");
     room.transform().setPosition(qb::Vec3(0.0f, static_cast<float>(h) * RoomNavigator::kTile, 0.0f));
     room.setActive(false);  // the map builds when the object becomes active

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <functional>
 
-#include "engine/input/InputSystem.h"
 #include "engine/core/Layers.h"
+#include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/RenderSystem.h"
@@ -106,7 +106,8 @@ TEST_F(Walk, FromTheEntryRoomThroughTheRoomsToItsRight) {
     stalled = grounded && std::fabs(body->velocity().x) < 0.3f ? stalled + 1 : 0;
     const qb::Vec3 at = p->transform().position();
     const bool gapAhead =
-        grounded && !physics.raycast(qb::Vec2(at.x + 0.3f, at.y - 0.1f), qb::Vec2(0.0f, -1.0f), 0.4f, ground, false).collider;
+        grounded &&
+        !physics.raycast(qb::Vec2(at.x + 0.3f, at.y - 0.1f), qb::Vec2(0.0f, -1.0f), 0.4f, ground, false).collider;
     if (stalled >= 4 || gapAhead) {
       in.pressKey("W");
       jumping = true;

@@ -19,11 +19,12 @@ struct Monsters : DungeonTest {
   }
   /// A trigger area with a body, named as given, at a place.
   qb::GameObject& area(const std::string& name, qb::Vec2 at) {
-    const qb::Json node = {{"name", name},
-                           {"layer", 2},
-                           {"position", {at.x, at.y}},
-                           {"components", qb::Json::array({{{"type", "Rigidbody"}, {"bodyType", "kinematic"}},
-                                                           {{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {2, 2}}}})}};
+    const qb::Json node = {
+        {"name", name},
+        {"layer", 2},
+        {"position", {at.x, at.y}},
+        {"components", qb::Json::array({{{"type", "Rigidbody"}, {"bodyType", "kinematic"}},
+                                        {{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {2, 2}}}})}};
     return *world().createFromNode(node, "test");
   }
   Dungeon1_Template* gen = nullptr;
@@ -129,10 +130,14 @@ TEST_F(DungeonTest, StageSetupWritesEachStagesWeightsAndBounds) {
     int min, max;
   };
   const Case cases[] = {
-      {2, {1, 0, 2, 3, 0, 0, 2, 2, 0}, 30, 41}, {3, {1, 1, 1, 3, 0, 0, 3, 3, 0}, 41, 52},
-      {4, {1, 2, 1, 3, 1, 0, 2, 2, 0}, 51, 61}, {5, {1, 3, 1, 2, 1, 2, 1, 1, 0}, 51, 61},
-      {6, {1, 2, 3, 2, 1, 2, 1, 1, 1}, 60, 70}, {7, {0, 2, 1, 1, 2, 1, 1, 2, 1}, 70, 81},
-      {9, {}, 5, 20},                           {-1, {}, 5, 20},
+      {2, {1, 0, 2, 3, 0, 0, 2, 2, 0}, 30, 41},
+      {3, {1, 1, 1, 3, 0, 0, 3, 3, 0}, 41, 52},
+      {4, {1, 2, 1, 3, 1, 0, 2, 2, 0}, 51, 61},
+      {5, {1, 3, 1, 2, 1, 2, 1, 1, 0}, 51, 61},
+      {6, {1, 2, 3, 2, 1, 2, 1, 1, 1}, 60, 70},
+      {7, {0, 2, 1, 1, 2, 1, 1, 2, 1}, 70, 81},
+      {9, {}, 5, 20},
+      {-1, {}, 5, 20},
   };
   for (const Case& c : cases) {
     host().prefs().setInt("stage", c.stored);

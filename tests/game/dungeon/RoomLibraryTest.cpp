@@ -9,8 +9,8 @@
 #include "engine/app/EngineHost.h"
 #include "engine/core/Assets.h"
 #include "engine/core/ComponentRegistry.h"
-#include "game/GameRegistration.h"
 #include "engine/tiled/TiledMapData.h"
+#include "game/GameRegistration.h"
 #include "game/dungeon/RoomCheck.h"
 #include "game/dungeon/StageLayout.h"
 
@@ -57,29 +57,112 @@ TEST(RoomLibrary, CheckerFindsTrapsAndUnreachableOpenings) {
     const char* expect;  // a word of the expected problem, or "" for none
   };
   const Case cases[] = {
-      {"a flat corridor", "##########" "#........#" "#........#" "#........#" "#........#" "#........#"
-       ".........." ".........." ".........." "##########", SideL | SideR, ""},
-      {"a wall three tiles high", "##########" "#........#" "#........#" "#........#" "#........#" "#........#"
-       "....#....." "....#....." "....#....." "##########", SideL | SideR, "cannot be reached"},
-      {"a top hole with no ledges", "##......##" "#........#" "#........#" "#........#" "#........#" "#........#"
-       ".........#" ".........#" ".........#" "##########", SideL | SideT, "opening T"},
-      {"a pit three deep", "##########" "#........#" "#........#" "#........#" "#........#" "#........#"
-       ".........." ".###..###." ".###..###." "##########", SideL | SideR, "cannot be reached"},
-      {"a shaft of ledges two apart", "##......##" "#..====..#" "#........#" "#..====..#" "#........#"
-       "#..====..#" "#........#" "#..====..#" "#........#" "##..__..##", SideB | SideT, ""},
-      {"ledges three apart", "##......##" "#..====..#" "#........#" "#........#" "#..====..#"
-       "#........#" "#........#" "#........#" "#........#" "##..__..##", SideB | SideT, "opening T"},
-      {"a pocket under a one-way ledge (jumped out of)", "##########" "#........#" "#........#" "#........#"
-       "#........#" "#........#" ".........." "..====...." "..#..#...." "##########", SideL | SideR, ""},
-      {"a well three deep past a wall", "##########" "#........#" "#........#" "#........#" "#........#"
-       "#........#" ".....#...#" ".....#...#" "..####...#" "##########", SideL, "traps"},
+      {"a flat corridor",
+       "##########"
+       "#........#"
+       "#........#"
+       "#........#"
+       "#........#"
+       "#........#"
+       ".........."
+       ".........."
+       ".........."
+       "##########",
+       SideL | SideR, ""},
+      {"a wall three tiles high",
+       "##########"
+       "#........#"
+       "#........#"
+       "#........#"
+       "#........#"
+       "#........#"
+       "....#....."
+       "....#....."
+       "....#....."
+       "##########",
+       SideL | SideR, "cannot be reached"},
+      {"a top hole with no ledges",
+       "##......##"
+       "#........#"
+       "#........#"
+       "#........#"
+       "#........#"
+       "#........#"
+       ".........#"
+       ".........#"
+       ".........#"
+       "##########",
+       SideL | SideT, "opening T"},
+      {"a pit three deep",
+       "##########"
+       "#........#"
+       "#........#"
+       "#........#"
+       "#........#"
+       "#........#"
+       ".........."
+       ".###..###."
+       ".###..###."
+       "##########",
+       SideL | SideR, "cannot be reached"},
+      {"a shaft of ledges two apart",
+       "##......##"
+       "#..====..#"
+       "#........#"
+       "#..====..#"
+       "#........#"
+       "#..====..#"
+       "#........#"
+       "#..====..#"
+       "#........#"
+       "##..__..##",
+       SideB | SideT, ""},
+      {"ledges three apart",
+       "##......##"
+       "#..====..#"
+       "#........#"
+       "#........#"
+       "#..====..#"
+       "#........#"
+       "#........#"
+       "#........#"
+       "#........#"
+       "##..__..##",
+       SideB | SideT, "opening T"},
+      {"a pocket under a one-way ledge (jumped out of)",
+       "##########"
+       "#........#"
+       "#........#"
+       "#........#"
+       "#........#"
+       "#........#"
+       ".........."
+       "..====...."
+       "..#..#...."
+       "##########",
+       SideL | SideR, ""},
+      {"a well three deep past a wall",
+       "##########"
+       "#........#"
+       "#........#"
+       "#........#"
+       "#........#"
+       "#........#"
+       ".....#...#"
+       ".....#...#"
+       "..####...#"
+       "##########",
+       SideL, "traps"},
   };
   for (const Case& c : cases) {
     RoomGrid g;
     g.width = g.height = 10;
     g.openings = c.openings;
     for (const char* p = c.rows; *p; ++p)
-      g.cells.push_back(*p == '=' ? RoomGrid::OneWay : *p == '_' ? RoomGrid::Plate : *p == '#' ? RoomGrid::Solid : RoomGrid::Air);
+      g.cells.push_back(*p == '='   ? RoomGrid::OneWay
+                        : *p == '_' ? RoomGrid::Plate
+                        : *p == '#' ? RoomGrid::Solid
+                                    : RoomGrid::Air);
     ASSERT_EQ(g.cells.size(), 100u) << c.what;
     const auto problems = checkRoom(g, true);
     if (!*c.expect) {

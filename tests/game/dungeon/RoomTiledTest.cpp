@@ -34,12 +34,15 @@ TEST(RoomTiled, EveryRoomSurvivesASaveInTiledAndDraws) {
     const fs::path saved = e.path().string() + ".saved.tmj";
     const fs::path png = e.path().string() + ".png";
     const std::string env = "QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=" + tmp.string() + " ";
-    ASSERT_EQ(std::system((env + "tiled --export-map json '" + e.path().string() + "' '" + saved.string() +
-                           "' >/dev/null 2>&1").c_str()),
+    ASSERT_EQ(std::system(
+                  (env + "tiled --export-map json '" + e.path().string() + "' '" + saved.string() + "' >/dev/null 2>&1")
+                      .c_str()),
               0)
         << e.path().filename();
     EXPECT_EQ(slurp(saved), slurp(e.path())) << e.path().filename() << " changes when Tiled saves it";
-    ASSERT_EQ(std::system((env + "tmxrasterizer '" + e.path().string() + "' '" + png.string() + "' >/dev/null 2>&1").c_str()), 0)
+    ASSERT_EQ(
+        std::system((env + "tmxrasterizer '" + e.path().string() + "' '" + png.string() + "' >/dev/null 2>&1").c_str()),
+        0)
         << e.path().filename();
     EXPECT_GT(fs::file_size(png), 1000u) << e.path().filename() << " draws nothing";
   }

@@ -71,11 +71,18 @@ TEST_F(SpawnPoints, MeetingSpawnPointsPlaceTheJointRoomTheirMarkersCallFor) {
     const char* joint;  // "" for none
   };
   const Case cases[] = {
-      {"SP_B", "SP_L", {40, 40}, "j_bl"}, {"SP_R", "SP_B", {40, 40}, "j_br"}, {"SP_T", "SP_L", {40, 40}, "j_tl"},
-      {"SP_T", "SP_R", {40, 40}, "j_tr"}, {"SP_B", "SP_T", {40, 40}, "j_bt"}, {"SP_L", "SP_R", {40, 40}, "j_lr"},
-      {"Spawn", "Point", {40, 40}, ""},   {"SP_B", "SP_B", {40, 40}, ""},      {"SP_L", "Point", {40, 40}, ""},
+      {"SP_B", "SP_L", {40, 40}, "j_bl"},
+      {"SP_R", "SP_B", {40, 40}, "j_br"},
+      {"SP_T", "SP_L", {40, 40}, "j_tl"},
+      {"SP_T", "SP_R", {40, 40}, "j_tr"},
+      {"SP_B", "SP_T", {40, 40}, "j_bt"},
+      {"SP_L", "SP_R", {40, 40}, "j_lr"},
+      {"Spawn", "Point", {40, 40}, ""},
+      {"SP_B", "SP_B", {40, 40}, ""},
+      {"SP_L", "Point", {40, 40}, ""},
       // Next to the world origin (the entry room's neighbours at the 4-unit pitch): no joint room.
-      {"SP_B", "SP_L", {4, 0}, ""},       {"SP_T", "SP_R", {0, -4}, ""},
+      {"SP_B", "SP_L", {4, 0}, ""},
+      {"SP_T", "SP_R", {0, -4}, ""},
   };
   for (const Case& c : cases) {
     Dungeon1_Template& g = gen();

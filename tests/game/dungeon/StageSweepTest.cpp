@@ -18,7 +18,8 @@ TEST_F(DungeonTest, EveryStageOverManySeedsStandsWhole) {
       const StageReport r = assembleStage(host(), b.stage, seed * 7919 + b.stage);
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
       SCOPED_TRACE(r.text());
-      std::printf("stage %d seed %llu: %d rooms standing, %.0f ms\n", b.stage, (unsigned long long)r.seed, r.standing, ms);
+      std::printf("stage %d seed %llu: %d rooms standing, %.0f ms\n", b.stage, (unsigned long long)r.seed, r.standing,
+                  ms);
       ASSERT_TRUE(r.doorCheckDone);
       EXPECT_GE(r.budget, b.lo);
       EXPECT_LE(r.budget, b.hi);

@@ -76,7 +76,8 @@ TEST_F(DeathEffectTest, PushesFollowEachSpawnsRule) {
       {"facing 1: right", NAN, [&] { return DeathEffect::SpawnPixelOP(at, 1, 1, 1, 1); }, 0, 39, 0, 24},
       {"facing 0: right", NAN, [&] { return DeathEffect::SpawnPixelOP(at, 1, 1, 1, 0); }, 0, 39, 0, 24},
       {"facing -2: right", NAN, [&] { return DeathEffect::SpawnPixelOP(at, 1, 1, 1, -2); }, 0, 39, 0, 24},
-      {"radious 6: -6 to 5 both ways", 50.0f, [&] { return DeathEffect::SpawnPixelCircle(at, 1, 1, 1, 6); }, -6, 5, -6, 5},
+      {"radious 6: -6 to 5 both ways", 50.0f, [&] { return DeathEffect::SpawnPixelCircle(at, 1, 1, 1, 6); }, -6, 5, -6,
+       5},
       {"radious 1: -1 or 0", NAN, [&] { return DeathEffect::SpawnPixelCircle(at, 1, 1, 1, 1); }, -1, 0, -1, 0},
       {"radious 0: no push", 50.0f, [&] { return DeathEffect::SpawnPixelCircle(at, 1, 1, 1, 0); }, 0, 0, 0, 0},
   };
@@ -138,7 +139,8 @@ TEST_F(DeathEffectTest, PixelsStartAtOrAboveThePointInTheirColourFullyOpaque) {
 
 TEST_F(DeathEffectTest, EachPixelRemovesItselfBetweenThreeAndSevenSeconds) {
   std::vector<qb::Handle<qb::GameObject>> pixels;
-  for (int i = 0; i < 40; ++i) pixels.emplace_back(&DeathEffect::SpawnPixelCircle(qb::Vec2(0, 50), 1, 1, 1, 4)->gameObject());
+  for (int i = 0; i < 40; ++i)
+    pixels.emplace_back(&DeathEffect::SpawnPixelCircle(qb::Vec2(0, 50), 1, 1, 1, 4)->gameObject());
   auto alive = [&] {
     int n = 0;
     for (auto& h : pixels) n += h ? 1 : 0;
@@ -162,8 +164,8 @@ TEST_F(DeathEffectTest, ShippedPixelLandsOnTerrainAndFallsThroughCharacters) {
     float x;
     bool holds;
   };
-  const Floor floors[] = {{"terrain", 1, 0.0f, true}, {"platform", 3, 4.0f, true}, {"player", 8, 8.0f, false},
-                          {"enemy", 9, 12.0f, false}};
+  const Floor floors[] = {
+      {"terrain", 1, 0.0f, true}, {"platform", 3, 4.0f, true}, {"player", 8, 8.0f, false}, {"enemy", 9, 12.0f, false}};
   std::vector<qb::Handle<DeathEffect>> pixels;
   for (const Floor& f : floors) {
     qb::GameObject& g = world().createObject(f.name);
@@ -190,7 +192,8 @@ TEST_F(DeathEffectTest, MissingTemplateIsReportedOnceAndSpawnsNothing) {
   qb::GameObject& reg = world().createObject("Registry");
   reg.setActive(false);
   auto& assets = reg.addComponent<ItemAsset>();
-  assets.pixel.tpl = qb::Template::fromJson(qb::Json::parse(R"({"name": "NotAPixel", "components": []})"), "not a pixel");
+  assets.pixel.tpl =
+      qb::Template::fromJson(qb::Json::parse(R"({"name": "NotAPixel", "components": []})"), "not a pixel");
   reg.setActive(true);
   qb::log::setCapture(true);
   qb::log::takeCaptured();

@@ -94,8 +94,8 @@ TEST_F(EffectsScreenshot, BurstNumbersAndMessageBox) {
     double at;
   };
   const double t0 = w.now();
-  for (const Moment& m : {Moment{"effects-0.15s.png", 0.15}, Moment{"effects-0.5s.png", 0.5}, Moment{"effects-1.5s.png", 1.5},
-                          Moment{"effects-2.5s.png", 2.5}}) {
+  for (const Moment& m : {Moment{"effects-0.15s.png", 0.15}, Moment{"effects-0.5s.png", 0.5},
+                          Moment{"effects-1.5s.png", 1.5}, Moment{"effects-2.5s.png", 2.5}}) {
     while (w.now() - t0 < m.at) w.tick(1.0f / 60.0f);
     // The longest message of the game replaces the first one at 1.5 s.
     if (m.at > 2.0) MessBox::Instance->ShowTextBox("thank :) the video ad will start before the reward ", 3.0f);

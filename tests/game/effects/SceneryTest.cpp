@@ -57,7 +57,8 @@ TEST_F(PlatformTest, DropStartsAtHalfwayDownAndNotAbove) {
     float y;
     bool drops;
   };
-  for (const Case c : {Case{-0.5f, true}, Case{-0.49f, false}, Case{-1.0f, true}, Case{0.0f, false}, Case{0.8f, false}}) {
+  for (const Case c :
+       {Case{-0.5f, true}, Case{-0.49f, false}, Case{-1.0f, true}, Case{0.0f, false}, Case{0.8f, false}}) {
     SCOPED_TRACE(c.y);
     push(c.y);
     step();

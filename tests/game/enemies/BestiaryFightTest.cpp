@@ -84,14 +84,15 @@ class BestiaryFight : public ::testing::Test, protected TrainingRoomPlay {
   bool swordDown(qb::GameObject& target, double seconds) {
     tap("HUD/Slots/Slot1/Tap");
     const qb::Handle<qb::GameObject> alive = target.handle();
-    return playUntil([&] {
-      if (!alive || alive->destroyPending()) return true;
-      face(alive->transform().position().x);
-      if (attack().enemyInCircle && !attack().Atklock) tap("HUD/Melee");
-      return false;
-    }, seconds);
+    return playUntil(
+        [&] {
+          if (!alive || alive->destroyPending()) return true;
+          face(alive->transform().position().x);
+          if (attack().enemyInCircle && !attack().Atklock) tap("HUD/Melee");
+          return false;
+        },
+        seconds);
   }
-
 };
 
 TEST_F(BestiaryFight, EveryKindAttacksAndFallsInTheTrainingRoom) {
@@ -144,12 +145,15 @@ TEST_F(BestiaryFight, EveryKindAttacksAndFallsInTheTrainingRoom) {
     tap("HUD/Slots/Slot2/Tap");
     ASSERT_TRUE(playUntil([&] { return inv->item[1]->Ammo > 0; }, 10.0));
     const qb::Handle<qb::GameObject> alive = witch.handle();
-    ASSERT_TRUE(playUntil([&] {
-      if (!alive) return true;
-      heal();
-      if (inv->item[1]->Ammo > 0) fireAt(alive->transform().position().x);
-      return !alive;
-    }, 15.0)) << "the bow did not bring the witch down";
+    ASSERT_TRUE(playUntil(
+        [&] {
+          if (!alive) return true;
+          heal();
+          if (inv->item[1]->Ammo > 0) fireAt(alive->transform().position().x);
+          return !alive;
+        },
+        15.0))
+        << "the bow did not bring the witch down";
     play(0.1);
     shot("06-witch-dies");
   }
@@ -160,15 +164,20 @@ TEST_F(BestiaryFight, EveryKindAttacksAndFallsInTheTrainingRoom) {
     auto* b = bulb.getComponent<EnemyAI_LightBulb>();
     const qb::Handle<qb::GameObject> alive = bulb.handle();
     heal();
-    ASSERT_TRUE(playUntil([&] {
-      if (alive) place(alive->transform().position().x - 0.2f, alive->transform().position().y);
-      return !alive || (b->mylight && b->mylight->intensity > 2.2f);
-    }, 5.0)) << "the bulb never charged";
+    ASSERT_TRUE(playUntil(
+        [&] {
+          if (alive) place(alive->transform().position().x - 0.2f, alive->transform().position().y);
+          return !alive || (b->mylight && b->mylight->intensity > 2.2f);
+        },
+        5.0))
+        << "the bulb never charged";
     shot("07-bulb-charges");
-    ASSERT_TRUE(playUntil([&] {
-      if (alive) place(alive->transform().position().x - 0.2f, alive->transform().position().y);
-      return !alive;
-    }, 3.0));
+    ASSERT_TRUE(playUntil(
+        [&] {
+          if (alive) place(alive->transform().position().x - 0.2f, alive->transform().position().y);
+          return !alive;
+        },
+        3.0));
     const GlobalLight* g = GlobalLight::instance.get();
     ASSERT_NE(g, nullptr);
     EXPECT_GT(g->light->intensity, 15.0f) << "no blinding flash";

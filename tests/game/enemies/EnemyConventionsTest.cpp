@@ -17,7 +17,7 @@ TEST_F(EnemyConventions, TurningTowardThePlayerFlipsOnlyWhenItFacesAway) {
     bool endRight;
   };
   const Case cases[] = {
-      {-1.0f, true, false}, {1.0f, true, true},   {0.0f, true, true},  // equal x: no turn
+      {-1.0f, true, false}, {1.0f, true, true},    {0.0f, true, true},  // equal x: no turn
       {1.0f, false, true},  {-1.0f, false, false}, {0.0f, false, false},
   };
   for (float halfTurn : {180.0f, -180.0f}) {
@@ -59,8 +59,8 @@ TEST_F(EnemyConventions, OnlyTheCharactersSolidBodyCountsAsThePlayer) {
     bool trigger;
     bool player;
   };
-  const Case cases[] = {{"Player", false, true}, {"Player", true, false}, {"otherPartOfPlayer", false, false},
-                        {"Enemy", false, false}};
+  const Case cases[] = {
+      {"Player", false, true}, {"Player", true, false}, {"otherPartOfPlayer", false, false}, {"Enemy", false, false}};
   for (const Case& c : cases) {
     qb::GameObject& g = world().createObject("Other");
     g.setTag(c.tag);

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "engine/core/Template.h"
+#include "engine/physics/Collider.h"
 #include "game/effects/DeathEffect.h"
 #include "game/enemies/RegisterEnemies.h"
 #include "game/hud/NumDame.h"
 #include "game/hud/RegisterHud.h"
 #include "game/items/ItemAsset.h"
 #include "game/items/RegisterItems.h"
-#include "engine/physics/Collider.h"
 #include "tests/game/player/PlayerFixture.h"
 
 namespace game::test {
@@ -30,8 +30,7 @@ class EnemyFixture : public PlayerFixture {
   /// A skeleton from a template with its feet at `feet` (its origin sits as high as the
   /// character's above the feet).
   qb::GameObject& skeletonAt(const std::string& templatePath, qb::Vec2 feet) {
-    qb::GameObject* g =
-        world().instantiate(*qb::Template::get(templatePath), qb::Vec3(feet.x, feet.y + kFeet, 0.0f));
+    qb::GameObject* g = world().instantiate(*qb::Template::get(templatePath), qb::Vec3(feet.x, feet.y + kFeet, 0.0f));
     EXPECT_NE(g, nullptr);
     return *g;
   }

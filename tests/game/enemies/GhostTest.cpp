@@ -30,7 +30,8 @@ const GhostKind kGhosts[] = {
 class Ghosts : public EnemyFixture, public ::testing::WithParamInterface<GhostKind> {
  protected:
   size_t skeletons() const {
-    return host->world().findObjectsOfType<skeleton_AI>().size() + host->world().findObjectsOfType<Skeleton_cloth_AI>().size();
+    return host->world().findObjectsOfType<skeleton_AI>().size() +
+           host->world().findObjectsOfType<Skeleton_cloth_AI>().size();
   }
   IDamageable* ghostAt(qb::Vec2 at) {
     ghost_ = world().instantiate(*qb::Template::get(GetParam().tpl), qb::Vec3(at, 0.0f));

@@ -74,8 +74,8 @@ TEST_F(GreenGuyTest, PatrolTurnsBackAtTheLedgeOfAShortPlatform) {
   GreenGuy_AI& g = guyAt({0.0f, 0.0f});
   character({-12.0f, 5.0f});
   body().setConstraints(qb::RigidbodyConstraints::FreezeAll);  // far away, out of sight, in the air
-  for (int i = 0; i < 60 * 20; ++i) {  // 20 s of patrolling
-    g.move = true;                       // keep it walking, pauses aside
+  for (int i = 0; i < 60 * 20; ++i) {                          // 20 s of patrolling
+    g.move = true;                                             // keep it walking, pauses aside
     steps();
     ASSERT_LT(std::abs(go_->transform().position().x), 1.6f) << "walked off the ledge at step " << i;
   }

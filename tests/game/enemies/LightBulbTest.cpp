@@ -59,12 +59,14 @@ TEST_F(LightBulbTest, TenChargeStepsFromOneThenTheFlashAndOneDream) {
   int rises = 0;
   float last = own->intensity;
   const double start = world().now();
-  ASSERT_TRUE(stepUntil([&] {
-    if (!alive_ || b.isdead) return true;
-    if (own->intensity > last + 0.1f) ++rises;
-    last = own->intensity;
-    return false;
-  }, 200));
+  ASSERT_TRUE(stepUntil(
+      [&] {
+        if (!alive_ || b.isdead) return true;
+        if (own->intensity > last + 0.1f) ++rises;
+        last = own->intensity;
+        return false;
+      },
+      200));
   EXPECT_EQ(rises, 9) << "nine visible rises, the tenth is the burst";
   // A step acts once the game time is past its 0.1 s: 0.12 s apart at 0.02 s physics steps.
   EXPECT_NEAR(world().now() - start, 1.2, 0.1) << "about a second of contact";
@@ -89,7 +91,8 @@ TEST_F(LightBulbTest, TheEyeBoxSendsItAfterTheCharacter) {
   settle();
   body().setConstraints(qb::RigidbodyConstraints::FreezeAll);
   EnemyAI_LightBulb& b = bulbAt({0.0f, 0.6f});
-  ASSERT_TRUE(stepUntil([&] { return b.state == EnemyAI_LightBulb::kFollow; }, 5)) << "its eye box did not see the character";
+  ASSERT_TRUE(stepUntil([&] { return b.state == EnemyAI_LightBulb::kFollow; }, 5))
+      << "its eye box did not see the character";
   ASSERT_TRUE(stepUntil([&] { return b.state == EnemyAI_LightBulb::kCharge; }, 200)) << "it never drifted into reach";
   EXPECT_GT(go_->transform().position().x, 0.3f);
 }

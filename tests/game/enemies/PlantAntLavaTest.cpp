@@ -41,7 +41,8 @@ TEST_F(PlantTest, BitesAfterTheCharacterLeftAndPushesItAwayWhicheverWayItFaces) 
     EXPECT_LE(p.dame, 9.0f);
     strengths.insert(p.dame);
     steps();
-    EXPECT_GT(body().velocity().x * side, 1.0f) << "not pushed away from the plant (yaw " << go_->transform().localEulerAngles().y << ")";
+    EXPECT_GT(body().velocity().x * side, 1.0f)
+        << "not pushed away from the plant (yaw " << go_->transform().localEulerAngles().y << ")";
     world().destroy(go_);
     world().destroy(&object());
     steps();
@@ -56,7 +57,8 @@ TEST_F(PlantTest, EveryBiteOfOnePlantIsTheSame) {
   body().setConstraints(qb::RigidbodyConstraints::FreezeAll);
   piranhaplant_AI& p = plantAt({0.0f, 0.0f});
   seconds(3.3);
-  EXPECT_FLOAT_EQ(100.0f - vitals().heath, 3.0f * p.dame) << "three bites (0.4, 1.42, 2.44 s) in 3.3 s, each the plant's own";
+  EXPECT_FLOAT_EQ(100.0f - vitals().heath, 3.0f * p.dame)
+      << "three bites (0.4, 1.42, 2.44 s) in 3.3 s, each the plant's own";
 }
 
 class AntTest : public EnemyFixture {
@@ -81,7 +83,8 @@ TEST_F(AntTest, BitesForFiveEveryHalfSecondOnlyInsideItsBox) {
     character(c.feet);
     body().setConstraints(qb::RigidbodyConstraints::FreezeAll);
     Ant_AI& a = antAt({0.0f, 0.0f});
-    go_->getComponent<qb::Rigidbody>()->setConstraints(qb::RigidbodyConstraints::FreezeAll);  // it stays put: only the box counts
+    go_->getComponent<qb::Rigidbody>()->setConstraints(
+        qb::RigidbodyConstraints::FreezeAll);  // it stays put: only the box counts
     steps();
     ASSERT_TRUE(a.walk);
     seconds(1.3);

@@ -1,8 +1,8 @@
 // The skeletons against the character from its template, on a floor: the rise, the walk, the
 // blow that lands wherever the character then is, the push, the hit numbers and the 10 s end.
-#include <ostream>
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <vector>
 
 #include "engine/physics/Rigidbody.h"

@@ -33,7 +33,8 @@ class TrainingRoomSkeletons : public EnemyFixture {
     ASSERT_NE(player_, nullptr);
     // The scene brings its own pair now; a room without them gets this pair.
     if (!world().find("SkeletonSpawnerWest")) {
-      for (const auto& entry : qb::Json::parse(kSpawners)) ASSERT_NE(world().createFromNode(entry, "spawners"), nullptr);
+      for (const auto& entry : qb::Json::parse(kSpawners))
+        ASSERT_NE(world().createFromNode(entry, "spawners"), nullptr);
     }
     shots_ = qb::test::makeTempDir("training-skeletons");
   }

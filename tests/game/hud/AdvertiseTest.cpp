@@ -127,8 +127,8 @@ TEST_F(Ads, EachEndingOfAVideoSetsTheFinishFlagOrNot) {
       }
     }
     ASSERT_EQ(heard.finished.size(), 1u) << c.mode;
-    EXPECT_EQ(ad->rewardVideoIsFinish, c.flag) << c.mode << (c.interstitial ? " interstitial" : " rewarded")
-                                               << (c.skip ? " skipped" : "");
+    EXPECT_EQ(ad->rewardVideoIsFinish, c.flag)
+        << c.mode << (c.interstitial ? " interstitial" : " rewarded") << (c.skip ? " skipped" : "");
   }
 }
 

@@ -47,8 +47,7 @@ TEST_F(Gates, TheStageGateCountsStagesAndSavesTheWeaponsOnEveryPath) {
     bool weaponsSaved;
   } cases[] = {
       {-1, false, 1, 5, true},  // no stage stored: plays as stage 1 again
-      {3, false, 4, 5, true},
-      {6, false, 7, 5, true},
+      {3, false, 4, 5, true},  {6, false, 7, 5, true},
       {7, false, 8, 6, true},   // the last stage leads to the boss, weapons kept for it
       {7, true, 8, 6, true},    // even through a used gate
       {4, true, 4, -1, false},  // a used gate does nothing more

@@ -39,9 +39,15 @@ TEST_F(NumDameTest, ShowsTheAmountInShortGeneralNotation) {
     float amount;
     const char* shown;
   };
-  const Case cases[] = {{12.0f, "12"},   {12.5f, "12.5"},     {0.0f, "0"},           {-0.0f, "0"},
-                        {100.0f, "100"}, {0.25f, "0.25"},     {7.123456789f, "7.123457"},
-                        {1234567.0f, "1234567"}, {999.9f, "999.9"}};
+  const Case cases[] = {{12.0f, "12"},
+                        {12.5f, "12.5"},
+                        {0.0f, "0"},
+                        {-0.0f, "0"},
+                        {100.0f, "100"},
+                        {0.25f, "0.25"},
+                        {7.123456789f, "7.123457"},
+                        {1234567.0f, "1234567"},
+                        {999.9f, "999.9"}};
   for (const Case& c : cases) {
     NumDame* n = NumDame::SetNum(qb::Vec2(0.0f), c.amount);
     ASSERT_NE(n, nullptr);
@@ -227,8 +233,8 @@ TEST_F(HudTest, HealthBarTakesItsMaximumAndValue) {
     int health;
     float wantMax, wantValue;
   };
-  const Step steps[] = {{true, 1000, 1000, 1000}, {false, 640, 1000, 640}, {false, 0, 1000, 0},
-                        {true, 80, 80, 80},       {false, 25, 80, 25}};
+  const Step steps[] = {
+      {true, 1000, 1000, 1000}, {false, 640, 1000, 640}, {false, 0, 1000, 0}, {true, 80, 80, 80}, {false, 25, 80, 25}};
   for (const Step& s : steps) {
     if (s.max) bar->setMaxHealth(s.health);
     else bar->setHeath(s.health);

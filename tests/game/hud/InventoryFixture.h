@@ -4,9 +4,9 @@
 #include <string>
 
 #include "engine/core/GameObject.h"
+#include "engine/platform/DataFolder.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
-#include "engine/platform/DataFolder.h"
 #include "game/hud/UI_Inventory.h"
 #include "game/items/ItemAsset.h"
 #include "game/items/ItemWorld.h"

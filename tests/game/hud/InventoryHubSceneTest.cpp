@@ -1,7 +1,7 @@
 // The hub's first version (scene 4) from its data: the HUD at two phone shapes, the starter
 // weapon on the ground, and taking it into a slot with the on-screen controls' operations.
-#include <ostream>
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <cstdio>
 #include <memory>
@@ -98,8 +98,7 @@ TEST_P(HubScene, StarterWeaponIsTakenIntoASlotAndSelected) {
   shot("hub-selected");
 }
 
-INSTANTIATE_TEST_SUITE_P(Phones, HubScene,
-                         ::testing::Values(Shape{"16x9", 1280, 720}, Shape{"20x9", 1600, 720}),
+INSTANTIATE_TEST_SUITE_P(Phones, HubScene, ::testing::Values(Shape{"16x9", 1280, 720}, Shape{"20x9", 1600, 720}),
                          [](const auto& info) { return std::string("w") + info.param.name; });
 
 }  // namespace

@@ -1,11 +1,11 @@
 // The three slots: picking a weapon from the ground into a slot, dropping the one that was there,
 // thrown weapons' first fill, reloading bound to the slot, the counters' colours, selecting, the
 // blinking of picking mode and the development keys.
-#include "tests/support/ParamNames.h"
 #include "tests/game/hud/InventoryFixture.h"
+#include "tests/support/ParamNames.h"
 
-#include <ostream>
 #include <cmath>
+#include <ostream>
 
 #include "engine/core/Log.h"
 
@@ -164,10 +164,10 @@ TEST_P(Selecting, SlotPutsItsItemInHandAndShowsItsButton) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Selecting,
-                         ::testing::Values(SelectCase{1, true, false, true},    // ranged
-                                           SelectCase{7, false, true, false},   // melee
-                                           SelectCase{32, true, false, true},   // thrown
-                                           SelectCase{0, false, false, false}   // empty slot
+                         ::testing::Values(SelectCase{1, true, false, true},   // ranged
+                                           SelectCase{7, false, true, false},  // melee
+                                           SelectCase{32, true, false, true},  // thrown
+                                           SelectCase{0, false, false, false}  // empty slot
                                            ),
                          qb::test::ReadableName());
 

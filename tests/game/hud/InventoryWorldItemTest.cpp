@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "engine/render/SpriteRenderer.h"
 #include "engine/core/Log.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/items/weaponOnPeaLand.h"
 
 namespace game::test {

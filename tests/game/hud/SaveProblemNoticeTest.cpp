@@ -8,12 +8,12 @@
 #include "engine/app/EngineHost.h"
 #include "engine/core/Assets.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/platform/DataFolder.h"
 #include "engine/render/Font.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiWidget.h"
 #include "game/GameRegistration.h"
-#include "engine/platform/DataFolder.h"
 #include "game/hud/SaveProblemNotice.h"
 #include "game/settings/MyPlayerData.h"
 #include "game/settings/SaveData.h"
@@ -114,8 +114,8 @@ TEST_P(SaveNoticeOnScreen, SaysWhatHappenedBelowTheWeaponSlots) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, SaveNoticeOnScreen,
-                         ::testing::Values(Shape{"w16x9", 1280, 720}, Shape{"w20x9", 2400, 1080}, Shape{"w4x3", 1024, 768},
-                                           Shape{"small", 640, 360}),
+                         ::testing::Values(Shape{"w16x9", 1280, 720}, Shape{"w20x9", 2400, 1080},
+                                           Shape{"w4x3", 1024, 768}, Shape{"small", 640, 360}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -28,7 +28,11 @@ TEST_F(SceneFlow, TheGuideShowsOnlyInsideItsStripAndTheCourseEndsAboveSeventeen)
   struct Spot {
     float x, y;
     bool hint;
-  } spots[] = {{-2.5f, -1.0f, false}, {-2.49f, -1.0f, true}, {-2.0f, -1.0f, false}, {-2.25f, 0.0f, false}, {-2.25f, 0.5f, false}};
+  } spots[] = {{-2.5f, -1.0f, false},
+               {-2.49f, -1.0f, true},
+               {-2.0f, -1.0f, false},
+               {-2.25f, 0.0f, false},
+               {-2.25f, 0.5f, false}};
   for (const Spot& s : spots) {
     hold(s.x, s.y);
     EXPECT_EQ(hint->activeSelf(), s.hint) << s.x << ", " << s.y;

@@ -29,7 +29,10 @@ class Upgrade : public RunFixture {
     ASSERT_TRUE(shown("UpgradePanel/Panel"));
   }
   std::string price(int i) {
-    return world().find("UpgradePanel/Panel/Card/Slot" + std::to_string(i + 1) + "/Price")->getComponent<qb::UiText>()->text;
+    return world()
+        .find("UpgradePanel/Panel/Card/Slot" + std::to_string(i + 1) + "/Price")
+        ->getComponent<qb::UiText>()
+        ->text;
   }
   bool icon(int i) { return shown("UpgradePanel/Panel/Card/Slot" + std::to_string(i + 1) + "/Icon"); }
   bool buy(int i) { return click("UpgradePanel/Panel/Card/Slot" + std::to_string(i + 1) + "/Buy"); }

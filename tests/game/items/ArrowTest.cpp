@@ -23,8 +23,8 @@ TEST_F(ArrowTest, BigRoomCollidersHalveTheDamageAndOnlyTheBurstTellsPelletsApart
     float damage;
     size_t pixels;
   };
-  for (const Case c : {Case{0, false, 20.0f, 10}, Case{1, false, 10.0f, 10}, Case{2, false, 5.0f, 10},
-                       Case{2, true, 5.0f, 4}}) {
+  for (const Case c :
+       {Case{0, false, 20.0f, 10}, Case{1, false, 10.0f, 10}, Case{2, false, 5.0f, 10}, Case{2, true, 5.0f, 4}}) {
     SCOPED_TRACE(::testing::Message() << c.walls << " walls, pellet " << c.pellet);
     host.reset();
     SetUp();

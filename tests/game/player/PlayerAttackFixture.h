@@ -84,7 +84,9 @@ class AttackFixture : public PlayerFixture {
     attack().ItemToUse = weapon;
   }
 
-  PlayerAttack& attack() { return *object().transform().find("WeaponPivot")->gameObject().getComponent<PlayerAttack>(); }
+  PlayerAttack& attack() {
+    return *object().transform().find("WeaponPivot")->gameObject().getComponent<PlayerAttack>();
+  }
   qb::GameObject& pivot() { return attack().gameObject(); }
   Item& inHand() { return *attack().ItemToUse; }
   void aimStick(qb::Vec2 v) { input().setStick("aim", v); }

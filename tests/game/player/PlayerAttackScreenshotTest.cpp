@@ -4,8 +4,8 @@
 
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
-#include "game/effects/DeathEffect.h"
 #include "game/GameRegistration.h"
+#include "game/effects/DeathEffect.h"
 #include "tests/game/player/PlayerAttackFixture.h"
 
 namespace game::test {

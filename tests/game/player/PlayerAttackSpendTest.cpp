@@ -34,8 +34,8 @@ TEST_F(PlayerAttackSpend, OneUnitPerShotAndNoneForARefusedRelease) {
     size_t fired;
     int ammoAfter;
   };
-  for (const Case c : {Case{"bow", 1, false, 1, 4}, Case{"bow while dodging", 1, true, 0, 5},
-                       Case{"shotgun", 30, false, 4, 4}}) {
+  for (const Case c :
+       {Case{"bow", 1, false, 1, 4}, Case{"bow while dodging", 1, true, 0, 5}, Case{"shotgun", 30, false, 4, 4}}) {
     SCOPED_TRACE(c.what);
     host.reset();
     SetUp();

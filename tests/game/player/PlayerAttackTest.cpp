@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Template.h"
 #include "engine/platform/Prefs.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/core/Template.h"
 #include "engine/ui/OnScreenButton.h"
 #include "game/player/firepoint.h"
 #include "tests/game/player/PlayerAttackFixture.h"
@@ -75,8 +75,8 @@ TEST_F(PlayerAttackTest, RefusedReleasesSpendNothingAndNeedTheStickMovedAgain) {
 TEST_F(PlayerAttackTest, ShotgunBlastsReleaseNPlusOnePelletsForOneUnit) {
   struct Case {
     int id;
-    int fewest, most;      // n + 1 for n from 3 to 8, and from 5 to 14
-    int atkLo, atkHi;      // damage of one pellet
+    int fewest, most;  // n + 1 for n from 3 to 8, and from 5 to 14
+    int atkLo, atkHi;  // damage of one pellet
   };
   for (const Case c : {Case{30, 4, 9, 1, 7}, Case{31, 6, 15, 4, 7}}) {
     SCOPED_TRACE(c.id);

@@ -1,10 +1,10 @@
 // The character's vitals: damage and death, healing, the blinking invulnerability on layer 14 and
 // the reach of weapons and characters that the pick-up button acts on.
-#include "tests/support/ParamNames.h"
 #include "tests/game/player/PlayerFixture.h"
+#include "tests/support/ParamNames.h"
 
-#include <ostream>
 #include <cmath>
+#include <ostream>
 #include <vector>
 
 #include "engine/physics/CircleCollider.h"
@@ -13,9 +13,9 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiSlider.h"
+#include "game/effects/DeathBurst.h"
 #include "game/effects/DeathEffect.h"
 #include "game/hud/UI_Inventory.h"
-#include "game/effects/DeathBurst.h"
 
 namespace game::test {
 namespace {
@@ -86,9 +86,9 @@ TEST_P(Hits, HealthAndDeath) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Hits,
-                         ::testing::Values(HitCase{100.0f, 100.0f, 0.0f, true},    // exactly 0 kills
-                                           HitCase{100.0f, 99.5f, 0.5f, false},    // 0.5 left lives
-                                           HitCase{30.0f, 80.0f, 0.0f, true},      // overkill stores 0
+                         ::testing::Values(HitCase{100.0f, 100.0f, 0.0f, true},  // exactly 0 kills
+                                           HitCase{100.0f, 99.5f, 0.5f, false},  // 0.5 left lives
+                                           HitCase{30.0f, 80.0f, 0.0f, true},    // overkill stores 0
                                            HitCase{100.0f, 0.0f, 100.0f, false}),
                          qb::test::ReadableName());
 

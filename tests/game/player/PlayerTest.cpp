@@ -1,11 +1,11 @@
 // The movement controller: input thresholds and keys, the power move (pending presses, one air
 // power per jump, the dodge and its ending pushes), facing, framing and the "PlatUpDown"
 // platforms the character passes.
-#include "tests/support/ParamNames.h"
 #include "tests/game/player/PlayerFixture.h"
+#include "tests/support/ParamNames.h"
 
-#include <ostream>
 #include <cmath>
+#include <ostream>
 #include <vector>
 
 #include "engine/physics/PlatformEffector.h"
@@ -81,8 +81,7 @@ TEST_P(Keys, KeyboardMovesLikeAFullStick) {
 INSTANTIATE_TEST_SUITE_P(Cases, Keys,
                          ::testing::Values(KeyCase{{"D"}, 1, false}, KeyCase{{"A"}, -1, false},
                                            KeyCase{{"A", "D"}, 1, false},  // "D" wins
-                                           KeyCase{{"W"}, 0, true},
-                                           KeyCase{{"W", "S"}, 0, false}),
+                                           KeyCase{{"W"}, 0, true}, KeyCase{{"W", "S"}, 0, false}),
                          qb::test::ReadableName());  // "S" wins: down, no jump
 
 TEST_F(Movement, RunningReachesRunspeedTimesStepTimesTen) {
@@ -299,7 +298,8 @@ struct SepCase {
   bool jumps;
 };
 void PrintTo(const SepCase& c, std::ostream* os) {
-  *os << (c.separate ? "separate button" : "stick jumps") << (c.stickUp ? ", stick up" : "") << (c.button ? ", button" : "");
+  *os << (c.separate ? "separate button" : "stick jumps") << (c.stickUp ? ", stick up" : "")
+      << (c.button ? ", button" : "");
 }
 
 class SeparateJump : public Movement, public ::testing::WithParamInterface<SepCase> {};
@@ -314,11 +314,11 @@ TEST_P(SeparateJump, WhoMayJump) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SeparateJump,
-                         ::testing::Values(SepCase{false, true, false, true},    // the stick jumps
-                                           SepCase{false, false, true, false},   // the stick's 0 overrides the button
-                                           SepCase{true, true, false, false},    // the stick's vertical is ignored
+                         ::testing::Values(SepCase{false, true, false, true},   // the stick jumps
+                                           SepCase{false, false, true, false},  // the stick's 0 overrides the button
+                                           SepCase{true, true, false, false},   // the stick's vertical is ignored
                                            SepCase{true, false, true, true}),
-                         qb::test::ReadableName());   // the button jumps
+                         qb::test::ReadableName());  // the button jumps
 
 // ---- "PlatUpDown" platforms ----
 
@@ -360,7 +360,8 @@ TEST_P(DropThrough, JoystickDownDropsThrough) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DropThrough, ::testing::Values(DropCase{-0.5f, true}, DropCase{-0.49f, false}, DropCase{-1.0f, true}),
+INSTANTIATE_TEST_SUITE_P(Cases, DropThrough,
+                         ::testing::Values(DropCase{-0.5f, true}, DropCase{-0.49f, false}, DropCase{-1.0f, true}),
                          qb::test::ReadableName());
 
 TEST_F(PassThrough, TheKeyboardDoesNotDropThrough) {

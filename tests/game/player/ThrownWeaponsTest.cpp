@@ -106,12 +106,12 @@ TEST_F(ThrownWeapons, CollectedOnlyAfterItsFirstSecondAndOnlyIntoItsOwnLevel) {
     int slotAmmo;
     bool credited;
   };
-  for (const Case c : {Case{"hatchet into a spent hatchet", false, 32, 1, true},
-                       Case{"gilded axe into a spent gilded axe", true, 33, 1, true},
-                       Case{"hatchet into a full hatchet", false, 32, 2, false},
-                       Case{"gilded axe into a hatchet", true, 32, 0, false},
-                       Case{"hatchet into a gilded axe", false, 33, 0, false},
-                       Case{"axe after its weapon was dropped", false, 0, 0, false}}) {
+  for (const Case c :
+       {Case{"hatchet into a spent hatchet", false, 32, 1, true},
+        Case{"gilded axe into a spent gilded axe", true, 33, 1, true},
+        Case{"hatchet into a full hatchet", false, 32, 2, false}, Case{"gilded axe into a hatchet", true, 32, 0, false},
+        Case{"hatchet into a gilded axe", false, 33, 0, false},
+        Case{"axe after its weapon was dropped", false, 0, 0, false}}) {
     SCOPED_TRACE(c.what);
     host.reset();
     SetUp();

@@ -2,8 +2,8 @@
 // a slot tap, skeletons from the room's spawners killed with a melee weapon, a bow and a
 // shotgun, a weapon swapped for one in an occupied slot, and a reload watched; photographed at
 // every moment, at a 16:9 and a 20:9 phone.
-#include <ostream>
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,8 +21,8 @@
 #include "engine/platform/DataFolder.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiImage.h"
-#include "engine/ui/UiWidget.h"
 #include "engine/ui/UiText.h"
+#include "engine/ui/UiWidget.h"
 #include "game/GameRegistration.h"
 #include "game/enemies/Skeleton_cloth_AI.h"
 #include "game/enemies/skeleton_AI.h"
@@ -54,7 +54,8 @@ void PrintTo(const Shape& s, std::ostream* os) { *os << s.width << "x" << s.heig
 class TrainingFight : public ::testing::TestWithParam<Shape>, protected TrainingRoomPlay {
  protected:
   void SetUp() override {
-    openRoom(GetParam().width, GetParam().height, 11, MyPlayerData{}, "training-fight", std::string("-") + GetParam().name);
+    openRoom(GetParam().width, GetParam().height, 11, MyPlayerData{}, "training-fight",
+             std::string("-") + GetParam().name);
     if (HasFatalFailure()) return;
     inv_ = UI_Inventory::instance.get();
     ASSERT_NE(inv_, nullptr);
@@ -82,7 +83,8 @@ class TrainingFight : public ::testing::TestWithParam<Shape>, protected Training
     walkTo(rackX(id) + 0.14f);
     ASSERT_TRUE(inv_->Pickup->activeSelf()) << "the pick-up button shows at weapon " << id;
     ASSERT_TRUE(inv_->collider);
-    ASSERT_EQ(inv_->collider->gameObject().getComponent<ItemWorld>()->item->ItemID, id) << "only this weapon is in reach";
+    ASSERT_EQ(inv_->collider->gameObject().getComponent<ItemWorld>()->item->ItemID, id)
+        << "only this weapon is in reach";
     tap("HUD/Pickup");
     play(0.3);
     ASSERT_TRUE(inv_->isPicking) << "the pick-up button starts picking";
@@ -156,8 +158,11 @@ TEST_P(TrainingFight, RackToSlotsThenSkeletonsFallToSwordBowAndShotgun) {
   EXPECT_EQ(world().findObjectsOfType<ItemWorld>().size(), 45u);
   EXPECT_EQ(SaveData::LoadState().MyItemSlot, (std::array<int, 3>{kSword, kBow, kShotgun}));
   // The ranged weapons came off the rack empty: they fill in their slots first.
-  ASSERT_TRUE(playUntil([&] { return inv_->item[1]->Ammo == inv_->item[1]->maxAmmo() &&
-                                     inv_->item[2]->Ammo == inv_->item[2]->maxAmmo(); }, 12.0));
+  ASSERT_TRUE(playUntil(
+      [&] {
+        return inv_->item[1]->Ammo == inv_->item[1]->maxAmmo() && inv_->item[2]->Ammo == inv_->item[2]->maxAmmo();
+      },
+      12.0));
 
   // The sword against the west spawner's plain skeletons.
   tap("HUD/Slots/Slot1/Tap");
@@ -170,17 +175,19 @@ TEST_P(TrainingFight, RackToSlotsThenSkeletonsFallToSwordBowAndShotgun) {
   shot("2-skeleton-rises");
   bool swung = false;
   // A skeleton crumbles by itself 10 s after it rose: a kill must come well before.
-  const double sworded = killFirst([&](qb::Component& e) {
-    face(e);
-    if (attack().enemyInCircle && !attack().Atklock) {
-      tap("HUD/Melee");
-      if (!swung) {
-        play(0.1);
-        shot("3-sword-swing");
-        swung = true;
-      }
-    }
-  }, 9.0);
+  const double sworded = killFirst(
+      [&](qb::Component& e) {
+        face(e);
+        if (attack().enemyInCircle && !attack().Atklock) {
+          tap("HUD/Melee");
+          if (!swung) {
+            play(0.1);
+            shot("3-sword-swing");
+            swung = true;
+          }
+        }
+      },
+      9.0);
   ASSERT_GE(sworded, 0.0) << "the sword did not kill the skeleton";
   EXPECT_TRUE(swung);
   onlySpawner("");
@@ -197,19 +204,21 @@ TEST_P(TrainingFight, RackToSlotsThenSkeletonsFallToSwordBowAndShotgun) {
   play(0.7);  // done rising
   const int arrows = inv_->item[1]->Ammo;
   bool aimed = false;
-  const double shotDead = killFirst([&](qb::Component& e) {
-    if (inv_->item[1]->Ammo == 0) return;  // waits for the slot to reload an arrow
-    if (!aimed) {
-      input().setStick("aim", {e.transform().position().x > px() ? 1.0f : -1.0f, 0.05f});
-      play(0.15);
-      shot("5-bow-aimed");
-      input().setStick("aim", {0.0f, 0.0f});
-      play(0.1);
-      aimed = true;
-    } else {
-      fireAt(e);
-    }
-  }, 8.0);
+  const double shotDead = killFirst(
+      [&](qb::Component& e) {
+        if (inv_->item[1]->Ammo == 0) return;  // waits for the slot to reload an arrow
+        if (!aimed) {
+          input().setStick("aim", {e.transform().position().x > px() ? 1.0f : -1.0f, 0.05f});
+          play(0.15);
+          shot("5-bow-aimed");
+          input().setStick("aim", {0.0f, 0.0f});
+          play(0.1);
+          aimed = true;
+        } else {
+          fireAt(e);
+        }
+      },
+      8.0);
   ASSERT_GE(shotDead, 0.0) << "the bow did not kill the skeleton";
   EXPECT_LT(inv_->item[1]->Ammo, arrows) << "arrows were spent";
   onlySpawner("");
@@ -222,14 +231,16 @@ TEST_P(TrainingFight, RackToSlotsThenSkeletonsFallToSwordBowAndShotgun) {
   ASSERT_TRUE(playUntil([&] { return !enemies().empty(); }, 5.0));
   play(0.7);
   bool blasted = false;
-  const double blastDead = killFirst([&](qb::Component& e) {
-    if (inv_->item[2]->Ammo == 0) return;
-    fireAt(e);
-    if (!blasted) {
-      shot("7-shotgun-blast");
-      blasted = true;
-    }
-  }, 8.0);
+  const double blastDead = killFirst(
+      [&](qb::Component& e) {
+        if (inv_->item[2]->Ammo == 0) return;
+        fireAt(e);
+        if (!blasted) {
+          shot("7-shotgun-blast");
+          blasted = true;
+        }
+      },
+      8.0);
   ASSERT_GE(blastDead, 0.0) << "the shotgun did not kill the skeleton";
   std::printf("kills: sword %.2f s, bow %.2f s, shotgun %.2f s\n", sworded, shotDead, blastDead);
   onlySpawner("");
@@ -254,8 +265,7 @@ TEST_P(TrainingFight, RackToSlotsThenSkeletonsFallToSwordBowAndShotgun) {
   shot("10-swapped");
 }
 
-INSTANTIATE_TEST_SUITE_P(Phones, TrainingFight,
-                         ::testing::Values(Shape{"w16x9", 1280, 720}, Shape{"w20x9", 1600, 720}),
+INSTANTIATE_TEST_SUITE_P(Phones, TrainingFight, ::testing::Values(Shape{"w16x9", 1280, 720}, Shape{"w20x9", 1600, 720}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -101,7 +101,8 @@ TEST_F(TrainingRoom, RunJumpDodgeBoostAndDropThroughBothLedges) {
   tapKey("space");
   ASSERT_TRUE(player().isDodging());
   float hop = 0.0f;
-  ASSERT_TRUE(play([&] { return player().currentState() == 0 && y() > 0.15f; }, 0.5, [&] { hop = std::max(hop, y()); }));
+  ASSERT_TRUE(
+      play([&] { return player().currentState() == 0 && y() > 0.15f; }, 0.5, [&] { hop = std::max(hop, y()); }));
   shot("4-dodge-roll");
   ASSERT_TRUE(play([&] { return !player().isDodging(); }, 2.0, [&] { hop = std::max(hop, y()); }));
   EXPECT_GT(hop, 0.25f) << "the dodge hops";
@@ -118,12 +119,15 @@ TEST_F(TrainingRoom, RunJumpDodgeBoostAndDropThroughBothLedges) {
   ASSERT_TRUE(play([&] { return body().velocity().y < 1.5f; }, 1.0));
   tapKey("space");
   bool boosted = false, fellIn = false;
-  ASSERT_TRUE(play([&] { return boosted && y() > 0.5f; }, 0.5, [&] {
-    const int s = player().currentState();
-    boosted |= s == 6 || s == 7;
-  })) << "state " << player().currentState();
+  ASSERT_TRUE(play([&] { return boosted && y() > 0.5f; }, 0.5,
+                   [&] {
+                     const int s = player().currentState();
+                     boosted |= s == 6 || s == 7;
+                   }))
+      << "state " << player().currentState();
   shot("5-air-boost");
-  ASSERT_TRUE(play([&] { return onGround(); }, 2.0, [&] { fellIn |= x() > kPitLeft && x() < kPitRight && y() < -0.1f; }));
+  ASSERT_TRUE(
+      play([&] { return onGround(); }, 2.0, [&] { fellIn |= x() > kPitLeft && x() < kPitRight && y() < -0.1f; }));
   EXPECT_FALSE(fellIn);
   EXPECT_GT(x(), kPitRight);
 

@@ -210,8 +210,8 @@ TEST_F(WholeRun, MenuFirstVisitGuideHubDungeonDeathsContinueHomeAndAnUpgrade) {
     const int balanceBefore = SaveData::LoadState().tempNumberOfDream();
     player()->transform().setPosition(qb::Vec3(at.x, at.y + 0.23f, 0.0f));
     playUntil([&] { return !box || box->opened(); }, 2.0);
-    ASSERT_TRUE(box && box->opened()) << "the chest opens at the touch; chest at " << at.x << ", " << at.y
-                                      << " now " << (box ? box->transform().position().y : -99.0f) << "; character at " << pos().x
+    ASSERT_TRUE(box && box->opened()) << "the chest opens at the touch; chest at " << at.x << ", " << at.y << " now "
+                                      << (box ? box->transform().position().y : -99.0f) << "; character at " << pos().x
                                       << ", " << pos().y;
     const int loot = box->loot();
     play(0.8);  // the loot bursts out and lands
@@ -242,8 +242,10 @@ TEST_F(WholeRun, MenuFirstVisitGuideHubDungeonDeathsContinueHomeAndAnUpgrade) {
   play(0.8);
   shot("12-stage-gate");
   stick(1.0f);
-  ASSERT_TRUE(playUntil([&] { return world().sceneLoadPending() || scene() != 5 || world().prefs()->getInt("stage") == 2; }, 3.0))
-      << "the character walks into the gate; gate at " << g.x << ", " << g.y << ", character at " << pos().x << ", " << pos().y;
+  ASSERT_TRUE(playUntil(
+      [&] { return world().sceneLoadPending() || scene() != 5 || world().prefs()->getInt("stage") == 2; }, 3.0))
+      << "the character walks into the gate; gate at " << g.x << ", " << g.y << ", character at " << pos().x << ", "
+      << pos().y;
   stick(0.0f);
   play(0.1);
   ASSERT_EQ(scene(), 5);

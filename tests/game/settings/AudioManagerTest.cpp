@@ -89,7 +89,7 @@ TEST_F(AudioManagerTest, EachPlayTakesItsGroupsStoredVolume) {
     float saved;   // after saving ambient 0.2, music 0.4, effects 0.7
   };
   const float death = source(18).volume();  // outside every group: the table's own volume
-  const Case cases[] = {{-1, 0.5f, 0.7f}, {0, 0.0f, 0.2f}, {8, 0.0f, 0.2f}, {9, 0.5f, 0.4f},   {17, 0.5f, 0.4f},
+  const Case cases[] = {{-1, 0.5f, 0.7f},   {0, 0.0f, 0.2f},  {8, 0.0f, 0.2f},  {9, 0.5f, 0.4f}, {17, 0.5f, 0.4f},
                         {18, death, death}, {19, 0.5f, 0.7f}, {29, 0.5f, 0.7f}, {33, 0.5f, 0.7f}};
   for (const Case& c : cases) {
     table_->PlayID(c.id);
@@ -205,7 +205,8 @@ TEST_F(AudioManagerTest, BadTableEntriesAreRefusedNamingTheEntry) {
                         {R"({"id": 3, "colour": 1})", "\"colour\""},
                         {R"(7)", "sound entry"}};
   for (const Case& c : cases) {
-    const std::string tpl = std::string(R"({"name": "Sounds", "components": [{"type": "AudioManager", "sounds": [)") + c.entry + "]}]}";
+    const std::string tpl =
+        std::string(R"({"name": "Sounds", "components": [{"type": "AudioManager", "sounds": [)") + c.entry + "]}]}";
     try {
       qb::Template::fromJson(nlohmann::json::parse(tpl), "bad.json");
       ADD_FAILURE() << "accepted " << c.entry;

@@ -3,15 +3,15 @@
 // launch backup, a folder that cannot be written, and kills in the middle of saving.
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <climits>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -45,9 +45,7 @@ void save(const MyPlayerData& d) {
 }
 
 // Offsets that hold values; every other byte of the file is fixed.
-bool isValueByte(std::size_t k) {
-  return (k >= 258 && k <= 261) || (k >= 267 && k <= 290) || (k >= 301 && k <= 312);
-}
+bool isValueByte(std::size_t k) { return (k >= 258 && k <= 261) || (k >= 267 && k <= 290) || (k >= 301 && k <= 312); }
 
 // A record with every field away from its default.
 MyPlayerData unusual() {
@@ -225,7 +223,8 @@ TEST_F(SaveFileTest, CopyConstructorTakesEveryField) {
 
 TEST_F(SaveFileTest, EveryTruncationAndAnExtraByteAreSetAside) {
   const std::string good = SaveData::encode(unusual());
-  for (std::size_t len = 0; len < good.size(); ++len) expectSetAside(good.substr(0, len), "length " + std::to_string(len));
+  for (std::size_t len = 0; len < good.size(); ++len)
+    expectSetAside(good.substr(0, len), "length " + std::to_string(len));
   expectSetAside(good + '\0', "one byte too many");
 }
 

@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "tests/tools/spritec/TestHelpers.h"
 #include "tools/spritec/Atlas.h"
 #include "tools/spritec/ContactSheet.h"
 #include "tools/spritec/Png.h"
 #include "tools/spritec/SpriteSource.h"
-#include "tests/tools/spritec/TestHelpers.h"
 
 namespace fs = std::filesystem;
 using namespace qb::spritec;
@@ -54,7 +54,8 @@ TEST(SpritecBadInput, EachFaultIsReportedAtItsPlace) {
       {"ragged row, too long", "sprite: a 2x2 frames=1 pivot=0,0\nrr\nrrr\n", 3, 3, "ragged row"},
       {"frame count does not match the width", "sprite: a 2x1 frames=3 pivot=0,0\nrrrr\n", 1, 15,
        "not 3 frames of 2 px (the row holds 2)"},
-      {"width not a whole number of frames", "sprite: a 4x1 frames=2 pivot=0,0\nrrrrrr\n", 1, 15, "not 2 frames of 4 px"},
+      {"width not a whole number of frames", "sprite: a 4x1 frames=2 pivot=0,0\nrrrrrr\n", 1, 15,
+       "not 2 frames of 4 px"},
       {"duplicate sprite name", "sprite: a 1x1 frames=1 pivot=0,0\nr\n\nsprite: a 1x1 frames=1 pivot=0,0\ng\n", 4, 9,
        "duplicate sprite name \"a\" (first defined on line 1)"},
       {"header without a name", "sprite:\nr\n", 1, 8, "missing sprite name"},
@@ -65,17 +66,21 @@ TEST(SpritecBadInput, EachFaultIsReportedAtItsPlace) {
       {"header with an unknown key", "sprite: a 1x1 frames=1 pivot=0,0 speed=3\nr\n", 1, 34, "unknown key \"speed\""},
       {"header with a stray word", "sprite: a 1x1 frames=1 big\nr\n", 1, 24, "unexpected \"big\""},
       {"slice with no middle left", "sprite: a 4x4 slice=2,1,2,1\nrrrr\nrrrr\nrrrr\nrrrr\n", 1, 15, "leave no middle"},
-      {"block cut short by a blank line", "sprite: a 1x3 frames=1 pivot=0,0\nr\n\nr\n", 3, 1, "ends after 1 of its 3 rows"},
-      {"block cut short by the end of the file", "sprite: a 1x3 frames=1 pivot=0,0\nr\nr\n", 4, 1, "ends after 2 of its 3 rows"},
+      {"block cut short by a blank line", "sprite: a 1x3 frames=1 pivot=0,0\nr\n\nr\n", 3, 1,
+       "ends after 1 of its 3 rows"},
+      {"block cut short by the end of the file", "sprite: a 1x3 frames=1 pivot=0,0\nr\nr\n", 4, 1,
+       "ends after 2 of its 3 rows"},
       {"block with a row too many", "sprite: a 1x1 frames=1 pivot=0,0\nr\nr\n", 3, 1, "more than its 1 rows"},
       {"row outside any sprite", "palette: default\nrrr\n", 2, 1, "a row outside any sprite"},
       {"unknown palette", "palette: sunset\n", 1, 10, "unknown palette \"sunset\""},
       {"transparent given a colour", "color: . #ffffff\n", 1, 8, "'.' is always transparent"},
       {"bad colour value", "color: z #12345\n", 1, 10, "bad colour \"#12345\""},
       {"colour defined twice in a file", "color: z #123456\ncolor: z #654321\n", 2, 1, "already defined on line 1"},
-      {"unknown tile kind", "sprite: a 16x16 tile=wall\n", 1, 17, "bad tile kind \"wall\" (expected solid, oneway or none)"},
+      {"unknown tile kind", "sprite: a 16x16 tile=wall\n", 1, 17,
+       "bad tile kind \"wall\" (expected solid, oneway or none)"},
       {"tile kind given twice", "sprite: a 16x16 tile=solid tile=none\n", 1, 28, "tile= given twice"},
-      {"tile kind on a sprite that is not a tile", "sprite: a 32x16 tile=solid\n", 1, 17, "only for 16x16 map tiles; this sprite is 32x16"},
+      {"tile kind on a sprite that is not a tile", "sprite: a 32x16 tile=solid\n", 1, 17,
+       "only for 16x16 map tiles; this sprite is 32x16"},
       {"tab inside a row", "sprite: a 3x1 frames=1 pivot=0,0\nr\tr\n", 2, 2, "a tab is not in the palette"},
   };
   const Palette palette = testPalette();
@@ -161,7 +166,8 @@ TEST(SpritecGood, CompilesFramesPivotsAndColours) {
     ASSERT_EQ(r["h"], 2);
     int x0 = r["x"], y0 = r["y"];
     for (int y = 0; y < 2; ++y) {
-      for (int x = 0; x < 3; ++x) EXPECT_EQ(img.at(x0 + x, y0 + y), expected[f][y][x]) << "frame " << f << " " << x << "," << y;
+      for (int x = 0; x < 3; ++x)
+        EXPECT_EQ(img.at(x0 + x, y0 + y), expected[f][y][x]) << "frame " << f << " " << x << "," << y;
     }
   }
   const auto& dot = json["sprites"]["dot"];
@@ -188,8 +194,8 @@ TEST(SpritecGood, CompilesFramesPivotsAndColours) {
 
 TEST(SpritecGood, DefaultsAndOptionalSlice) {
   // No palette line means the shared palette; pivot defaults to the bottom centre.
-  auto sprites = parsePx("sprite: panel 5x5 slice=2,2,2,2\r\nkkkkk  \r\nkrrrk\r\nkrgrk\r\nkrrrk\r\nkkkkk\r\n",
-                         "p.px", testPalette());
+  auto sprites = parsePx("sprite: panel 5x5 slice=2,2,2,2\r\nkkkkk  \r\nkrrrk\r\nkrgrk\r\nkrrrk\r\nkkkkk\r\n", "p.px",
+                         testPalette());
   ASSERT_EQ(sprites.size(), 1u);
   EXPECT_EQ(sprites[0].frames, 1);
   EXPECT_EQ(sprites[0].pivotX, 2);
@@ -225,7 +231,8 @@ TEST(SpritecGood, ContactSheetShowsEveryFrameAtActualAndEnlargedSize) {
   // A sprite whose only colour is one the sheet's own chrome never uses.
   Palette palette;
   palette.set('q', {10, 200, 30, 255}, "probe");
-  auto sprites = parsePx("sprite: probe 4x4 frames=2 pivot=0,0\nq.....q.\n........\n........\n.......q\n", "c.px", palette);
+  auto sprites =
+      parsePx("sprite: probe 4x4 frames=2 pivot=0,0\nq.....q.\n........\n........\n.......q\n", "c.px", palette);
   Image sheet = contactSheet(packAtlas("c", sprites));
   int k = sheetScale(4, 4);
   ASSERT_GT(k, 1);
@@ -250,7 +257,8 @@ TEST(SpritecTool, BuildsAnAtlasAndStopsOnBadInput) {
   EXPECT_EQ(json["sprites"]["walk"]["frames"].size(), 3u);
   std::string firstPng = readText(out / "test.png");
 
-  EXPECT_EQ(runTool(common + (dir / "good.px").string() + " " + (dir / "bad.px").string(), (dir / "err.txt").string()), 1);
+  EXPECT_EQ(runTool(common + (dir / "good.px").string() + " " + (dir / "bad.px").string(), (dir / "err.txt").string()),
+            1);
   std::string err = readText(dir / "err.txt");
   EXPECT_NE(err.find((dir / "bad.px").string() + ":3:2: 'x' is not in the palette"), std::string::npos) << err;
   // The failed run leaves the last good output alone.
@@ -259,8 +267,8 @@ TEST(SpritecTool, BuildsAnAtlasAndStopsOnBadInput) {
   fs::path sheets = dir / "sheets";
   fs::create_directories(dir / "art" / "hero");
   writeText(dir / "art" / "hero" / "a.px", kGoodPx);
-  EXPECT_EQ(runTool("--palette " + (dir / "palette.txt").string() + " --contact-sheet " + sheets.string() +
-                        " --art " + (dir / "art").string(),
+  EXPECT_EQ(runTool("--palette " + (dir / "palette.txt").string() + " --contact-sheet " + sheets.string() + " --art " +
+                        (dir / "art").string(),
                     (dir / "err.txt").string()),
             0)
       << readText(dir / "err.txt");

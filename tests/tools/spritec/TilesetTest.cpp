@@ -153,10 +153,22 @@ TEST(SpritecTileset, IdsStayPutWhenArtIsAddedRemovedOrMoved) {
                       {"c.px", tileBlock("ledge", 1, 'b', "tile=oneway")}});
   Tileset t2 = buildTileset("terrain", v2, ledger1);
   const std::vector<std::string> expected2 = {
-      "terrain/floor:0", "terrain/torch:0", "terrain/torch:1", "terrain/ledge:0",  // kept
-      "terrain/arch:0",  "terrain/torch:2", "terrain/vine:0",  "terrain/vine:1",   // free cells first
-      "terrain/vine:2",  "terrain/vine:3",  "terrain/vine:4",  "terrain/vine:5",
-      "terrain/vine:6",  "terrain/vine:7",  "",                "",
+      "terrain/floor:0",
+      "terrain/torch:0",
+      "terrain/torch:1",
+      "terrain/ledge:0",  // kept
+      "terrain/arch:0",
+      "terrain/torch:2",
+      "terrain/vine:0",
+      "terrain/vine:1",  // free cells first
+      "terrain/vine:2",
+      "terrain/vine:3",
+      "terrain/vine:4",
+      "terrain/vine:5",
+      "terrain/vine:6",
+      "terrain/vine:7",
+      "",
+      "",
   };
   std::vector<std::string> got2;
   for (const TileCell& c : t2.cells) got2.push_back(c.sprite);
@@ -229,7 +241,8 @@ TEST(SpritecTileset, LedgerReadsAFileTheEditorSaved) {
 TEST(SpritecTileset, LedgerFaultsStopRatherThanRenumber) {
   const std::string head = R"({"type":"tileset","tilewidth":16,"tileheight":16,"tilecount":2,"tiles":)";
   auto tile = [](int id, const std::string& value) {
-    return R"({"id":)" + std::to_string(id) + R"(,"properties":[{"name":"sprite","type":"string","value":)" + value + "}]}";
+    return R"({"id":)" + std::to_string(id) + R"(,"properties":[{"name":"sprite","type":"string","value":)" + value +
+           "}]}";
   };
   struct Case {
     const char* what;
@@ -242,7 +255,8 @@ TEST(SpritecTileset, LedgerFaultsStopRatherThanRenumber) {
       {"other tile size", R"({"type":"tileset","tilewidth":32,"tileheight":32,"tilecount":1})", "16x16 tiles"},
       {"no tile count", R"({"type":"tileset","tilewidth":16,"tileheight":16})", "\"tilecount\""},
       {"id past the count", head + "[" + tile(2, "\"t/a:0\"") + "]}", "not below the tile count (2)"},
-      {"id listed twice", head + "[" + tile(0, "\"t/a:0\"") + "," + tile(0, "\"t/b:0\"") + "]}", "tile 0 is listed twice"},
+      {"id listed twice", head + "[" + tile(0, "\"t/a:0\"") + "," + tile(0, "\"t/b:0\"") + "]}",
+       "tile 0 is listed twice"},
       {"one sprite on two ids", head + "[" + tile(0, "\"t/a:0\"") + "," + tile(1, "\"t/a:0\"") + "]}",
        "tiles 0 and 1 both hold t/a:0"},
       {"sprite that is not a string", head + "[" + tile(0, "3") + "]}", "not a string"},
@@ -300,15 +314,18 @@ TEST(SpritecTileset, StaleFilesAreFoundAndOnlyChangedFilesRewritten) {
   EXPECT_TRUE(tilesetDifferences(t, dir).empty());
 
   // A repainted ledge: the image is stale and the message names the cell.
-  auto repainted = parseAll({{"a.px", tileBlock("wall", 2, 'r', "tile=solid") + tileBlock("ledge", 1, 'b', "tile=oneway")},
-                             {"b.px", tileBlock("moss", 1, 'b')}});
+  auto repainted =
+      parseAll({{"a.px", tileBlock("wall", 2, 'r', "tile=solid") + tileBlock("ledge", 1, 'b', "tile=oneway")},
+                {"b.px", tileBlock("moss", 1, 'b')}});
   auto stale = tilesetDifferences(buildTileset("terrain", repainted, {}), dir);
   ASSERT_EQ(stale.size(), 1u);
-  EXPECT_EQ(stale[0], dir + "/terrain.png: out of date with the art (1 cell differs, the first is tile 2, terrain/ledge:0)");
+  EXPECT_EQ(stale[0],
+            dir + "/terrain.png: out of date with the art (1 cell differs, the first is tile 2, terrain/ledge:0)");
 
   // A changed collision kind: the tileset file is stale at the line of that tile.
-  auto rekinded = parseAll({{"a.px", tileBlock("wall", 2, 'r', "tile=solid") + tileBlock("ledge", 1, 'g', "tile=solid")},
-                            {"b.px", tileBlock("moss", 1, 'b')}});
+  auto rekinded =
+      parseAll({{"a.px", tileBlock("wall", 2, 'r', "tile=solid") + tileBlock("ledge", 1, 'g', "tile=solid")},
+                {"b.px", tileBlock("moss", 1, 'b')}});
   stale = tilesetDifferences(buildTileset("terrain", rekinded, {}), dir);
   ASSERT_EQ(stale.size(), 1u);
   EXPECT_NE(stale[0].find(dir + "/terrain.tsj: out of date with the art (line 16 should read"), std::string::npos)

@@ -30,7 +30,8 @@ SoundDef table(int id, const std::string& name, double seconds = 30) {
 std::vector<SoundDef> fullSet() {
   std::vector<SoundDef> defs;
   // Appended, not `"s" + std::to_string(...)`: GCC 12 warns wrongly there (-Wrestrict, bug 105651).
-  for (int id = kLastId; id >= kFirstId; --id) defs.push_back(table(id, std::string("s").append(std::to_string(id + 1))));
+  for (int id = kLastId; id >= kFirstId; --id)
+    defs.push_back(table(id, std::string("s").append(std::to_string(id + 1))));
   return defs;
 }
 
@@ -54,9 +55,17 @@ TEST(SynthIndex, RejectsSetsTheGameCannotPlay) {
     const char* says;
   };
   const Case cases[] = {
-      {"missing", [](std::vector<SoundDef>& d) { d.erase(d.begin() + 3); d.pop_back(); }, "id(s) -1, 40;"},  // 40 is kLastId - 3
-      {"twice", [](std::vector<SoundDef>& d) { d.push_back(table(19, "again")); }, "id 19 is also given by sounds/s20.snd"},
-      {"wrong kind", [](std::vector<SoundDef>& d) { d[0] = parseSound("kind effect\nid 12\nwhat x\nvoice\n", "sounds/x.snd"); }, "id 12 is music"},
+      {"missing",
+       [](std::vector<SoundDef>& d) {
+         d.erase(d.begin() + 3);
+         d.pop_back();
+       },
+       "id(s) -1, 40;"},  // 40 is kLastId - 3
+      {"twice", [](std::vector<SoundDef>& d) { d.push_back(table(19, "again")); },
+       "id 19 is also given by sounds/s20.snd"},
+      {"wrong kind",
+       [](std::vector<SoundDef>& d) { d[0] = parseSound("kind effect\nid 12\nwhat x\nvoice\n", "sounds/x.snd"); },
+       "id 12 is music"},
       {"short loop", [](std::vector<SoundDef>& d) { d[20] = table(13, "s14", 29); }, "at least 30 s"},
       {"one file twice", [](std::vector<SoundDef>& d) { d[0] = table(kLastId, "s1"); }, "renders to s1.wav"},
   };

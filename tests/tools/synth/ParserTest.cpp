@@ -10,8 +10,7 @@ namespace {
 
 const std::string kEffectHead = "kind effect\nid 19\nwhat \"an enemy dies\"\n";
 const std::string kAmbientHead = "kind ambient\nid 2\nwhat \"cave\"\n";
-const std::string kMusicHead =
-    "kind music\nid 9\nwhat \"tune\"\ninstrument lead\n  wave square\nchannel mel lead\n";
+const std::string kMusicHead = "kind music\nid 9\nwhat \"tune\"\ninstrument lead\n  wave square\nchannel mel lead\n";
 
 struct BadCase {
   const char* name;
@@ -66,20 +65,23 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"SweepOnABed", kAmbientHead + "bed\n  lowpass 300\n  lowpass_sweep 1\n", 6, 3, "cannot meet its start"},
         BadCase{"XfadeTooLong", kAmbientHead + "length 4\nxfade 3\nbed\n", 5, 7, "at most half"},
         BadCase{"BurstBackwards", kAmbientHead + "events\n  burst 4 2\n", 5, 11, "lies below"},
-        BadCase{"HoldOnAnInstrument", "kind music\nid 9\nwhat x\ninstrument a\n  hold 1\n", 5, 3, "does not apply to an instrument"},
-        BadCase{"UnknownInstrument", "kind music\nid 9\nwhat x\nchannel mel flute\nblock A\nmel C4\norder A\n", 4, 13, "unknown instrument 'flute'"},
+        BadCase{"HoldOnAnInstrument", "kind music\nid 9\nwhat x\ninstrument a\n  hold 1\n", 5, 3,
+                "does not apply to an instrument"},
+        BadCase{"UnknownInstrument", "kind music\nid 9\nwhat x\nchannel mel flute\nblock A\nmel C4\norder A\n", 4, 13,
+                "unknown instrument 'flute'"},
         BadCase{"UnknownChannel", kMusicHead + "block A\n  bass C2 .\norder A\n", 8, 3, "unknown channel 'bass'"},
         BadCase{"BadStep", kMusicHead + "block A\nmel C4 . Q7 .\norder A\n", 8, 10, "'Q7' is not a step"},
         BadCase{"BadChordNote", kMusicHead + "block A\nmel C4+Z4\norder A\n", 8, 8, "'Z4' is not a step"},
         BadCase{"BadVelocity", kMusicHead + "block A\nmel C4:0\norder A\n", 8, 8, "velocity"},
-        BadCase{"LanesOfUnequalLength",
-                kMusicHead + "channel low lead\nblock A\nmel C4 . . .\nlow C2 .\norder A\n", 10, 1, "has 2 steps"},
+        BadCase{"LanesOfUnequalLength", kMusicHead + "channel low lead\nblock A\nmel C4 . . .\nlow C2 .\norder A\n", 10,
+                1, "has 2 steps"},
         BadCase{"UnknownBlockInOrder", kMusicHead + "block A\nmel C4\norder A B\n", 9, 9, "unknown block 'B'"},
         BadCase{"BadTransposition", kMusicHead + "block A\nmel C4\norder A+x\n", 9, 8, "transposition"},
         BadCase{"LayeredBlocksOfUnequalLength",
-                kMusicHead + "channel drum lead\nblock A\nmel C4 .\nblock D\ndrum x\norder A&D\n", 12, 9, "equally long"},
-        BadCase{"LayeredBlocksSharingAChannel",
-                kMusicHead + "block A\nmel C4\nblock B\nmel D4\norder A&B\n", 11, 9, "plays in both"},
+                kMusicHead + "channel drum lead\nblock A\nmel C4 .\nblock D\ndrum x\norder A&D\n", 12, 9,
+                "equally long"},
+        BadCase{"LayeredBlocksSharingAChannel", kMusicHead + "block A\nmel C4\nblock B\nmel D4\norder A&B\n", 11, 9,
+                "plays in both"},
         BadCase{"NoOrder", kMusicHead + "block A\nmel C4\n", 8, 1, "needs an 'order'"},
         BadCase{"TempoInAnEffect", kEffectHead + "tempo 120\nvoice\n", 4, 1, "music only"}),
     [](const testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
@@ -106,8 +108,8 @@ TEST(SynthParser, NoteNames) {
     const char* name;
     float midi;
   };
-  for (Case c : {Case{"A4", 69}, Case{"C4", 60}, Case{"C#4", 61}, Case{"Db4", 61}, Case{"B3", 59},
-                 Case{"Bb2", 46}, Case{"C-1", 0}, Case{"e5", 76}}) {
+  for (Case c : {Case{"A4", 69}, Case{"C4", 60}, Case{"C#4", 61}, Case{"Db4", 61}, Case{"B3", 59}, Case{"Bb2", 46},
+                 Case{"C-1", 0}, Case{"e5", 76}}) {
     float m = -100;
     EXPECT_TRUE(parseNoteName(c.name, m)) << c.name;
     EXPECT_EQ(m, c.midi) << c.name;

@@ -1,5 +1,5 @@
-#include <ostream>
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <algorithm>
 #include <cmath>
@@ -45,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
     Voices, SynthEffectLength,
     testing::Values(
         // attack + decay + hold, then the release
-        LengthCase{"Envelope", "voice\n wave sine\n attack 0.01\n decay 0.1\n sustain 0.5\n hold 0.2\n release 0.3\n", 0.61},
+        LengthCase{"Envelope", "voice\n wave sine\n attack 0.01\n decay 0.1\n sustain 0.5\n hold 0.2\n release 0.3\n",
+                   0.61},
         // a pluck is silent once it has decayed to a zero sustain, whatever its hold
         LengthCase{"Pluck", "voice\n wave sine\n attack 0.01\n decay 0.2\n sustain 0\n hold 5\n release 1\n", 0.21},
         // a late voice stretches the effect
@@ -54,19 +55,23 @@ INSTANTIATE_TEST_SUITE_P(
                    " decay 0.2\n sustain 0\n",
                    0.7},
         // an echo rings on until it falls 60 dB: 0.1 s delay, feedback 0.1 -> 3 repeats after the first
-        LengthCase{"Echo", "voice\n wave sine\n attack 0\n decay 0.1\n sustain 0\n echo 0.5\n echo_time 0.1\n echo_feedback 0.1\n",
-                   0.1 + 0.1 * (1.0 + std::log(0.001) / std::log(0.1))}),
+        LengthCase{
+            "Echo",
+            "voice\n wave sine\n attack 0\n decay 0.1\n sustain 0\n echo 0.5\n echo_time 0.1\n echo_feedback 0.1\n",
+            0.1 + 0.1 * (1.0 + std::log(0.001) / std::log(0.1))}),
     [](const testing::TestParamInfo<LengthCase>& info) { return std::string(info.param.name); });
 
 TEST(SynthEffect, LoudestStretchMeetsTheLevelAndThePeakStaysBelowFullScale) {
   // A steady sine: its loudest 50 ms land on the level exactly, well under the limiter's knee.
-  SoundDef soft = parseSound("kind effect\nid 25\nwhat x\nlevel -15\nvoice\n wave sine\n hold 0.5\n sustain 1\n", "t.snd");
+  SoundDef soft =
+      parseSound("kind effect\nid 25\nwhat x\nlevel -15\nvoice\n wave sine\n hold 0.5\n sustain 1\n", "t.snd");
   std::vector<float> s = render(soft);
   EXPECT_NEAR(db(maxWindowRms(s, kSampleRate / 20)), -15.0, 0.05);
   EXPECT_LT(peakOf(s), kKnee);
 
   // A square asked for -1 dBFS RMS would need a peak of -1 dBFS: the limiter holds it below.
-  SoundDef loud = parseSound("kind effect\nid 25\nwhat x\nlevel -1\nvoice\n wave square\n freq 200\n hold 0.5\n sustain 1\n", "t.snd");
+  SoundDef loud = parseSound(
+      "kind effect\nid 25\nwhat x\nlevel -1\nvoice\n wave square\n freq 200\n hold 0.5\n sustain 1\n", "t.snd");
   std::vector<float> l = render(loud);
   EXPECT_LT(peakOf(l), kCeiling);
   for (short v : toPcm16(l)) ASSERT_LT(std::abs(int(v)), 32767);
@@ -112,8 +117,7 @@ TEST(SynthMusic, LoopSoundsAsIfTheSongPlayedOn) {
   ASSERT_EQ(once.size(), 10u * 4410u);
   ASSERT_EQ(twice.size(), 2 * once.size());
   double worst = 0;
-  for (size_t i = 0; i < once.size(); ++i)
-    worst = std::max(worst, double(std::fabs(once[i] - twice[once.size() + i])));
+  for (size_t i = 0; i < once.size(); ++i) worst = std::max(worst, double(std::fabs(once[i] - twice[once.size() + i])));
   EXPECT_LT(worst, 1e-4);
   // The start really carries sound from the end: step 0 has no note of its own.
   std::vector<float> head(once.begin(), once.begin() + 4410);
@@ -132,7 +136,8 @@ TEST(SynthMusic, NotesStartOnTheirStepsAndSwingDelaysOddSteps) {
   for (Case c : {Case{"- - C4 - - - - -", "0", 2 * 4410}, Case{"- C4 - - - - - -", "0", 4410},
                  Case{"- C4 - - - - - -", "0.5", 4410 + 2205}, Case{"- - - - C4 - - -", "0.5", 4 * 4410}}) {
     std::string blocks = std::string("block A\nlow ") + c.lane + "\n";
-    std::vector<float> s = renderMusicMix(parseSound(song(blocks, "A", std::string("swing ") + c.swing + "\n"), "t.snd"));
+    std::vector<float> s =
+        renderMusicMix(parseSound(song(blocks, "A", std::string("swing ") + c.swing + "\n"), "t.snd"));
     auto first = std::find_if(s.begin(), s.end(), [](float v) { return v != 0.0f; });
     EXPECT_EQ(first - s.begin(), c.onset + 1) << c.lane << " swing " << c.swing;
   }

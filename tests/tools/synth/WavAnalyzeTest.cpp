@@ -64,10 +64,10 @@ TEST(SynthWav, UnreadableFilesAreNamedWithTheProblem) {
   };
   std::string eightBit = bytes;
   eightBit[34] = 8;
-  for (const Case& c : {Case{"text.wav", "hello, not a sound", "not a RIFF WAVE"},
-                        Case{"cut.wav", bytes.substr(0, bytes.size() - 100), "truncated"},
-                        Case{"eight.wav", eightBit, "only 16-bit PCM"},
-                        Case{"nofmt.wav", bytes.substr(0, 12), "no format chunk"}}) {
+  for (const Case& c :
+       {Case{"text.wav", "hello, not a sound", "not a RIFF WAVE"},
+        Case{"cut.wav", bytes.substr(0, bytes.size() - 100), "truncated"},
+        Case{"eight.wav", eightBit, "only 16-bit PCM"}, Case{"nofmt.wav", bytes.substr(0, 12), "no format chunk"}}) {
     const std::string path = (dir / c.name).string();
     std::ofstream(path, std::ios::binary) << c.bytes;
     try {
