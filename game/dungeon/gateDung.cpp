@@ -25,7 +25,8 @@ qb::Routine gateDung::Check() {
     if (Player* p = Player::Instance.get(); p && animator) {
       const float dx = std::fabs(p->transform().position().x - transform().position().x);
       const bool open = dx < kOpenDistance;
-      if (open && !animator->getBool("open")) AudioManager::play(sound::GateOpen);
+      if (open && !open_) AudioManager::play(sound::GateOpen);
+      open_ = open;
       animator->setBool("open", open);
     }
     co_await qb::wait(kCheckInterval);

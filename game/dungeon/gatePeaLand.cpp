@@ -20,7 +20,8 @@ void gatePeaLand::fixedUpdate() {
   if (animator) {
     const Player* p = Player::Instance.get();
     const bool open = p && p->transform().position().x > kOpenX && !locker;
-    if (open && !animator->getBool("open")) AudioManager::play(sound::GateOpen);
+    if (open && !open_) AudioManager::play(sound::GateOpen);
+    open_ = open;
     animator->setBool("open", open);
   }
   if (locker && carriesWeapon()) {

@@ -49,6 +49,7 @@ void AudioManager::PlayID(int id) {
   qb::log::debug(s->name);
   qb::AudioSource* src = s->source.get();
   if (!src) return;
+  ++plays_[id];
   // An enemy's death sounds a little different every time; the pitch is a look, not play.
   if (id == 19) src->setPitch(world().cosmeticRandom().range(0.8f, 1.2f));
   // No copy of the record is kept: the stored volumes are read afresh at every play.
@@ -75,6 +76,11 @@ void AudioManager::SetVolEff(float vol) { setGroupVolume(SoundGroup::Eff, vol); 
 void AudioManager::StopAllSound() {
   for (Sound& s : sounds)
     if (qb::AudioSource* src = s.source.get()) src->stop();
+}
+
+int AudioManager::playCount(int id) const {
+  auto it = plays_.find(id);
+  return it == plays_.end() ? 0 : it->second;
 }
 
 void AudioManager::play(int id) {

@@ -6,6 +6,7 @@
 //
 //   ambient 0..8 -> AmVol, music 9..17 and 80..89 -> MusVol, effects 19..79 and -1 -> EffVol,
 //   anything else (18, the character's death) keeps its set-up volume.
+#include <map>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -55,6 +56,9 @@ class AudioManager : public qb::Component {
   /// Stops every entry's source, loops included.
   void StopAllSound();
 
+  /// How many times this table has played `id` (diagnostics: which sounds a run made).
+  int playCount(int id) const;
+
   /// Plays `id` on the live table, if there is one (the hooks of the game's actions).
   static void play(int id);
   /// Plays `id` on the live table at `pitch` (1 as recorded).
@@ -66,6 +70,7 @@ class AudioManager : public qb::Component {
  private:
   Sound* entry(int id);
   void setGroupVolume(SoundGroup group, float vol);
+  std::map<int, int> plays_;  // plays by identifier, entries that exist only
 };
 
 /// Gives a scene's own source (a cutscene's sound, outside the table) the stored effects volume,
