@@ -1,7 +1,8 @@
 // The boss from its template against the character on a floor: the level-up and the death when
 // one blow takes both, a level-up during a locked attack, the dead boss taking more hits, the R
 // key, standing idle while the character is down, a double strike's second blow missing a
-// character who left, and the slam's charge blows and shock ring.
+// character who left, the slam's charge blows and shock ring, and the roar's and the fall's
+// sounds.
 #include <cmath>
 
 #include "engine/anim/Animator.h"
@@ -10,6 +11,8 @@
 #include "engine/ui/UiText.h"
 #include "game/enemies/boss.h"
 #include "game/hud/MessBox.h"
+#include "game/settings/AudioManager.h"
+#include "game/settings/SoundIds.h"
 #include "tests/game/enemies/EnemyFixture.h"
 
 namespace game::test {
@@ -167,6 +170,40 @@ TEST_F(BossTest, HitsOnTheDeadBossScheduleTheMessagesAgainAndEachShowsItsNumber)
   EXPECT_EQ(message_->text, boss::kMessage2);
   EXPECT_FLOAT_EQ(b().currentHeath(), -10.0f);
   EXPECT_FALSE(b().leaving()) << "the hub comes 14 s after the first death, not before";
+}
+
+TEST_F(BossTest, RoarsOnceWhenItPausesToLevelUpAndItsFallStingsOnceWhateverHitsFollow) {
+  registerAudioManager(qb::ComponentRegistry::global());
+  struct Case {
+    const char* name;
+    bool lockedAttack;  // the level-up comes during an attack: no pause, no roar
+    float blow;         // 450 levels up, 1200 levels up and kills in one
+    int roars;
+    int stings;
+  };
+  const Case cases[] = {{"level-up while free", false, 450.0f, 1, 0},
+                        {"level-up during an attack", true, 450.0f, 0, 0},
+                        {"one blow through both: the death wins", false, 1200.0f, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    world().clear();
+    AudioManager* table =
+        world().instantiate("templates/audio_manager.json", qb::Vec3(0.0f))->getComponent<AudioManager>();
+    arena(c.lockedAttack ? 1.3f : -3.0f, c.lockedAttack ? 0.0f : 3.0f);
+    if (c.lockedAttack) {
+      begin(boss::kDoubleStrike, 1.3f);
+    } else {
+      noDashes();
+      ASSERT_TRUE(stepUntil([&] { return !b().lockstate; }, 150));
+    }
+    b().Damage(c.blow);
+    steps(200);
+    b().Damage(5.0f);  // hits on a dead boss are no second fall
+    b().Damage(5.0f);
+    steps(10);
+    EXPECT_EQ(table->playCount(sound::BossRoar), c.roars);
+    EXPECT_EQ(table->playCount(sound::StingBossDeath), c.stings);
+  }
 }
 
 TEST_F(BossTest, HoldingRKillsInTwoStepsAndKeepsHitting) {
