@@ -7,6 +7,7 @@
 #include <map>
 
 #include "engine/render/TileLayer.h"
+#include "game/enemies/RegisterEnemies.h"
 #include "game/hud/chest.h"
 #include "game/player/PlayerSounds.h"
 #include "game/settings/AudioManager.h"
@@ -242,6 +243,18 @@ TEST_F(ActionSounds, EachWeaponFamilySwingsWithItsOwnSoundAndBlowsSoundByWhatThe
   attack().MeleAttack();
   steps(60);
   EXPECT_EQ(since(before), (Plays{{sound::SwingSword, 1}, {sound::HitChest, 1}}));
+
+  // The boss, its boots on the floor just ahead.
+  fresh();
+  armed(7, 0);
+  registerEnemiesComponents(qb::ComponentRegistry::global());
+  world().instantiate(*qb::Template::get("templates/boss.json"), qb::Vec3(0.6f, 1.65f, 0.0f));
+  steps(3);
+  before = now();
+  attack().MeleAttack();
+  steps(60);
+  EXPECT_EQ(since(before)[sound::HitBoss], 1);
+  EXPECT_EQ(since(before)[sound::HitEnemy], 0);
 }
 
 }  // namespace
