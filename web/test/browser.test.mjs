@@ -6,7 +6,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { decodePng, differingShare, colourCount } from './png.mjs';
+import { decodePng, differingShare, colourCount, toCssPixels } from './png.mjs';
 import {
   chromiumPath, gameState, inputScript, nativeGame, openBrowser, openGame, pageDir, readGameFile, tempDir,
   waitFrames, waitStopped,
@@ -109,7 +109,7 @@ describe('the page', () => {
     const { page, problems } = await openGame(session, {
       context,
       query: { seed: '6' },
-      viewport: { width: 844, height: 390, isMobile: true, hasTouch: true },
+      viewport: { width: 844, height: 390, isMobile: true, hasTouch: true, isLandscape: true, deviceScaleFactor: 3 },
       beforeLoad: (bytes) => {
         window.Module = {
           onRuntimeInitialized() {
@@ -136,7 +136,7 @@ describe('the page', () => {
   test('at a phone size, touch on the movement stick moves the character and is not also a mouse click', async () => {
     const { page, problems } = await openGame(session, {
       query: { scene: String(TRAINING_ROOM), seed: '5' },
-      viewport: { width: 844, height: 390, isMobile: true, hasTouch: true, isLandscape: true, deviceScaleFactor: 2 },
+      viewport: { width: 844, height: 390, isMobile: true, hasTouch: true, isLandscape: true, deviceScaleFactor: 3 },
     });
     await waitFrames(page, 30);
     keepShot('page-844x390-phone.png', await page.screenshot());
@@ -322,6 +322,210 @@ describe('the page', () => {
     await second.waitForFunction(
       () => window.qbPage && window.qbPage.state && window.qbPage.state.firstFrameAt !== null, { timeout: 60000 });
     await second.close();
+    await context.close();
+  });
+});
+
+describe('the page on phones', () => {
+  // A scripted run keeps its last frame on screen, so the same picture can be taken at every
+  // pixel ratio; brought back to CSS pixels it must match the ratio-1 one over the whole viewport
+  // (the HUD, the sticks and the menus included), and the canvas must keep the CSS-pixel count.
+  test('the whole game shows at every pixel ratio, drawn at the CSS-pixel size', async () => {
+    const css = { width: 844, height: 390 };
+    for (const [scene, name] of [[0, 'title'], [TRAINING_ROOM, 'training']]) {
+      const script = inputScript(4, 60, scene === TRAINING_ROOM ? [[10, 'stick move 1 0'], [40, 'stick move 0 0']] : []);
+      let reference = null;
+      for (const ratio of [1, 2, 3, 2.625]) {
+        const { page, problems } = await openGame(session, {
+          query: { scene: String(scene), input: '/tmp/run.txt' },
+          files: { '/tmp/run.txt': script },
+          viewport: { ...css, isMobile: true, hasTouch: true, isLandscape: true, deviceScaleFactor: ratio },
+        });
+        await waitStopped(page);
+        const canvas = await page.$eval('#canvas', (c) => {
+          const r = c.getBoundingClientRect();
+          return { w: c.width, h: c.height, box: [r.left, r.top, r.width, r.height] };
+        });
+        assert.deepEqual(canvas, { w: css.width, h: css.height, box: [0, 0, css.width, css.height] },
+          `${name} at ${ratio}: the canvas covers the viewport in CSS pixels`);
+        const png = await page.screenshot();
+        keepShot(`${name}-844x390-x${ratio}.png`, png);
+        const shown = toCssPixels(decodePng(png), css.width, css.height);
+        if (!reference) {
+          reference = shown;
+          assert.ok(colourCount(shown) > 12, `${name}: the picture is not blank`);
+        } else {
+          const diff = differingShare(shown, reference, 24);
+          assert.ok(diff < 0.01, `${name} at ${ratio}: ${(diff * 100).toFixed(2)} % of the viewport differs from ratio 1`);
+        }
+        assert.deepEqual(problems, []);
+        await page.close();
+      }
+    }
+  });
+
+  // The browser's own calls are replaced by counters: what counts is that the page asks once,
+  // at the first gesture, and not when the player turned fullscreen off.
+  test('fullscreen and the landscape lock are asked for once, at the first gesture, unless turned off', async () => {
+    const stub = () => {
+      window.qbAsked = [];
+      Element.prototype.requestFullscreen = function () {
+        window.qbAsked.push('fullscreen');
+        return Promise.resolve();
+      };
+      Object.defineProperty(screen, 'orientation', {
+        configurable: true,
+        value: { lock: (o) => (window.qbAsked.push('lock ' + o), Promise.resolve()), unlock() {}, type: 'landscape-primary' },
+      });
+    };
+    for (const [what, stored, expected] of [
+      ['on by default', null, ['fullscreen', 'lock landscape']],
+      ['turned off in the settings', '{"fullscreen": 0}', []],
+    ]) {
+      const context = await session.browser.createBrowserContext();
+      if (stored) {
+        // A first visit stores the preference; the next page load reads it.
+        const first = await openGame(session, { context, query: { seed: '2' } });
+        await first.page.evaluate((text) => {
+          Module.FS.mkdirTree('/persist/quillbarrow');
+          Module.FS.writeFile('/persist/quillbarrow/prefs.json', text);
+          window.qbPage.syncStorage();
+        }, stored);
+        await first.page.waitForFunction(() => window.qbPage.storageIdle() && window.qbPage.syncs > 0, { timeout: 10000 });
+        await first.page.close();
+      }
+      const { page, problems } = await openGame(session, {
+        context,
+        query: { seed: '2' },
+        viewport: { width: 844, height: 390, isMobile: true, hasTouch: true, isLandscape: true },
+        beforeLoad: stub,
+      });
+      assert.deepEqual(await page.evaluate(() => window.qbAsked), [], `${what}: nothing asked before a gesture`);
+      await page.touchscreen.tap(700, 60);
+      await page.touchscreen.tap(700, 80);
+      await page.keyboard.press('KeyD');
+      await waitFrames(page, 5);
+      assert.deepEqual(await page.evaluate(() => window.qbAsked), expected, what);
+      assert.deepEqual(problems, []);
+      await page.close();
+      await context.close();
+    }
+  });
+});
+
+// The data folder as the browser's storage holds it (what the next page load will read).
+function storedFile(page, name) {
+  return page.evaluate((p) => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/persist');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      const get = db.transaction('FILE_DATA', 'readonly').objectStore('FILE_DATA').get(p);
+      get.onsuccess = () => {
+        db.close();
+        resolve(get.result ? Array.from(get.result.contents) : null);
+      };
+      get.onerror = () => reject(get.error);
+    };
+  }), name).then((a) => (a ? Buffer.from(a) : null));
+}
+
+describe('coming back to the page', () => {
+  const SAVE = '/persist/quillbarrow/quillbarrow.quillbarrow';
+  const captureAtStart = () => {
+    window.Module = {
+      onRuntimeInitialized() {
+        let save = null;
+        try {
+          save = Array.from(Module.FS.readFile('/persist/quillbarrow/quillbarrow.quillbarrow'));
+        } catch (e) {}
+        window.qbAtStart = { save };
+      },
+    };
+  };
+
+  test('leaving the page and coming back in the same tab reaches the title with the save intact', async () => {
+    const context = await session.browser.createBrowserContext();
+    // The hub lays its starter weapon and saves the emptied slots at once.
+    const { page, problems } = await openGame(session, { context, query: { scene: '4', seed: '9' }, beforeLoad: captureAtStart });
+    await page.waitForFunction((p) => {
+      try {
+        return Module.FS.stat(p).size === 314 && window.qbPage.storageIdle() && window.qbPage.syncs > 0;
+      } catch (e) {
+        return false;
+      }
+    }, { timeout: 20000 }, SAVE);
+    const game = await readGameFile(page, SAVE);
+    assert.deepEqual(await storedFile(page, SAVE), game, 'the stored copy is the game\'s own');
+
+    // Away and back through the history (the page may come back from the back/forward cache)...
+    await page.goto(session.base + 'manifest.webmanifest');
+    await page.goBack({ waitUntil: 'load' });
+    await page.waitForFunction(() => window.qbPage && window.qbPage.state && window.qbPage.state.firstFrameAt !== null, { timeout: 30000 });
+    await waitFrames(page, 10);
+    // ...then away again and the game opened anew in the same tab.
+    await page.goto(session.base + 'manifest.webmanifest');
+    await page.goto(session.base, { waitUntil: 'load' });
+    await page.waitForFunction(() => window.qbPage && window.qbPage.state && window.qbPage.state.firstFrameAt !== null, { timeout: 30000 });
+    await waitFrames(page, 10);
+    assert.equal((await gameState(page)).scene, 0, 'the title screen');
+    const atStart = await page.evaluate(() => window.qbAtStart);
+    assert.deepEqual(Buffer.from(atStart.save), game, 'the save came back as the game wrote it');
+    assert.deepEqual(await storedFile(page, SAVE), game);
+    assert.deepEqual(problems, []);
+    await page.close();
+    await context.close();
+  });
+
+  test('a first storage read that never answers ends in a message and a retry, not a hang', async () => {
+    const context = await session.browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.evaluateOnNewDocument(() => {
+      window.qbStorageWaitMs = 1500;
+      window.qbHoldStorage = true;
+      const open = IDBFactory.prototype.open;
+      IDBFactory.prototype.open = function (name, ...rest) {
+        if (name === '/persist' && window.qbHoldStorage) return {};  // a request that never answers
+        return open.call(this, name, ...rest);
+      };
+    });
+    await page.goto(session.base, { waitUntil: 'load' });
+    await page.waitForFunction(() => getComputedStyle(document.getElementById('retry')).display !== 'none', { timeout: 60000 });
+    assert.match(await page.$eval('#status', (e) => e.textContent), /saved game could not be read.*has not answered/);
+    assert.equal(await page.evaluate(() => window.qbPage.state.firstFrameAt), null, 'the game has not started without its data');
+    await page.evaluate(() => {
+      window.qbHoldStorage = false;
+    });
+    await page.click('#retry');
+    await page.waitForFunction(() => window.qbPage.state.firstFrameAt !== null, { timeout: 30000 });
+    assert.equal(await page.$eval('#loading', (e) => getComputedStyle(e).display), 'none');
+    await page.close();
+    await context.close();
+  });
+});
+
+describe('a first visit', () => {
+  test('asks the host for each file once: page, service worker and sound workers together', async () => {
+    const context = await session.browser.createBrowserContext();
+    const from = session.server.requests.length;
+    const { page, problems } = await openGame(session, { context, viewport: { width: 844, height: 390, isMobile: true, hasTouch: true } });
+    await page.evaluate(() => window.qbPage.offlineReady);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 60000 });
+    const asked = session.server.requests.slice(from).map((r) => r.url);
+    const twice = asked.filter((u, i) => asked.indexOf(u) !== i);
+    assert.deepEqual(twice, [], `each file once (asked: ${asked.join(' ')})`);
+    for (const f of ['/', '/quillbarrow.js', '/quillbarrow.wasm', '/quillbarrow.data', '/quillbarrow-synth.wasm', '/sw.js'])
+      assert.ok(asked.includes(f), `${f} was fetched`);
+    // Everything the service worker keeps is in its cache.
+    const missing = await page.evaluate(async () => {
+      const cache = await caches.open('quillbarrow-' + window.qbBuild.id);
+      const out = [];
+      for (const f of window.qbBuild.files) if (!(await cache.match(f))) out.push(f);
+      return out;
+    });
+    assert.deepEqual(missing, []);
+    assert.deepEqual(problems, []);
+    await page.close();
     await context.close();
   });
 });
