@@ -52,6 +52,20 @@
     };
   }
 
+  // The game's writes leave a file's bytes in a signed view of its memory (MEMFS keeps what
+  // write() was given): stored as they are, the browser's copy reads back as signed numbers,
+  // unlike the game's own. Each file goes to the storage as plain unsigned bytes of its own.
+  function storeUnsigned() {
+    var storeEntry = IDBFS.storeRemoteEntry;
+    IDBFS.storeRemoteEntry = function (store, path, entry, callback) {
+      var c = entry && entry.contents;
+      if (c && ArrayBuffer.isView(c) && !(c instanceof Uint8Array && c.byteOffset === 0 && c.byteLength === c.buffer.byteLength)) {
+        entry.contents = new Uint8Array(c.buffer.slice(c.byteOffset, c.byteOffset + c.byteLength));
+      }
+      return storeEntry(store, path, entry, callback);
+    };
+  }
+
   function folderState() {
     var out = {};
     try {
@@ -165,6 +179,7 @@
     readStorage();
   };
   Module.preRun = [].concat(Module.preRun || [], function () {
+    storeUnsigned();
     FS.mkdir(MOUNT);
     FS.mount(IDBFS, {}, MOUNT);
     addRunDependency('qb-storage');

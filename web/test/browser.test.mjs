@@ -11,6 +11,7 @@ import {
   chromiumPath, gameState, inputScript, nativeGame, openBrowser, openGame, pageDir, readGameFile, tempDir,
   waitFrames, waitStopped,
 } from './harness.mjs';
+import { openWebKit, webkitMissing } from './webkit.mjs';
 
 const shots = process.env.QB_WEB_SHOTS || tempDir('qb-web-shots-');
 const TRAINING_ROOM = 1;
@@ -157,6 +158,17 @@ describe('the page', () => {
     const to = await page.evaluate(() => window.qbPage.taggedPosition('Player'));
     assert.ok(to[0] > from[0] + 0.5, `the character moved right: from x ${from[0]} to ${to[0]}`);
     assert.equal(await page.evaluate(() => window.qbMouse), mice, 'no mouse event copied from the touch');
+    // A tap on the third weapon slot (top right) selects it: its frame lights up where it is drawn.
+    const slot = async () => {
+      const img = toCssPixels(decodePng(await page.screenshot({ clip: { x: 780, y: 16, width: 48, height: 48 } })), 48, 48);
+      return img;
+    };
+    const before = await slot();
+    await ts.tap(804, 40);
+    await waitFrames(page, 10);
+    const lit = await slot();
+    keepShot('page-844x390-slot.png', await page.screenshot());
+    assert.ok(differingShare(lit, before, 8) > 0.1, 'the tapped slot shows it is selected');
     assert.deepEqual(problems, []);
     await page.close();
   });
@@ -170,7 +182,6 @@ describe('the page', () => {
         Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
         document.dispatchEvent(new Event('visibilitychange'));
       }, hidden);
-    const syncsBefore = await page.evaluate(() => window.qbPage.syncs);
     await setHidden(true);
     await waitFrames(page, 5);
     const hiddenAt = await gameState(page);
@@ -178,7 +189,12 @@ describe('the page', () => {
     const stillHidden = await gameState(page);
     assert.equal(stillHidden.paused, true);
     assert.equal(stillHidden.time, hiddenAt.time, 'game time stands still while hidden');
-    await page.waitForFunction((n) => window.qbPage.syncs > n && window.qbPage.storageIdle(), { timeout: 10000 }, syncsBefore);
+    // Nothing of the data folder is left only in memory.
+    await page.waitForFunction(() => window.qbPage.storageIdle(), { timeout: 10000 });
+    const files = await page.evaluate(() => Module.FS.readdir('/persist/quillbarrow').filter((n) => n[0] !== '.')
+      .map((n) => '/persist/quillbarrow/' + n));
+    assert.ok(files.length > 0, 'the game has written its data folder');
+    for (const f of files) assert.deepEqual(await storedFile(page, f), asStored(await readGameFile(page, f)), f);
     await setHidden(false);
     await waitFrames(page, 30);
     const shown = await gameState(page);
@@ -423,11 +439,16 @@ function storedFile(page, name) {
       const get = db.transaction('FILE_DATA', 'readonly').objectStore('FILE_DATA').get(p);
       get.onsuccess = () => {
         db.close();
-        resolve(get.result ? Array.from(get.result.contents) : null);
+        const c = get.result && get.result.contents;
+        // As the next start will read it: the kind of array and every value.
+        resolve(c ? { kind: c.constructor.name, bytes: Array.from(c) } : null);
       };
       get.onerror = () => reject(get.error);
     };
-  }), name).then((a) => (a ? Buffer.from(a) : null));
+  }), name);
+}
+function asStored(bytes) {
+  return { kind: 'Uint8Array', bytes: Array.from(bytes) };
 }
 
 describe('coming back to the page', () => {
@@ -456,26 +477,59 @@ describe('coming back to the page', () => {
       }
     }, { timeout: 20000 }, SAVE);
     const game = await readGameFile(page, SAVE);
-    assert.deepEqual(await storedFile(page, SAVE), game, 'the stored copy is the game\'s own');
+    assert.deepEqual(await storedFile(page, SAVE), asStored(game), 'the stored copy is the game\'s own');
 
     // Away and back through the history (the page may come back from the back/forward cache)...
-    await page.goto(session.base + 'manifest.webmanifest');
+    await page.goto('about:blank');
     await page.goBack({ waitUntil: 'load' });
     await page.waitForFunction(() => window.qbPage && window.qbPage.state && window.qbPage.state.firstFrameAt !== null, { timeout: 30000 });
     await waitFrames(page, 10);
     // ...then away again and the game opened anew in the same tab.
-    await page.goto(session.base + 'manifest.webmanifest');
+    await page.goto('about:blank');
     await page.goto(session.base, { waitUntil: 'load' });
     await page.waitForFunction(() => window.qbPage && window.qbPage.state && window.qbPage.state.firstFrameAt !== null, { timeout: 30000 });
     await waitFrames(page, 10);
     assert.equal((await gameState(page)).scene, 0, 'the title screen');
     const atStart = await page.evaluate(() => window.qbAtStart);
     assert.deepEqual(Buffer.from(atStart.save), game, 'the save came back as the game wrote it');
-    assert.deepEqual(await storedFile(page, SAVE), game);
+    assert.deepEqual(await storedFile(page, SAVE), asStored(game));
     assert.deepEqual(problems, []);
     await page.close();
     await context.close();
   });
+
+  // WebKit once kept the old page's storage write open in its back/forward cache, and the new
+  // page's first read never answered.
+  const noWebKit = webkitMissing();
+  test('in WebKit too, leaving the page and opening it again in the same tab reaches the title with the save intact',
+    { skip: noWebKit ? `WebKit not available: ${noWebKit}` : false }, async () => {
+      const wk = await openWebKit();
+      try {
+        const stored = `const done = arguments[arguments.length - 1];
+          const o = indexedDB.open('/persist');
+          o.onerror = () => done(null);
+          o.onsuccess = () => {
+            const db = o.result;
+            const g = db.transaction('FILE_DATA', 'readonly').objectStore('FILE_DATA').get('${SAVE}');
+            g.onsuccess = () => { db.close(); const c = g.result && g.result.contents; done(c ? { kind: c.constructor.name, bytes: Array.from(c) } : null); };
+          };`;
+        const started = 'return !!(window.qbPage && window.qbPage.state && window.qbPage.state.firstFrameAt !== null)';
+        await wk.goto(session.base + '?scene=4&seed=9');
+        assert.ok(await wk.waitFor(started, 90000), 'the hub starts');
+        assert.ok(await wk.waitFor(`try { return Module.FS.stat('${SAVE}').size === 314 && window.qbPage.storageIdle() && window.qbPage.syncs > 0; } catch (e) { return false; }`, 20000));
+        const game = await wk.run(`return Array.from(Module.FS.readFile('${SAVE}'))`);
+        assert.deepEqual(await wk.runAsync(stored), { kind: 'Uint8Array', bytes: game }, 'the stored copy is the game\'s own');
+        for (let round = 0; round < 3; round++) {
+          await wk.goto(session.base + 'manifest.webmanifest');
+          await wk.goto(session.base);
+          assert.ok(await wk.waitFor(started, 30000), `round ${round}: the game starts again (status: ${await wk.run('return document.getElementById("status").textContent')})`);
+          assert.equal(await wk.run('return window.qbPage.state.scene'), 0, 'the title screen');
+          assert.deepEqual(await wk.run(`return Array.from(Module.FS.readFile('${SAVE}'))`), game, 'the save came back');
+        }
+      } finally {
+        await wk.close();
+      }
+    });
 
   test('a first storage read that never answers ends in a message and a retry, not a hang', async () => {
     const context = await session.browser.createBrowserContext();
