@@ -39,6 +39,14 @@
       if (e.cancelable) e.preventDefault();
     }, { passive: false });
   });
+  // The game's input layer cancels every touch it handles; a touch the browser has made
+  // uncancelable (while the page goes fullscreen or turns) would only earn a console warning.
+  if (window.TouchEvent) {
+    var cancelTouch = Event.prototype.preventDefault;
+    TouchEvent.prototype.preventDefault = function () {
+      if (this.cancelable) cancelTouch.call(this);
+    };
+  }
   document.addEventListener('gesturestart', function (e) {
     e.preventDefault();
   });

@@ -164,7 +164,9 @@ describe('the page', () => {
       return img;
     };
     const before = await slot();
-    await ts.tap(804, 40);
+    await ts.touchStart(804, 40);
+    await waitFrames(page, 2);
+    await ts.touchEnd();
     await waitFrames(page, 10);
     const lit = await slot();
     keepShot('page-844x390-slot.png', await page.screenshot());
@@ -519,6 +521,13 @@ describe('coming back to the page', () => {
         assert.ok(await wk.waitFor(`try { return Module.FS.stat('${SAVE}').size === 314 && window.qbPage.storageIdle() && window.qbPage.syncs > 0; } catch (e) { return false; }`, 20000));
         const game = await wk.run(`return Array.from(Module.FS.readFile('${SAVE}'))`);
         assert.deepEqual(await wk.runAsync(stored), { kind: 'Uint8Array', bytes: game }, 'the stored copy is the game\'s own');
+        // The canvas covers the viewport to the last pixel (WebKit once left a one-pixel seam).
+        for (const [w, h] of [[844, 390], [915, 412], [853, 397]]) {
+          await wk.resize(w, h);
+          const fit = await wk.waitFor(`const c = document.getElementById('canvas');
+            return c.width === innerWidth && c.height === innerHeight && c.clientWidth === innerWidth && innerWidth > 400 ? [c.width, c.height] : null;`, 5000);
+          assert.ok(fit, `a window of ${w}x${h}: the canvas ${await wk.run("const c = document.getElementById('canvas'); return [c.width, c.height, c.clientWidth, innerWidth, innerHeight].join(' ')")}`);
+        }
         for (let round = 0; round < 3; round++) {
           await wk.goto(session.base + 'manifest.webmanifest');
           await wk.goto(session.base);
@@ -530,6 +539,38 @@ describe('coming back to the page', () => {
         await wk.close();
       }
     });
+
+  test('a save whose storage write had not ended when the page was left is not lost', async () => {
+    const context = await session.browser.createBrowserContext();
+    const { page, problems } = await openGame(session, { context, query: { scene: '4', seed: '9' }, beforeLoad: captureAtStart });
+    await page.waitForFunction((p) => {
+      try {
+        return Module.FS.stat(p).size === 314 && window.qbPage.storageIdle() && window.qbPage.syncs > 0;
+      } catch (e) {
+        return false;
+      }
+    }, { timeout: 20000 }, SAVE);
+    // The next write to the storage never ends (a slow disk, a page frozen in the middle); the
+    // game saves once more meanwhile (more dreams in the bank).
+    const saved = await page.evaluate((p) => {
+      Module.FS.syncfs = () => {};
+      const bytes = Module.FS.readFile(p);
+      bytes[300] ^= 0x5a;
+      Module.FS.writeFile(p + '.tmp', bytes);
+      Module.FS.rename(p + '.tmp', p);
+      window.qbPage.syncStorage();
+      return Array.from(bytes);
+    }, SAVE);
+    await page.goto('about:blank');
+    await page.goto(session.base, { waitUntil: 'load' });
+    await page.waitForFunction(() => window.qbPage && window.qbPage.state && window.qbPage.state.firstFrameAt !== null, { timeout: 30000 });
+    assert.deepEqual((await page.evaluate(() => window.qbAtStart)).save, saved, 'the last save came back');
+    await page.waitForFunction(() => window.qbPage.storageIdle() && localStorage.getItem('quillbarrow-unsynced') === null, { timeout: 10000 });
+    assert.deepEqual(await storedFile(page, SAVE), asStored(saved), 'and is in the storage again');
+    assert.deepEqual(problems.filter((p) => !/put back/.test(p)), []);
+    await page.close();
+    await context.close();
+  });
 
   test('a first storage read that never answers ends in a message and a retry, not a hang', async () => {
     const context = await session.browser.createBrowserContext();

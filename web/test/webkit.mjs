@@ -68,6 +68,7 @@ export async function openWebKit() {
   return {
     goto: (url) => call('POST', `/session/${id}/url`, { url }),
     back: () => call('POST', `/session/${id}/back`, {}),
+    resize: (width, height) => call('POST', `/session/${id}/window/rect`, { width, height }),
     run: (script, ...args) => call('POST', `/session/${id}/execute/sync`, { script, args }),
     runAsync: (script, ...args) => call('POST', `/session/${id}/execute/async`, { script, args }),
     async waitFor(script, timeoutMs, ...args) {
