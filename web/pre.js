@@ -193,7 +193,10 @@
       return;
     }
     var state = folderState();
-    if (state === synced) return;  // nothing changed since the last write: no transaction at all
+    if (state === synced) {
+      dropBackup();  // everything is in the storage
+      return;  // nothing changed since the last write: no transaction at all
+    }
     syncing = true;
     var round = ++syncRound;
     if (document.hidden) keepBackup();

@@ -551,11 +551,13 @@ describe('coming back to the page', () => {
       }
     }, { timeout: 20000 }, SAVE);
     // The next write to the storage never ends (a slow disk, a page frozen in the middle); the
-    // game saves once more meanwhile (more dreams in the bank).
+    // game saves once more meanwhile (the quality setting lowered to 0.5).
     const saved = await page.evaluate((p) => {
       Module.FS.syncfs = () => {};
       const bytes = Module.FS.readFile(p);
-      bytes[300] ^= 0x5a;
+      const quality = 279;  // QualSet, a little-endian float: 0.8 as the record starts
+      if (bytes[quality] !== 0xcd || bytes[quality + 3] !== 0x3f) throw new Error('the record is not laid out as expected');
+      bytes.set([0, 0, 0, 0x3f], quality);
       Module.FS.writeFile(p + '.tmp', bytes);
       Module.FS.rename(p + '.tmp', p);
       window.qbPage.syncStorage();
