@@ -14,6 +14,7 @@
 #include "game/effects/MoveBackground.h"
 #include "game/effects/MoveWithChild.h"
 #include "game/effects/PlatFromUpDown.h"
+#include "game/effects/ScreenEffects.h"
 #include "game/effects/ShockRing.h"
 #include "game/effects/SpawnParticle.h"
 #include "game/effects/destroyAfterTime.h"
@@ -57,6 +58,7 @@ void registerEffectsComponents(qb::ComponentRegistry& registry) {
       .op("EnDis", &Dissovle::EnDis)
       .op("DisDis", &Dissovle::DisDis);
   registry.add<shining>("shining");
+  ScreenEffects::registerClass(registry);
 }
 
 }  // namespace game
