@@ -6,6 +6,7 @@
 #include "game/dungeon/PLATDESTROYPLAT.h"
 #include "game/dungeon/SpawnMonster.h"
 #include "game/dungeon/StageLook.h"
+#include "game/dungeon/StageRock.h"
 #include "game/dungeon/WorldFloor.h"
 #include "game/dungeon/roomADD.h"
 #include "game/dungeon/startDung1.h"
@@ -24,6 +25,7 @@ void registerDungeonComponents(qb::ComponentRegistry& registry) {
   registerstartTextStageClass(registry);
   registerWorldFloorClass(registry);
   StageLook::registerClass(registry);
+  StageRock::registerClass(registry);
 }
 
 }  // namespace game
