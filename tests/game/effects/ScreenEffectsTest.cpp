@@ -111,8 +111,64 @@ TEST_F(ScreenEffectsFight, SameChecksumWithTheEffectsOnAndOff) {
   EXPECT_EQ(shown.checksum, hidden.checksum);
 }
 
+// Mean brightness of the frame drawn, 0 to 255.
+double brightness(qb::RenderSystem& r) {
+  std::vector<std::uint32_t> px;
+  int w = 0, h = 0;
+  if (!r.readPixels(px, w, h) || px.empty()) return -1.0;
+  double sum = 0.0;
+  for (std::uint32_t p : px) sum += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+  return sum / (3.0 * static_cast<double>(px.size()));
+}
+
+// The training room's last picture fades out, the title fades in; the scene itself changes at
+// once. Returns the brightness of each frame from the request on, and writes the middle of the
+// fade-in to `shot` when given.
+std::vector<double> fadeToTitle(int width, int height, const std::string& shot, double* before) {
+  qb::setPersistentDataPath(qb::test::makeTempDir("fx-fade-save"));
+  qb::EngineOptions o;
+  o.dataDir = qb::test::makeTempDir("fx-fade-data");
+  o.width = width;
+  o.height = height;
+  qb::EngineHost host(o);
+  EXPECT_TRUE(host.ok()) << host.error();
+  host.world().sceneList().load();
+  host.world().loadSceneNow(1);
+  qb::test::runFrames(host.world(), 30);
+  *before = brightness(host.render());
+  host.world().loadScene(0);
+  std::vector<double> seen;
+  for (int f = 0; f < 45; ++f) {
+    host.world().tick(1.0f / 60.0f);
+    EXPECT_EQ(host.world().currentScene(), 0) << "the scene changes at once, under the fade";
+    seen.push_back(brightness(host.render()));
+    if (f == 22 && !shot.empty()) host.render().saveScreenshot(shot);
+  }
+  host.world().clear();
+  SaveData::waitForSaves();
+  qb::setPersistentDataPath("");
+  return seen;
+}
+
+TEST_F(ScreenEffectsFight, SceneChangeFadesTheOldPictureOutAndTheNewOneIn) {
+  double before = 0.0;
+  const std::vector<double> b = fadeToTitle(0, 0, "look-fade.png", &before);
+  ASSERT_EQ(b.size(), 45u);
+  // 0.25 s out (15 frames at 60 a second), 0.25 s in, then the title as it is.
+  EXPECT_LT(b[6], before * 0.8) << "fading out";
+  EXPECT_GT(b[6], before * 0.3) << "still the old picture, only darker";
+  EXPECT_LT(b[14], 12.0) << "dark between the two scenes";
+  EXPECT_GT(b[22], b[16]) << "fading in";
+  EXPECT_GT(b[44], b[22]) << "and fully in by half a second";
+  EXPECT_NEAR(b[44], b[40], 0.5) << "after which the title shows as it is";
+}
+
 // The same pictures at a phone's size, for a person to look at (not part of the suite).
-TEST_F(ScreenEffectsFight, DISABLED_PhoneSizePictures) { play(true, 844, 390, "look-phone"); }
+TEST_F(ScreenEffectsFight, DISABLED_PhoneSizePictures) {
+  play(true, 844, 390, "look-phone");
+  double before = 0.0;
+  fadeToTitle(844, 390, "look-phone-fade.png", &before);
+}
 
 }  // namespace
 }  // namespace game::test
