@@ -8,6 +8,7 @@
 #include "engine/ui/OnScreenJoystick.h"
 #include "game/effects/AdjustLight.h"
 #include "game/effects/CamShaker.h"
+#include "game/effects/CharacterGlow.h"
 #include "game/effects/DeathEffect.h"
 #include "game/effects/Dissovle.h"
 #include "game/effects/GlobalLight.h"
@@ -59,6 +60,7 @@ void registerEffectsComponents(qb::ComponentRegistry& registry) {
       .op("DisDis", &Dissovle::DisDis);
   registry.add<shining>("shining");
   ScreenEffects::registerClass(registry);
+  CharacterGlow::registerClass(registry);
 }
 
 }  // namespace game
