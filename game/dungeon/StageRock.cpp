@@ -116,6 +116,27 @@ void StageRock::build() {
       if (c + 1 < w) d = std::min(d, at(c + 1, r) + 1);
     }
 
+  // Outdoors, the ground's surface: each column's highest tile; columns with none take the
+  // nearest column that has one (beyond the map's ends, its end columns).
+  std::vector<int> surface;
+  if (groundOnly) {
+    surface.assign(static_cast<size_t>(w), std::numeric_limits<int>::min());
+    for (const Cell& c : taken) {
+      int& s = surface[static_cast<size_t>(c.x - minX)];
+      s = std::max(s, c.y);
+    }
+    int last = std::numeric_limits<int>::min();
+    for (int c = 0; c < w; ++c) {
+      if (surface[static_cast<size_t>(c)] != std::numeric_limits<int>::min()) last = surface[static_cast<size_t>(c)];
+      else surface[static_cast<size_t>(c)] = last;
+    }
+    last = std::numeric_limits<int>::min();
+    for (int c = w - 1; c >= 0; --c) {
+      if (surface[static_cast<size_t>(c)] != std::numeric_limits<int>::min()) last = surface[static_cast<size_t>(c)];
+      surface[static_cast<size_t>(c)] = std::max(surface[static_cast<size_t>(c)], last);
+    }
+  }
+
   std::vector<qb::SpriteRef> kinds;
   for (const std::string& s : sprites) kinds.emplace_back(s);
   std::vector<qb::SpriteRef> cells(dist.size());
@@ -124,6 +145,7 @@ void StageRock::build() {
     for (int c = 0; c < w; ++c) {
       const int d = at(c, r);
       if (d == 0) continue;
+      if (groundOnly && maxY - r >= surface[static_cast<size_t>(c)]) continue;
       const size_t i = static_cast<size_t>(r) * static_cast<size_t>(w) + static_cast<size_t>(c);
       // Mostly the first kind; the others break up the repeats.
       const std::uint32_t hsh = cellHash(c + minX, maxY - r);
@@ -160,6 +182,7 @@ void StageRock::onGui() {
 void StageRock::registerClass(qb::ComponentRegistry& r) {
   r.add<StageRock>("StageRock")
       .field("waitForRooms", &StageRock::waitForRooms)
+      .field("groundOnly", &StageRock::groundOnly)
       .field("margin", &StageRock::margin)
       .field("settleSeconds", &StageRock::settleSeconds)
       .field("earliestSeconds", &StageRock::earliestSeconds)

@@ -24,6 +24,9 @@ class StageRock : public qb::Component {
   /// Wait for the room generator's rooms to stop growing (the dungeon) and hide the stage
   /// behind its card until then; otherwise lay the rock at the first frame.
   bool waitForRooms = false;
+  /// Outdoors: fill only under the ground (below each column's highest tile, and beyond the
+  /// map's ends below the height of its end columns), leaving the sky above open.
+  bool groundOnly = false;
   /// World units of rock laid beyond the outermost rooms: at least half the widest view.
   float margin = 8.0f;
   /// Seconds the room count must stay the same before the stage counts as built, the earliest
