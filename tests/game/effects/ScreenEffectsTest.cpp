@@ -69,12 +69,19 @@ Outcome play(bool effects, int width, int height, const std::string& shots) {
     // The training room starts with empty hands: the sword comes from the save.
     if (f == 1)
       if (UI_Inventory* inv = UI_Inventory::instance.get()) inv->RefreshUi();
+    // Late in the fight the character is nearly spent (in both runs alike): the edges pulse.
+    if (f == 600)
+      if (PlayerInterac* p = PlayerInterac::Instance.get()) p->heath = 20.0f;
     const ScreenEffects* fx = ScreenEffects::instance.get();
     if (!fx) continue;
     if (blowShotAt == -1 && fx->blowsShown() > 0) blowShotAt = f + 2;
     if (hurtShotAt == -1 && fx->hurtsShown() > 0) hurtShotAt = f + 2;
     if (f == blowShotAt) host.render().saveScreenshot(shots + "-swing-landing.png");
     if (f == hurtShotAt) host.render().saveScreenshot(shots + "-hurt.png");
+    if (f == 630 && !shots.empty()) {
+      EXPECT_GT(fx->vignette(), 0.0f) << "low health pulses";
+      host.render().saveScreenshot(shots + "-low-health.png");
+    }
   }
   Outcome r;
   r.checksum = host.world().stateChecksum();
