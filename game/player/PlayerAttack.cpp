@@ -18,11 +18,14 @@
 #include "engine/ui/OnScreenJoystick.h"
 #include "game/effects/DeathEffect.h"
 #include "game/enemies/IDamageable.h"
+#include "game/enemies/boss.h"
 #include "game/hud/UI_Inventory.h"
+#include "game/hud/chest.h"
 #include "game/items/ItemAsset.h"
 #include "game/items/arrow.h"
 #include "game/player/Player.h"
 #include "game/settings/AudioManager.h"
+#include "game/settings/SoundIds.h"
 
 namespace game {
 
@@ -170,6 +173,7 @@ void PlayerAttack::MeleAttack() {
   gameObject().setTag("BigRoom");
   Atklock = true;
   swung_ = ItemToUse;
+  AudioManager::play(sound::swingFor(ItemToUse->ItemID));
   const float d = 0.5f / speed;
   invoke("DisableAttack", d);
   if (animator) {
@@ -195,7 +199,12 @@ qb::Routine PlayerAttack::ATKenemy(float time) {
     if (target->transform().position().x > transform().position().x) body->addForce(force);
     else body->addForce(qb::Vec2(-force.x, force.y));
   }
-  if (receiver) receiver->Damage(static_cast<float>(weapon.GetAtk()));
+  if (receiver) {
+    AudioManager::play(dynamic_cast<boss*>(receiver)    ? sound::HitBoss
+                       : dynamic_cast<chest*>(receiver) ? sound::HitChest
+                                                        : sound::HitEnemy);
+    receiver->Damage(static_cast<float>(weapon.GetAtk()));
+  }
   // The sparks fly where the blade meets the target: its near side, at the swing's height.
   const qb::Vec3 tp = target->transform().position();
   const float side = tp.x > at.x ? -1.0f : 1.0f;
