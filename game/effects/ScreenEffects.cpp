@@ -17,6 +17,7 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 constexpr float kArtPixelsPerUnit = 40.0f;
+constexpr float kHurtShakeGap = 0.2f;  // seconds between two hurt shakes
 
 // The scatter of an event: a small hash stream of its own, never the world's generators.
 struct Scatter {
@@ -85,10 +86,12 @@ void ScreenEffects::awake() {
 void ScreenEffects::playerHurt(qb::Vec2) {
   ScreenEffects* fx = instance.get();
   if (!enabled || !fx) return;
+  // Harm at every physics step (lava, a crowd) jolts once per moment, not a growing quake.
+  const bool fresh = fx->hurtAge_ > kHurtShakeGap;
   fx->hurtAge_ = 0.0f;
   ++fx->hurts_;
   ++fx->events_;
-  if (qb::CameraShake* shaker = qb::CameraShake::instance.get())
+  if (qb::CameraShake* shaker = qb::CameraShake::instance.get(); shaker && fresh)
     shaker->shakeSeeded(fx->hurtShake, fx->hurtShakeRoughness, fx->hurtShakeIn, fx->hurtShakeOut, fx->events_);
 }
 
