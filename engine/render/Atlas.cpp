@@ -213,6 +213,21 @@ const Atlas* AtlasLibrary::add(std::unique_ptr<Atlas> atlas) {
   return p;
 }
 
+void AtlasLibrary::setLook(const std::string& atlas, const std::string& look) {
+  auto it = looks_.find(atlas);
+  const std::string& now = it == looks_.end() ? std::string() : it->second;
+  if (now == look) return;
+  if (look.empty()) looks_.erase(atlas);
+  else looks_[atlas] = look;
+  if (++generation_ == 0) generation_ = 1;  // cached references resolve again
+}
+
+const std::string& AtlasLibrary::lookOf(const std::string& atlas) const {
+  static const std::string none;
+  auto it = looks_.find(atlas);
+  return it == looks_.end() ? none : it->second;
+}
+
 void AtlasLibrary::clear() {
   atlases_.clear();
   failed_.clear();

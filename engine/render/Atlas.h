@@ -85,6 +85,12 @@ class AtlasLibrary {
   static std::unique_ptr<Atlas> loadFile(const std::string& name, const std::string& jsonPath);
   /// Forgets every atlas (cached sprite references re-resolve).
   void clear();
+  /// Draws the sprites of atlas `atlas` from atlas `look` wherever `look` has a sprite of the
+  /// same name (with enough frames); the others still come from `atlas`. An empty `look` ends
+  /// it. One look per atlas at a time (a dungeon stage's tileset, for instance).
+  void setLook(const std::string& atlas, const std::string& look);
+  /// The look atlas set for `atlas`, or "".
+  const std::string& lookOf(const std::string& atlas) const;
   /// Bumped whenever atlases are added, replaced or cleared; never 0.
   std::uint32_t generation() const { return generation_; }
   /// Logs a problem once per key (missing sprites, missing atlases).
@@ -93,6 +99,7 @@ class AtlasLibrary {
  private:
   std::map<std::string, std::unique_ptr<Atlas>> atlases_;
   std::map<std::string, bool> failed_;
+  std::map<std::string, std::string> looks_;
   std::uint32_t generation_ = 1;
 };
 

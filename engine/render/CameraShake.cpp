@@ -21,15 +21,33 @@ void CameraShake::awake() { instance.set(this); }
 
 void CameraShake::update() { advance(world().time().deltaTime); }
 
-void CameraShake::shake(float magnitude, float roughness, float fadeInSeconds, float fadeOutSeconds) {
+CameraShake::Shake CameraShake::makeShake(float magnitude, float roughness, float fadeInSeconds, float fadeOutSeconds) {
   auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };
   Shake s{};
   s.magnitude = finite(magnitude);
   s.roughness = std::max(0.0f, finite(roughness));
   s.fadeIn = std::max(0.0f, finite(fadeInSeconds));
   s.fadeOut = std::max(0.0f, finite(fadeOutSeconds));
+  return s;
+}
+
+void CameraShake::shake(float magnitude, float roughness, float fadeInSeconds, float fadeOutSeconds) {
+  Shake s = makeShake(magnitude, roughness, fadeInSeconds, fadeOutSeconds);
   Random& r = world().cosmeticRandom();
   for (float& seed : s.seed) seed = r.range(0.0f, 1.0e6f);
+  shakes_.push_back(s);
+}
+
+void CameraShake::shakeSeeded(float magnitude, float roughness, float fadeInSeconds, float fadeOutSeconds,
+                              std::uint32_t seed) {
+  Shake s = makeShake(magnitude, roughness, fadeInSeconds, fadeOutSeconds);
+  std::uint32_t h = seed * 2654435761u + 12345u;
+  for (float& v : s.seed) {
+    h ^= h << 13;
+    h ^= h >> 17;
+    h ^= h << 5;
+    v = static_cast<float>(h % 1000000u);
+  }
   shakes_.push_back(s);
 }
 

@@ -2,6 +2,7 @@
 // The camera-shake service: one-shot shakes from noise, each fading in and then out; any number
 // run at once and add up. Put it on the camera object; the Camera adds its offsets to the view
 // without touching the transform, so code that turns the camera keeps its own rotation.
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -22,7 +23,10 @@ class CameraShake : public Component {
   /// Starts a shake: `magnitude` (strength; scaled by the influences below), `roughness` (how
   /// fast it jitters), fading in over `fadeInSeconds`, then out over `fadeOutSeconds`.
   void shake(float magnitude, float roughness, float fadeInSeconds, float fadeOutSeconds);
-  /// Same on the instance; false (nothing happens) when the scene has none.
+  /// The same with its noise seeded by `seed` instead of the cosmetic random stream, for shakes
+  /// that must leave every stream of the world as it was (effects that may be switched off).
+  void shakeSeeded(float magnitude, float roughness, float fadeInSeconds, float fadeOutSeconds, std::uint32_t seed);
+  /// Same as shake, on the instance; false (nothing happens) when the scene has none.
   static bool shakeOnce(float magnitude, float roughness, float fadeInSeconds, float fadeOutSeconds);
 
   /// The player's shake strength, 0 (still) to 1 (full): scales every shake's offsets.
@@ -57,6 +61,7 @@ class CameraShake : public Component {
     float tick = 0.0f;  // noise position
     float seed[3] = {0, 0, 0};
   };
+  static Shake makeShake(float magnitude, float roughness, float fadeInSeconds, float fadeOutSeconds);
   std::vector<Shake> shakes_;
   Vec2 posOffset_{0.0f, 0.0f};
   float rotOffset_ = 0.0f;

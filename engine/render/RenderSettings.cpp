@@ -222,6 +222,14 @@ std::string RenderSettings::parse(const std::string& text, const std::string& so
   shake.num("frequency", s.shakeFrequency);
   r.take(shake);
 
+  Reader fade = r.sub("sceneFade");
+  fade.num("out", s.sceneFadeOut);
+  fade.num("in", s.sceneFadeIn);
+  fade.color("color", s.sceneFadeColor);
+  r.take(fade);
+  if (!(s.sceneFadeOut >= 0.0f) || !(s.sceneFadeIn >= 0.0f))
+    r.fail("sceneFade", "fade times must be 0 or more seconds");
+
   Reader dis = r.sub("dissolve");
   dis.num("edgeWidth", s.dissolveEdgeWidth);
   dis.color("edgeColor", s.dissolveEdgeColor);

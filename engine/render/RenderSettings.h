@@ -46,6 +46,10 @@ struct RenderSettings {
   float shakeRotationInfluence = 0.6f;        ///< degrees per magnitude
   float shakeFrequency = 2.5f;                ///< noise cycles per second per roughness
 
+  float sceneFadeOut = 0.25f;  ///< seconds the last frame of a scene takes to fade to black
+  float sceneFadeIn = 0.25f;   ///< seconds the next scene takes to fade in from black
+  Color sceneFadeColor{0.0f, 0.0f, 0.0f, 1.0f};
+
   float dissolveEdgeWidth = 0.08f;  ///< fraction of the fade range that glows
   Color dissolveEdgeColor{1.0f, 0.55f, 0.15f, 1.0f};
   float dissolveNoiseScale = 3.0f;  ///< sprite pixels per noise cell

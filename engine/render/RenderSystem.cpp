@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -169,6 +170,13 @@ struct RenderSystem::Impl {
   long long frameNo = 0;
   bool drewFrame = false;
   Stats stats;
+
+  // The fade between scenes: the old scene's last picture (`held`) fades out, then the new scene
+  // fades in; `fadeClock` counts real frame seconds since the load, negative when no fade runs.
+  Canvas held;
+  bool heldValid = false;
+  float fadeClock = -1.0f;
+  bool uiMuted = false;  // the held picture shows: the new scene's UI waits for its fade-in
 
   explicit Impl(World& w) : world(w) {}
 
@@ -509,13 +517,18 @@ struct RenderSystem::Impl {
         const SpriteFrame* f = frames[i];
         if (!f) continue;
         const std::uint8_t flip = i < t.flips.size() ? t.flips[i] : 0;
+        Color tint = t.color;
+        if (i < t.shades.size()) {
+          const float k = static_cast<float>(t.shades[i]) / 255.0f;
+          tint = Color(tint.r * k, tint.g * k, tint.b * k, tint.a);
+        }
         const float ppa = f->atlas->pixelsPerUnit();
         const float w = static_cast<float>(f->w) / ppa, h = static_cast<float>(f->h) / ppa;
         const bool fx = flip & TileLayer::FlipX, fy = flip & TileLayer::FlipY;
         const Vec2 origin(static_cast<float>(col) * ts + (fx ? w : 0.0f),
                           -static_cast<float>(r + 1) * ts + (fy ? 0.0f : h));
         drawQuad(target, jobFor(*f, m, origin, Vec2((fx ? -1.0f : 1.0f) / ppa, 0.0f),
-                                Vec2(0.0f, (fy ? 1.0f : -1.0f) / ppa), t.color));
+                                Vec2(0.0f, (fy ? 1.0f : -1.0f) / ppa), tint));
       }
   }
 
@@ -612,9 +625,39 @@ struct RenderSystem::Impl {
     return drawNext || (!shotPath.empty() && shotEvery > 0 && (frameNo + 1) % shotEvery == 0);
   }
 
+  // The fade's cover this frame: 0 (none) to 1 (the fade colour only); sets uiMuted while the
+  // old scene's picture is held.
+  float fadeCover() {
+    uiMuted = false;
+    if (fadeClock < 0.0f) return 0.0f;
+    const RenderSettings& s = RenderSettings::get();
+    if (fadeClock < s.sceneFadeOut) {
+      uiMuted = true;
+      return fadeClock / s.sceneFadeOut;
+    }
+    const float t = fadeClock - s.sceneFadeOut;
+    if (t < s.sceneFadeIn) return 1.0f - t / s.sceneFadeIn;
+    fadeClock = -1.0f;
+    held = Canvas{};
+    heldValid = false;
+    return 0.0f;
+  }
+
+  void startFade() {
+    const RenderSettings& s = RenderSettings::get();
+    // The very first scene has nothing to fade from; a scene left before anything was drawn
+    // (a test's own loads) neither.
+    if (!drewFrame || (s.sceneFadeOut <= 0.0f && s.sceneFadeIn <= 0.0f)) return;
+    held = canvas;
+    heldValid = held.width() > 0 && held.height() > 0;
+    fadeClock = 0.0f;
+  }
+
   void renderFrame() {
     stats = Stats{};
     drawStart = std::chrono::steady_clock::now();
+    if (fadeClock >= 0.0f) fadeClock += std::max(0.0f, world.time().unscaledDeltaTime);
+    fadeCover();
     drawing = frameWanted();
     drawNext = false;
     if (!drawing) {
@@ -633,7 +676,13 @@ struct RenderSystem::Impl {
       return;
     }
     ensureCanvas();
-    drawWorld(*cam);
+    if (uiMuted) {
+      // The old scene's last picture stays while it fades; the new one runs unseen below.
+      if (heldValid && held.width() == canvas.width() && held.height() == canvas.height()) canvas = held;
+      else canvas.fill(packOpaque(RenderSettings::get().sceneFadeColor));
+    } else {
+      drawWorld(*cam);
+    }
     // Every canvas pixel becomes a k x k block; on the window's kept pixels only what changed since
     // the last frame (and what the UI drew over) is copied again.
     screen.upscale(canvas, static_cast<int>(view.offX), static_cast<int>(view.offY), view.k);
@@ -747,7 +796,41 @@ void RenderSystem::render(float) {
 
 void RenderSystem::gui() {
   Impl& m = *impl_;
+  // The scene fade covers the UI too: it is the last thing drawn.
+  const bool muted = m.uiMuted;
+  m.uiMuted = false;
+  const float cover = m.drawing ? m.fadeCover() : 0.0f;
+  m.uiMuted = muted;
+  if (cover > 0.0f) {
+    const Color& c = RenderSettings::get().sceneFadeColor;
+    m.screen.fill(0.0f, 0.0f, static_cast<float>(m.screen.width()), static_cast<float>(m.screen.height()), toByte(c.r),
+                  toByte(c.g), toByte(c.b), toByte(std::min(1.0f, cover)));
+  }
+  m.uiMuted = false;
   if (m.drawing) m.drawSeconds = secondsSince(m.drawStart);  // world and UI: the UI draws before this hook
+}
+
+void RenderSystem::sceneUnloading() { impl_->startFade(); }
+
+bool RenderSystem::readPixels(std::vector<std::uint32_t>& argb, int& width, int& height) const {
+  SDL_Surface* t = impl_->target;
+  if (!t || !t->pixels || t->format->BytesPerPixel != 4) return false;
+  width = t->w;
+  height = t->h;
+  argb.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y)
+    std::memcpy(argb.data() + static_cast<size_t>(y) * static_cast<size_t>(width),
+                static_cast<const std::uint8_t*>(t->pixels) + static_cast<long>(y) * t->pitch,
+                static_cast<size_t>(width) * 4);
+  return true;
+}
+
+float RenderSystem::sceneFade() const {
+  Impl& m = *impl_;
+  const bool muted = m.uiMuted;
+  const float cover = m.fadeCover();
+  m.uiMuted = muted;
+  return cover;
 }
 
 void RenderSystem::endFrame() {
@@ -842,7 +925,7 @@ void RenderSystem::drawSprite(const SpriteRef& sprite, const ScreenRect& r, cons
 void RenderSystem::drawSpritePart(const SpriteRef& sprite, const ScreenRect& part, const ScreenRect& r,
                                   const Color& c) {
   Impl& m = *impl_;
-  if (!m.drawing) return;
+  if (!m.drawing || m.uiMuted) return;
   const SpriteFrame* f = sprite.resolve();
   if (!f || r.w == 0.0f || r.h == 0.0f || c.a <= 0.0f) return;
   // A negative width or height in `part` reads it mirrored.
@@ -851,7 +934,7 @@ void RenderSystem::drawSpritePart(const SpriteRef& sprite, const ScreenRect& par
 }
 
 void RenderSystem::fillRect(const ScreenRect& r, const Color& c) {
-  if (!impl_->drawing) return;
+  if (!impl_->drawing || impl_->uiMuted) return;
   impl_->screen.fill(r.x, r.y, r.w, r.h, toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a));
 }
 
@@ -859,7 +942,7 @@ float RenderSystem::drawText(std::string_view text, Vec2 pos, int pixelScale, co
   Impl& m = *impl_;
   const Font& font = Font::game();
   if (!font.loaded() || text.empty()) return 0.0f;
-  if (!m.drawing) return measureText(text, pixelScale).x;
+  if (!m.drawing || m.uiMuted) return measureText(text, pixelScale).x;
   const float s = static_cast<float>(std::max(1, pixelScale));
   const std::uint8_t cr = toByte(c.r), cg = toByte(c.g), cb = toByte(c.b), ca = toByte(c.a);
   float widest = 0.0f, y = pos.y;

@@ -55,6 +55,11 @@ class RenderSystem : public Subsystem {
   void render(float alpha) override;
   void gui() override;
   void endFrame() override;
+  /// A scene is being left: its last picture starts the fade between scenes.
+  void sceneUnloading() override;
+
+  /// How much the fade between scenes covers the picture now: 0 (not at all) to 1 (wholly).
+  float sceneFade() const;
 
   // ---- window ----
   bool headless() const;
@@ -91,6 +96,9 @@ class RenderSystem : public Subsystem {
   /// Writes the frame drawn so far (world and UI) to a PNG file; false and `error` (naming the
   /// file and the problem) on failure. The file is replaced whole.
   bool saveScreenshot(const std::string& path, std::string* error = nullptr);
+  /// The frame drawn so far (world and UI) as 0xAARRGGBB pixels, row by row from the top; false
+  /// (and nothing written) when no frame was drawn.
+  bool readPixels(std::vector<std::uint32_t>& argb, int& width, int& height) const;
 
   // ---- screen-space drawing for the UI (call from GUI hooks; lasts one frame) ----
   /// Screen size, pixels.

@@ -58,6 +58,13 @@ const SpriteFrame* SpriteRef::resolve() const {
   AtlasLibrary& lib = AtlasLibrary::global();
   if (cacheGen_ == lib.generation()) return cache_;
   cache_ = nullptr;
+  if (const std::string& look = lib.lookOf(atlas_); !look.empty())
+    if (const Atlas* l = lib.get(look))
+      if (const SpriteInfo* s = l->sprite(name_); s && frame_ < static_cast<int>(s->frames.size())) {
+        cache_ = &s->frames[static_cast<size_t>(frame_)];
+        cacheGen_ = lib.generation();
+        return cache_;
+      }
   if (const Atlas* a = lib.get(atlas_)) {
     if (const SpriteInfo* s = a->sprite(name_)) {
       if (frame_ < static_cast<int>(s->frames.size())) cache_ = &s->frames[static_cast<size_t>(frame_)];

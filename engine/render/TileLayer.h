@@ -31,6 +31,9 @@ class TileLayer : public Component {
   float tileSize = 0.4f;
   /// Optional per-cell flips (FlipX | FlipY), same layout; may be empty.
   std::vector<std::uint8_t> flips;
+  /// Optional per-cell brightness, 0 (black) to 255 (as drawn), multiplying `color`; same
+  /// layout; may be empty.
+  std::vector<std::uint8_t> shades;
   Color color{1.0f, 1.0f, 1.0f, 1.0f};
   std::string sortingLayer = "Default";
   int order = 0;

@@ -5,6 +5,8 @@
 #include "game/dungeon/Dungeon1_Template.h"
 #include "game/dungeon/PLATDESTROYPLAT.h"
 #include "game/dungeon/SpawnMonster.h"
+#include "game/dungeon/StageLook.h"
+#include "game/dungeon/StageRock.h"
 #include "game/dungeon/WorldFloor.h"
 #include "game/dungeon/roomADD.h"
 #include "game/dungeon/startDung1.h"
@@ -22,6 +24,8 @@ void registerDungeonComponents(qb::ComponentRegistry& registry) {
   registerstartDung1Class(registry);
   registerstartTextStageClass(registry);
   registerWorldFloorClass(registry);
+  StageLook::registerClass(registry);
+  StageRock::registerClass(registry);
 }
 
 }  // namespace game

@@ -8,12 +8,14 @@
 #include "engine/ui/OnScreenJoystick.h"
 #include "game/effects/AdjustLight.h"
 #include "game/effects/CamShaker.h"
+#include "game/effects/CharacterGlow.h"
 #include "game/effects/DeathEffect.h"
 #include "game/effects/Dissovle.h"
 #include "game/effects/GlobalLight.h"
 #include "game/effects/MoveBackground.h"
 #include "game/effects/MoveWithChild.h"
 #include "game/effects/PlatFromUpDown.h"
+#include "game/effects/ScreenEffects.h"
 #include "game/effects/ShockRing.h"
 #include "game/effects/SpawnParticle.h"
 #include "game/effects/destroyAfterTime.h"
@@ -57,6 +59,8 @@ void registerEffectsComponents(qb::ComponentRegistry& registry) {
       .op("EnDis", &Dissovle::EnDis)
       .op("DisDis", &Dissovle::DisDis);
   registry.add<shining>("shining");
+  ScreenEffects::registerClass(registry);
+  CharacterGlow::registerClass(registry);
 }
 
 }  // namespace game

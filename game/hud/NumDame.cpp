@@ -1,5 +1,6 @@
 #include "game/hud/NumDame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -77,7 +78,20 @@ NumDame* NumDame::SetNum(qb::Vec2 pos, float i) {
   return num;
 }
 
-void NumDame::start() { invoke("Killme", world().cosmeticRandom().range(1.0f, 3.0f)); }
+void NumDame::start() {
+  life_ = world().cosmeticRandom().range(1.0f, 3.0f);
+  invoke("Killme", life_);
+  if (qb::WorldText* text = gameObject().getComponent<qb::WorldText>()) baseAlpha_ = text->color.a;
+}
+
+void NumDame::update() {
+  // Fully readable for the first half of its life, then fading out by the time it goes.
+  age_ += world().time().deltaTime;
+  qb::WorldText* text = gameObject().getComponent<qb::WorldText>();
+  if (!text || !(life_ > 0.0f)) return;
+  const float k = std::clamp((age_ / life_ - 0.5f) / 0.5f, 0.0f, 1.0f);
+  text->color.a = baseAlpha_ * (1.0f - k);
+}
 
 void NumDame::Killme() { world().destroy(&gameObject()); }
 

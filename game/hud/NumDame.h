@@ -1,6 +1,7 @@
 #pragma once
 // A floating damage number: it pops out a little above the point of a hit, is pushed up and
-// away from the player, falls under gravity, and removes itself 1 to 3 seconds later.
+// away from the player, floats up as the push dies away (its body's gravity is the template's),
+// fades over the second half of its life and removes itself 1 to 3 seconds after it appeared.
 #include <string>
 
 #include "engine/core/Component.h"
@@ -34,6 +35,15 @@ class NumDame : public qb::Component {
 
   /// Schedules Killme 1 to 3 seconds on.
   void start() override;
+  /// Fades the number out over the second half of its life.
+  void update() override;
+
+  /// Seconds this number lives, and has lived.
+  float life() const { return life_; }
+  float age() const { return age_; }
+
+ private:
+  float life_ = 0.0f, age_ = 0.0f, baseAlpha_ = 1.0f;
 };
 
 /// A damage amount as the numbers show it: general notation with at most seven significant

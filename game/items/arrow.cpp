@@ -9,7 +9,9 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/effects/DeathEffect.h"
+#include "game/effects/ScreenEffects.h"
 #include "game/enemies/IDamageable.h"
+#include "game/player/Player.h"
 
 namespace game {
 
@@ -66,6 +68,7 @@ void arrow::onTriggerEnter(qb::Collider& other) {
   if (IDamageable* receiver = damageableOn(hit)) receiver->Damage(atk);
   one = false;
   const qb::Vec2 at(transform().position());
+  if (Player* player = Player::Instance.get()) ScreenEffects::blowLanded(at, player->transform().position().x);
   if (!isShootgun)
     for (int i = 0; i < 6; ++i) DeathEffect::SpawnPixel(at, 0.1f, 0.0f, 0.0f);
   for (int i = 0; i < 4; ++i) DeathEffect::SpawnPixel(at, 0.3f, 0.3f, 0.3f);

@@ -1,4 +1,5 @@
 #include "game/player/PlayerAttack.h"
+#include "game/effects/ScreenEffects.h"
 
 #include <cmath>
 
@@ -180,6 +181,7 @@ void PlayerAttack::MeleAttack() {
     animator->setBool("attack", true);
   }
   showWeapon(srChildMele.get());
+  ScreenEffects::swingStarted(transform(), ItemToUse->ItemID, d);
   if (gameObject().activeInHierarchy()) startRoutine(ATKenemy(d / 3.0f));
 }
 
@@ -203,6 +205,10 @@ qb::Routine PlayerAttack::ATKenemy(float time) {
                                                         : sound::HitEnemy);
     receiver->Damage(static_cast<float>(weapon.GetAtk()));
   }
+  // The sparks fly where the blade meets the target: its near side, at the swing's height.
+  const qb::Vec3 tp = target->transform().position();
+  const float side = tp.x > at.x ? -1.0f : 1.0f;
+  ScreenEffects::blowLanded(qb::Vec2(tp.x + side * 0.1f, 0.5f * (tp.y + at.y)), at.x);
 }
 
 void PlayerAttack::DisableAttack() {

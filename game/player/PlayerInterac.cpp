@@ -9,6 +9,7 @@
 #include "engine/ui/UiSlider.h"
 #include "game/effects/DeathBurst.h"
 #include "game/effects/DeathEffect.h"
+#include "game/effects/ScreenEffects.h"
 #include "game/hud/UI_Inventory.h"
 #include "game/hud/UpdateUI.h"
 #include "game/settings/AudioManager.h"
@@ -43,6 +44,10 @@ void PlayerInterac::Damage(float dame) {
   const bool wasAlive = heath > 0.0f;
   heath -= dame;
   showHealth();
+  if (wasAlive && dame > 0.0f) {
+    const qb::Vec3 p = transform().position();
+    ScreenEffects::playerHurt(qb::Vec2(p.x, p.y));
+  }
   if (heath < 0.0f) heath = 0.0f;
   if (heath > 0.0f) {
     if (dame > 0.0f) hurtSound();
@@ -81,8 +86,9 @@ qb::Routine PlayerInterac::Mortal() {
   gameObject().setLayer(kInvulnerableLayer);
   bool rising = true;
   invoke("DisableMortal", kInvulnerableSeconds);
+  // Only the opacity blinks: the sprite's tint belongs to the hurt flash.
   auto apply = [this, &colour] {
-    if (renderer_) renderer_->color = colour;
+    if (renderer_) renderer_->color.a = colour.a;
   };
   while (loop) {
     if (colour.a > 0.0f && !rising) {

@@ -1,5 +1,6 @@
 #include "game/settings/RegisterSettings.h"
 
+#include "game/settings/FlashPrompt.h"
 #include "game/settings/GameManager.h"
 #include "game/settings/setting.h"
 #include "game/settings/setting_button.h"
@@ -8,6 +9,7 @@ namespace game {
 
 void registerSettingsComponents(qb::ComponentRegistry& registry) {
   registerGameManager(registry);
+  FlashPrompt::registerClass(registry);
   registerSetting(registry);
   registerSettingButton(registry);
 }

@@ -95,8 +95,9 @@ inline constexpr const char* kShakeStrength = "shakeStrength";      ///< screen 
 inline constexpr const char* kFewerFlashes = "fewerFlashes";        ///< 1: full-screen flashes are capped
 inline constexpr const char* kFullscreen = "fullscreen";            ///< 1 fills the screen (a page: at the first tap)
 inline constexpr const char* kWholeScaling = "wholeNumberScaling";  ///< desktop: whole-number scaling; absent is on
-inline constexpr int kShakeStrengthAbsent = 100;                    ///< what an absent "shakeStrength" reads as
-inline constexpr int kWholeScalingAbsent = 1;                       ///< what an absent "wholeNumberScaling" reads as
+inline constexpr const char* kFlashesAsked = "flashesAsked";  ///< 1: the first launch's fewer-flashes question was put
+inline constexpr int kShakeStrengthAbsent = 100;              ///< what an absent "shakeStrength" reads as
+inline constexpr int kWholeScalingAbsent = 1;                 ///< what an absent "wholeNumberScaling" reads as
 /// What an absent "fullscreen" reads as: on in a browser page (fullscreen at the first tap), off on a desktop.
 inline constexpr int kFullscreenAbsent = qb::kInBrowser ? 1 : 0;
 

@@ -192,8 +192,8 @@ TEST_F(SettingsScreenTest, FewerFlashesCapsOnlyFlashesAboveTheCap) {
     bool fewer;
     float flash, shown;
   };
-  for (const Case c :
-       {Case{false, 20.0f, 20.0f}, Case{true, 20.0f, 2.5f}, Case{true, 1.5f, 1.5f}, Case{true, 2.5f, 2.5f}}) {
+  for (const Case c : {Case{false, 20.0f, 20.0f}, Case{true, 20.0f, 1.8f}, Case{true, 2.5f, 1.8f},
+                       Case{true, 1.5f, 1.5f}, Case{true, 1.8f, 1.8f}}) {
     manager_->EnableFewerFlashes(c.fewer);
     EXPECT_FLOAT_EQ(GameManager::limitFlash(c.flash), c.shown) << c.fewer << " " << c.flash;
   }
@@ -202,7 +202,7 @@ TEST_F(SettingsScreenTest, FewerFlashesCapsOnlyFlashesAboveTheCap) {
   frames(1);
   manager_->EnableFewerFlashes(true);
   light->setLight(20);
-  EXPECT_NEAR(light->light->intensity, 2.5f, 0.05f) << "its decay takes the first step at once";
+  EXPECT_NEAR(light->light->intensity, 1.8f, 0.05f) << "its decay takes the first step at once";
   seconds(1.0);
   EXPECT_FLOAT_EQ(light->light->intensity, 1.0f) << "back at rest sooner than from 20";
   manager_->EnableFewerFlashes(false);

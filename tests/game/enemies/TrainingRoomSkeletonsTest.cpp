@@ -3,6 +3,7 @@
 // and a crumble for looking at.
 #include <cstdio>
 
+#include "game/dungeon/RegisterDungeon.h"
 #include "game/enemies/SkeletonSpawner.h"
 #include "game/enemies/skeleton_AI.h"
 #include "game/settings/AudioManager.h"
@@ -27,6 +28,7 @@ class TrainingRoomSkeletons : public EnemyFixture {
     EnemyFixture::SetUp();
     registerAudioManager(qb::ComponentRegistry::global());
     registerSettingsComponents(qb::ComponentRegistry::global());
+    registerDungeonComponents(qb::ComponentRegistry::global());  // the rock around the room
     world().sceneList().load();
     world().loadSceneNow(1);
     player_ = world().find("Player");

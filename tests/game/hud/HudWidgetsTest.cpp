@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/anim/Animator.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/WorldText.h"
 #include "engine/ui/UiPanel.h"
@@ -129,6 +130,34 @@ TEST_F(NumDameTest, EachNumberRemovesItselfBetweenOneAndThreeSeconds) {
   EXPECT_LT(alive(), 30);
   qb::test::runSeconds(world(), 1.1);
   EXPECT_EQ(alive(), 0);
+}
+
+TEST_F(NumDameTest, FloatsUpOverAFloorAndFadesBeforeItGoes) {
+  // A floor just under the hit: the number rises through its whole life, never lands on it, and
+  // is faint by the end, fully readable at the start.
+  qb::GameObject& floor = world().createObject("Floor");
+  floor.setLayer(1);
+  floor.transform().setPosition(qb::Vec3(0.0f, -0.2f, 0.0f));
+  floor.addComponent<qb::BoxCollider>().setSize(qb::Vec2(20.0f, 0.4f));
+  placePlayer(qb::Vec3(0.0f, 0.0f, 0.0f));  // level with it: the small sideways push only
+  std::vector<qb::Handle<NumDame>> nums;
+  for (int i = 0; i < 20; ++i) nums.emplace_back(NumDame::SetNum(qb::Vec2(0.0f, 0.0f), 3.0f));
+  step();
+  for (auto& n : nums) EXPECT_EQ(n->gameObject().getComponent<qb::WorldText>()->color.a, 1.0f);
+  std::vector<float> startY;
+  for (auto& n : nums) startY.push_back(n->transform().position().y);
+  qb::test::runSeconds(world(), 0.95);
+  for (size_t i = 0; i < nums.size(); ++i) {
+    ASSERT_TRUE(nums[i]);
+    EXPECT_GT(nums[i]->transform().position().y, startY[i] + 0.1f) << "risen, not fallen to the floor";
+    const float a = nums[i]->gameObject().getComponent<qb::WorldText>()->color.a;
+    const float k = nums[i]->age() / nums[i]->life();
+    EXPECT_LE(a, k < 0.5f ? 1.0f : 2.0f * (1.0f - k) + 0.05f) << "fading over the second half of its life";
+  }
+  // Just before it goes, a number is nearly gone.
+  while (nums[0] && nums[0]->age() < nums[0]->life() - 0.05f) step();
+  ASSERT_TRUE(nums[0]);
+  EXPECT_LT(nums[0]->gameObject().getComponent<qb::WorldText>()->color.a, 0.1f);
 }
 
 const char* const kHud = R"({
