@@ -1,6 +1,7 @@
 #include "engine/ui/RegisterUi.h"
 
 #include "engine/ui/HouseAdCard.h"
+#include "engine/ui/InputPrompt.h"
 #include "engine/ui/OnScreenButton.h"
 #include "engine/ui/OnScreenJoystick.h"
 #include "engine/ui/UiButton.h"
@@ -26,6 +27,7 @@ void registerUiComponents(ComponentRegistry& registry) {
   OnScreenJoystick::registerClass(registry);
   OnScreenButton::registerClass(registry);
   HouseAdCard::registerClass(registry);
+  InputPrompt::registerClass(registry);
 }
 
 }  // namespace qb
