@@ -2,6 +2,7 @@
 
 #include "engine/ui/HouseAdCard.h"
 #include "engine/ui/InputPrompt.h"
+#include "engine/ui/KeepClearOfUi.h"
 #include "engine/ui/OnScreenButton.h"
 #include "engine/ui/OnScreenJoystick.h"
 #include "engine/ui/UiButton.h"
@@ -28,6 +29,7 @@ void registerUiComponents(ComponentRegistry& registry) {
   OnScreenButton::registerClass(registry);
   HouseAdCard::registerClass(registry);
   InputPrompt::registerClass(registry);
+  KeepClearOfUi::registerClass(registry);
 }
 
 }  // namespace qb

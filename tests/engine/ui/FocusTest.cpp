@@ -1,7 +1,9 @@
 // The menu focus: keys and pads drive every menu (the title's navigable canvas, any open
-// panel) without a pointer, and keep away from a playing HUD.
+// panel) without a pointer, and keep away from a playing HUD; signs held back under the HUD.
 #include <gtest/gtest.h>
 
+#include "engine/render/WorldText.h"
+#include "engine/ui/KeepClearOfUi.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiPanel.h"
 #include "engine/ui/UiSlider.h"
@@ -125,6 +127,33 @@ TEST_F(FocusTest, APlayingHudTakesNoFocusAndArrowsPressNothing) {
   in.pressKey("A");
   frame();
   EXPECT_TRUE(in.keyHeld("A"));
+}
+
+}  // namespace
+}  // namespace qb
+
+namespace qb {
+namespace {
+
+// A sign's world text is not drawn while the camera puts it under a shown widget.
+TEST_F(FocusTest, WorldTextUnderAWidgetIsHeldBackUntilItIsClear) {
+  widget<UiButton>("Gear", "topLeft", Vec2(0), Vec2(40, 20));
+  auto& sign = world.createObject("Sign");
+  auto& text = sign.addComponent<WorldText>();
+  text.text = "jump up through the wood";
+  text.color.a = 0.9f;
+  sign.addComponent<KeepClearOfUi>();
+  // The fake screen maps 100 pixels to a world unit about its centre (960, 540).
+  struct Spot {
+    Vec2 world;
+    bool hidden;
+  } spots[] = {{{-8.6f, 4.8f}, true}, {{0.0f, 0.0f}, false}, {{-8.6f, 4.8f}, true}};
+  for (const Spot& s : spots) {
+    sign.transform().setPosition(Vec3(s.world, 0.0f));
+    frame();
+    EXPECT_EQ(sign.getComponent<KeepClearOfUi>()->hidden(), s.hidden) << s.world.x;
+    EXPECT_FLOAT_EQ(text.color.a, s.hidden ? 0.0f : 0.9f) << "its own opacity comes back";
+  }
 }
 
 }  // namespace
