@@ -43,7 +43,14 @@ const char* const kDefaults = R"json({
     "melee": { "// melee": "swing the melee weapon in hand", "mouse": ["right"], "pad": ["x"] },
     "slot1": { "// slot1": "first weapon slot (the keyboard uses the game key 1)", "pad": ["leftshoulder"] },
     "slot2": { "// slot2": "second weapon slot (the keyboard uses the game key 2)", "pad": ["rightshoulder"] },
-    "slot3": { "// slot3": "third weapon slot", "keyboard": ["3"], "pad": ["righttrigger"] }
+    "slot3": { "// slot3": "third weapon slot", "keyboard": ["3"], "pad": ["righttrigger"] },
+    "menu_up": { "// menu_up": "menus: move the focus up", "keyboard": ["Up", "W"], "pad": ["dpup"] },
+    "menu_down": { "// menu_down": "menus: move the focus down", "keyboard": ["Down", "S"], "pad": ["dpdown"] },
+    "menu_left": { "// menu_left": "menus: move the focus left, or turn a slider down", "keyboard": ["Left", "A"], "pad": ["dpleft"] },
+    "menu_right": { "// menu_right": "menus: move the focus right, or turn a slider up", "keyboard": ["Right", "D"], "pad": ["dpright"] },
+    "menu_ok": { "// menu_ok": "menus: press the control with the focus", "keyboard": ["Return", "Keypad Enter", "Space"], "pad": ["a"] },
+    "menu_back": { "// menu_back": "menus: go back (the panel's Back or Close)", "keyboard": ["Escape", "Backspace"], "pad": ["b"] },
+    "skip": { "// skip": "skip the arrival", "keyboard": ["Tab"], "pad": ["back"] }
   },
   "sticks": {
     "// sticks": "pad: the pad stick that drives the on-screen joystick (left, right or none); mouse: the mouse button held to aim toward the pointer, released to fire (left, middle, right or none)",
@@ -235,6 +242,9 @@ bool Bindings::parse(std::string_view text, const std::string& fileName, Binding
       fill("keys", b.keys, builtIn.keys);
       fill("actions", b.actions, builtIn.actions);
       fill("sticks", b.sticks, builtIn.sticks);
+      // An older file from before an action existed (the menu keys) gets that action's
+      // built-in keys; an action the file names, even with no keys, stays the player's.
+      for (const auto& [name, src] : builtIn.actions) b.actions.emplace(name, src);
     }
     out = std::move(b);
     return true;

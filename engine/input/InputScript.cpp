@@ -126,6 +126,12 @@ InputScript InputScript::parse(std::string_view text, const std::string& fileNam
       need(3, "action <name>");
       e.kind = InputEvent::Kind::Action;
       e.name = tok[2].text;
+    } else if (kind == "device") {
+      need(3, "device keyboard|pad|touch");
+      if (tok[2].text != "keyboard" && tok[2].text != "pad" && tok[2].text != "touch")
+        fail("the device is keyboard, pad or touch");
+      e.kind = InputEvent::Kind::Device;
+      e.name = tok[2].text;
     } else if (kind == "button") {
       if (tok.size() < 3) fail("expected \"<frame> button <object path>\"");
       e.kind = InputEvent::Kind::Button;
@@ -164,7 +170,7 @@ InputScript InputScript::parse(std::string_view text, const std::string& fileNam
       continue;
     } else {
       fail("unknown event \"" + std::string(kind) +
-           "\" (expected key, stick, action, button, tap, slider, toggle, dt or end)");
+           "\" (expected key, stick, action, device, button, tap, slider, toggle, dt or end)");
     }
     out.events.push_back(ScriptedInputEvent{frame, std::move(e), lineNo});
   }
@@ -201,6 +207,7 @@ std::string InputScript::formatLine(long long frame, const InputEvent& e) {
       s += "stick " + e.name + " " + formatFloat(e.value.x) + " " + formatFloat(e.value.y);
       break;
     case InputEvent::Kind::Action: s += "action " + e.name; break;
+    case InputEvent::Kind::Device: s += "device " + e.name; break;
     case InputEvent::Kind::Button: s += "button " + e.name; break;
     case InputEvent::Kind::Tap: s += "tap " + formatFloat(e.value.x) + " " + formatFloat(e.value.y); break;
     case InputEvent::Kind::Slider: s += "slider " + e.name + " " + formatFloat(e.value.x); break;

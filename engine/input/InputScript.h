@@ -14,6 +14,7 @@
 //   50 tap 1.5 0.25              <- a tap on the world at this point, world units
 //   60 slider Settings/Music 0.5 <- a slider set by the player (path, then the value)
 //   61 toggle Settings/Fps60 off <- a toggle set by the player (path, then on or off)
+//   70 device pad               <- the player takes up a device: keyboard, pad or touch (prompts)
 //   900 end                      <- the frame a recording stopped at (a replay runs to here)
 //
 // Frame numbers count frames from the start of the run (0 is the first frame) and never go
@@ -30,9 +31,10 @@ namespace qb {
 
 /// One event of scripted, fed or recorded input.
 struct InputEvent {
-  enum class Kind { KeyDown, KeyUp, Stick, Action, Button, Tap, Slider, Toggle, FrameTime, End };
+  enum class Kind { KeyDown, KeyUp, Stick, Action, Button, Tap, Slider, Toggle, FrameTime, End, Device };
   Kind kind = Kind::KeyDown;
-  /// Key, stick or action name, or the object path of a UI widget.
+  /// Key, stick or action name, the object path of a UI widget, or a device ("keyboard", "pad",
+  /// "touch").
   std::string name;
   /// Stick x and y (-1 to 1); tap point (world units); slider value (x); toggle (x: 1 on,
   /// 0 off); frame duration (x, seconds).

@@ -138,9 +138,15 @@ InputSystem::KeyState* InputSystem::key(std::string_view name) {
   return it == keys_.end() ? nullptr : &it->second;
 }
 
+void InputSystem::setGameKeysBlocked(bool blocked) {
+  keysBlocked_ = blocked;
+  if (!blocked) return;
+  for (auto& [name, k] : keys_) k.downPending = k.upPending = false;
+}
+
 bool InputSystem::keyHeld(std::string_view name) {
   KeyState* k = key(name);
-  if (!k) return false;
+  if (!k || keysBlocked_) return false;
   if (world_.time().inFixedStep) {
     if (k->downPending) {
       k->downPending = false;
@@ -165,12 +171,12 @@ bool InputSystem::edge(bool& pending, long long& seenStep, long long frame) {
 
 bool InputSystem::keyDown(std::string_view name) {
   KeyState* k = key(name);
-  return k && edge(k->downPending, k->downStep, k->downFrame);
+  return k && !keysBlocked_ && edge(k->downPending, k->downStep, k->downFrame);
 }
 
 bool InputSystem::keyUp(std::string_view name) {
   KeyState* k = key(name);
-  return k && edge(k->upPending, k->upStep, k->upFrame);
+  return k && !keysBlocked_ && edge(k->upPending, k->upStep, k->upFrame);
 }
 
 void InputSystem::setKeyHeld(const std::string& name, KeyState& k) {
@@ -242,6 +248,7 @@ void InputSystem::pressAction(const std::string& name) {
 // ---- sticks and pointer ---------------------------------------------------------------------
 
 Vec2 InputSystem::deviceStick(const std::string& stick) const {
+  if (keysBlocked_) return Vec2(0.0f);
   auto f = fedSticks_.find(stick);
   if (f != fedSticks_.end()) return f->second;
   if (playing_) return Vec2(0.0f);
@@ -304,6 +311,12 @@ void InputSystem::fingerUp(std::int64_t id) { queuedPointer_.push_back({PointerO
 // ---- devices -----------------------------------------------------------------------------------
 
 void InputSystem::usedDevice(Device d) {
+  if (d != lastDevice_ && recording_)
+    recordLine(InputEvent{InputEvent::Kind::Device,
+                          d == Device::Pad     ? "pad"
+                          : d == Device::Touch ? "touch"
+                                               : "keyboard",
+                          {}});
   lastDevice_ = d;
   resumeAfterPadPause();
 }
@@ -499,6 +512,9 @@ void InputSystem::applyEvent(const InputEvent& e) {
     case InputEvent::Kind::Toggle: uiEvents_.push_back(e); break;
     case InputEvent::Kind::FrameTime: scriptDt_ = e.value.x; break;
     case InputEvent::Kind::End: break;
+    case InputEvent::Kind::Device:
+      usedDevice(e.name == "pad" ? Device::Pad : e.name == "touch" ? Device::Touch : Device::KeyboardMouse);
+      break;
   }
 }
 

@@ -110,6 +110,12 @@ class InputSystem : public Subsystem {
   /// Went up (same rule as keyDown).
   bool keyUp(std::string_view name);
 
+  /// While set, game keys read as up and pad sticks as centred (a menu has the keys); presses
+  /// made meanwhile are dropped, so none reaches the game when the menu closes. Actions still
+  /// arrive. The UI sets it every frame.
+  void setGameKeysBlocked(bool blocked);
+  bool gameKeysBlocked() const { return keysBlocked_; }
+
   // ---- actions and sticks ----
   /// Actions pressed this frame, in order.
   const std::vector<std::string>& actionsPressed() const { return actions_; }
@@ -198,6 +204,7 @@ class InputSystem : public Subsystem {
   };
 
   KeyState* key(std::string_view name);
+  bool keysBlocked_ = false;
   void setKeyHeld(const std::string& name, KeyState& k);
   void refreshKey(const std::string& name);
   enum class Src { Keyboard, Pad, Mouse };

@@ -457,8 +457,19 @@ struct RenderSystem::Impl {
   void drawText(Canvas& target, const WorldText& t) {
     const Font& font = Font::game();
     if (!font.loaded() || !(t.size > 0.0f)) return;
-    const float s = t.size / static_cast<float>(font.lineHeight());
-    const Mat4 m = view.worldToCanvas * t.transform().renderMatrix();
+    float s = t.size / static_cast<float>(font.lineHeight());
+    Mat4 m = view.worldToCanvas * t.transform().renderMatrix();
+    // Upright text (signs, damage numbers) is drawn at a whole number of canvas pixels per font
+    // pixel from a whole-pixel origin: at any other scale nearest sampling drops or doubles rows
+    // of the glyphs and the words stop reading. The object's place stays where it is.
+    if (std::fabs(m[0][1]) < 1e-4f && std::fabs(m[1][0]) < 1e-4f && m[1][1] < 0.0f) {
+      const float fontPixel = s * std::fabs(m[0][0]);  // canvas pixels per font pixel
+      Mat4 snapped(1.0f);
+      snapped[1][1] = -1.0f;  // local y up, canvas y down
+      snapped[3] = Vec4(std::round(m[3][0]), std::round(m[3][1]), m[3][2], 1.0f);
+      m = snapped;
+      s = std::max(1.0f, std::round(fontPixel));
+    }
     const Vec2 box = font.measure(t.text);
     const float lineStep = static_cast<float>(font.lineHeight() + font.lineSpacing());
     float top = box.y * 0.5f;

@@ -1,6 +1,8 @@
 #include "engine/ui/RegisterUi.h"
 
 #include "engine/ui/HouseAdCard.h"
+#include "engine/ui/InputPrompt.h"
+#include "engine/ui/KeepClearOfUi.h"
 #include "engine/ui/OnScreenButton.h"
 #include "engine/ui/OnScreenJoystick.h"
 #include "engine/ui/UiButton.h"
@@ -26,6 +28,8 @@ void registerUiComponents(ComponentRegistry& registry) {
   OnScreenJoystick::registerClass(registry);
   OnScreenButton::registerClass(registry);
   HouseAdCard::registerClass(registry);
+  InputPrompt::registerClass(registry);
+  KeepClearOfUi::registerClass(registry);
 }
 
 }  // namespace qb

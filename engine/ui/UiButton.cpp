@@ -12,6 +12,12 @@ bool UiButton::click() {
   return true;
 }
 
+bool UiButton::pressFocused() {
+  if (!click()) return false;
+  if (auto* in = world().subsystem<InputSystem>()) in->record({InputEvent::Kind::Button, path(), {}});
+  return true;
+}
+
 void UiButton::onFingerDown(const Finger&) { ++fingers_; }
 
 void UiButton::onFingerUp(const Finger& f) {
@@ -38,7 +44,8 @@ void UiButton::registerClass(ComponentRegistry& r) {
       .field("pressedSprite", &UiButton::pressedSprite)
       .field("color", &UiButton::color)
       .field("pressedColor", &UiButton::pressedColor)
-      .field("disabledColor", &UiButton::disabledColor);
+      .field("disabledColor", &UiButton::disabledColor)
+      .field("cancel", &UiButton::cancel);
 }
 
 }  // namespace qb

@@ -29,6 +29,9 @@ class UiButton : public UiWidget {
   Color pressedColor{0.75f, 0.75f, 0.75f, 1.0f};
   /// Colour while not interactable.
   Color disabledColor{0.5f, 0.5f, 0.5f, 0.6f};
+  /// The menu's way back: Escape or the pad's B presses it while its menu has the focus. A
+  /// menu whose buttons leave it unset takes a button named Back, Close or Resume.
+  bool cancel = false;
 
   /// Clicks the button as a player would; false when it is not interactable or not active.
   bool click();
@@ -37,6 +40,8 @@ class UiButton : public UiWidget {
   /// A finger is holding it.
   bool pressed() const { return fingers_ > 0; }
 
+  bool takesFocus() const override { return focusable && interactable; }
+  bool pressFocused() override;
   bool acceptsFinger(const Finger& f) const override { return touchRect().contains(f.position); }
   void onFingerDown(const Finger& f) override;
   void onFingerUp(const Finger& f) override;

@@ -29,7 +29,8 @@ void UiCanvas::registerClass(ComponentRegistry& r) {
       .field("referenceSize", &UiCanvas::referenceSize)
       .field("safeMargin", &UiCanvas::safeMargin)
       .field("sortOrder", &UiCanvas::sortOrder)
-      .field("fixedScale", &UiCanvas::fixedScale);
+      .field("fixedScale", &UiCanvas::fixedScale)
+      .field("navigable", &UiCanvas::navigable);
 }
 
 void UiCanvas::onEnable() { DrawList<UiCanvas>::add(this); }

@@ -22,6 +22,10 @@ class UiCanvas : public Component {
   int sortOrder = 0;
   /// Screen pixels per virtual pixel; 0 picks the largest whole number that fits.
   int fixedScale = 0;
+  /// A menu screen: with no panel open, keys and pads move a focus among its buttons (the
+  /// title). Panels (UiPanel) are menus by themselves; a playing HUD leaves this off, so the
+  /// arrow keys keep moving the character.
+  bool navigable = false;
 
   /// The largest whole scale (at least 1) at which `reference` plus `margin` on every side
   /// (virtual pixels) fits in `area` (screen pixels).

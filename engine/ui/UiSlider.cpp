@@ -43,6 +43,16 @@ float UiSlider::normalizedValue() const {
   return std::clamp((value_ - min_) / (max_ - min_), 0.0f, 1.0f);
 }
 
+bool UiSlider::nudgeFocused(int dir) {
+  if (!interactable) return false;
+  float step = std::fabs(max_ - min_) / 10.0f;
+  if (wholeNumbers) step = std::max(1.0f, std::round(step));
+  if (max_ < min_) dir = -dir;
+  if (setValue(value_ + static_cast<float>(dir) * step))
+    if (auto* in = world().subsystem<InputSystem>()) in->record({InputEvent::Kind::Slider, path(), Vec2(value_, 0.0f)});
+  return true;  // at an end the press still belongs to the slider
+}
+
 bool UiSlider::acceptsFinger(const Finger& f) const {
   // A read-only bar still keeps touches off what lies beneath it.
   return touchRect().contains(f.position);

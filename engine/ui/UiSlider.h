@@ -48,6 +48,9 @@ class UiSlider : public UiWidget {
   void addListener(std::function<void(float)> fn) { listeners_.push_back(std::move(fn)); }
 
   void awake() override;
+  bool takesFocus() const override { return focusable && interactable; }
+  /// Left and right step the value by a tenth of the range (a whole number at least).
+  bool nudgeFocused(int dir) override;
   bool acceptsFinger(const Finger& f) const override;
   void onFingerDown(const Finger& f) override;
   void onFingerMove(const Finger& f) override;

@@ -1,6 +1,7 @@
 #include "engine/ui/UiSystem.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
@@ -14,6 +15,7 @@
 #include "engine/ui/OnScreenButton.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiCanvas.h"
+#include "engine/ui/UiPanel.h"
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiToggle.h"
 #include "engine/ui/UiWidget.h"
@@ -97,6 +99,8 @@ void UiSystem::frame() {
   runScriptedEvents();
   routeFingers();
   pressActions();
+  findMenu();
+  navigate();
   for (UiWidget* w : widgets())
     if (w->isActiveAndEnabled()) w->uiFrame(*this);
 }
@@ -189,6 +193,153 @@ void UiSystem::pressActions() {
     }
 }
 
+// ---- the menu focus --------------------------------------------------------------------------------
+
+namespace {
+
+bool under(const Transform& t, const Transform& root) {
+  for (const Transform* p = &t; p; p = p->parent())
+    if (p == &root) return true;
+  return false;
+}
+
+Vec2 centreOf(const ScreenRect& r) { return Vec2(r.x + r.w * 0.5f, r.y + r.h * 0.5f); }
+
+bool isCancelName(const std::string& n) {
+  std::string l;
+  for (char c : n) l += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return l == "back" || l == "close" || l == "resume";
+}
+
+}  // namespace
+
+std::vector<UiWidget*> UiSystem::focusables() const {
+  std::vector<UiWidget*> out;
+  for (auto& h : menuItems_)
+    if (UiWidget* w = h.get()) out.push_back(w);
+  return out;
+}
+
+bool UiSystem::focusVisible() const { return input_.lastDevice() != InputSystem::Device::Touch; }
+
+bool UiSystem::setFocus(UiWidget* w) {
+  for (auto& h : menuItems_)
+    if (h.get() == w && w) {
+      focus_ = Handle<UiWidget>(w);
+      return true;
+    }
+  return false;
+}
+
+void UiSystem::findMenu() {
+  // Menus: every open panel that blocks touches, and each navigable canvas; the topmost one
+  // with a control in it takes the keys.
+  struct Root {
+    GameObject* go;
+    size_t first;
+    bool panel;
+  };
+  std::vector<Root> roots;
+  const UiCanvas* lastCanvas = nullptr;
+  for (size_t i = 0; i < drawList_.size(); ++i) {
+    UiWidget* w = drawList_[i].get();
+    if (!w || !w->isActiveAndEnabled() || w->hiddenNow(input_)) continue;
+    if (w->canvas() != lastCanvas) {
+      lastCanvas = w->canvas();
+      if (lastCanvas && lastCanvas->navigable) roots.push_back({&lastCanvas->gameObject(), i, false});
+    }
+    if (auto* p = dynamic_cast<UiPanel*>(w); p && p->blockTouches) roots.push_back({&p->gameObject(), i, true});
+  }
+  std::vector<Handle<UiWidget>> items;
+  GameObject* root = nullptr;
+  bool panel = false;
+  for (auto r = roots.rbegin(); r != roots.rend() && !root; ++r) {
+    for (size_t i = r->first; i < drawList_.size(); ++i) {
+      UiWidget* w = drawList_[i].get();
+      if (!w || !w->isActiveAndEnabled() || w->hiddenNow(input_) || !w->takesFocus()) continue;
+      if (w->rect().w <= 0 || w->rect().h <= 0 || !under(w->transform(), r->go->transform())) continue;
+      items.emplace_back(w);
+    }
+    if (!items.empty()) {
+      root = r->go;
+      panel = r->panel;
+    }
+  }
+  if (root != menuRoot_.get()) {
+    if (GameObject* old = menuRoot_.get()) {
+      std::erase_if(focusMemory_, [&](const auto& m) { return m.first.get() == old || !m.first.get(); });
+      if (focus_.get()) focusMemory_.emplace_back(menuRoot_, focus_);
+    }
+    focus_ = nullptr;
+    for (const auto& m : focusMemory_)
+      if (m.first.get() == root) focus_ = m.second;
+  }
+  menuRoot_ = Handle<GameObject>(root);
+  menuItems_ = std::move(items);
+  modal_ = root && panel;
+  if (!setFocus(focus_.get())) focus_ = menuItems_.empty() ? Handle<UiWidget>() : menuItems_.front();
+}
+
+void UiSystem::navigate() {
+  input_.setGameKeysBlocked(modal_);
+  UiWidget* f = focus_.get();
+  if (!f) return;
+  auto move = [&](Vec2 dir) {
+    const Vec2 c = centreOf(f->rect());
+    UiWidget* best = nullptr;
+    float bestScore = 0.0f;
+    for (UiWidget* w : focusables()) {
+      if (w == f) continue;
+      const Vec2 d = centreOf(w->rect()) - c;
+      const float along = d.x * dir.x + d.y * dir.y;
+      const float across = std::fabs(d.x * dir.y - d.y * dir.x);
+      if (along < 1.0f) continue;
+      const float score = along + 2.0f * across;  // keep to the row or column when there is one
+      if (!best || score < bestScore) best = w, bestScore = score;
+    }
+    if (best) focus_ = Handle<UiWidget>(best), f = best;
+  };
+  for (const std::string& a : input_.actionsPressed()) {
+    f = focus_.get();
+    if (!f || !f->isActiveAndEnabled()) return;
+    if (a == kMenuUp) move(Vec2(0.0f, -1.0f));
+    else if (a == kMenuDown) move(Vec2(0.0f, 1.0f));
+    else if (a == kMenuLeft) {
+      if (!f->nudgeFocused(-1)) move(Vec2(-1.0f, 0.0f));
+    } else if (a == kMenuRight) {
+      if (!f->nudgeFocused(1)) move(Vec2(1.0f, 0.0f));
+    } else if (a == kMenuOk) {
+      f->pressFocused();
+    } else if (a == kMenuBack) {
+      UiButton* named = nullptr;
+      UiButton* marked = nullptr;
+      for (UiWidget* w : focusables())
+        if (auto* b = dynamic_cast<UiButton*>(w)) {
+          if (b->cancel && !marked) marked = b;
+          if (!named && isCancelName(b->gameObject().name())) named = b;
+        }
+      if (UiButton* b = marked ? marked : named) b->pressFocused();
+    }
+  }
+}
+
+void UiSystem::drawFocus() {
+  UiWidget* f = focus_.get();
+  if (!f || !backend_ || !focusVisible() || !f->isActiveAndEnabled()) return;
+  const float t = static_cast<float>(f->scale());
+  const ScreenRect r = growRect(f->rect(), 2.0f * t);
+  const Color dark{0.1f, 0.07f, 0.15f, 1.0f};
+  auto ring = [&](const ScreenRect& o, float w, const Color& c) {
+    backend_->fillRect(ScreenRect{o.x, o.y, o.w, w}, c);
+    backend_->fillRect(ScreenRect{o.x, o.y + o.h - w, o.w, w}, c);
+    backend_->fillRect(ScreenRect{o.x, o.y + w, w, o.h - 2 * w}, c);
+    backend_->fillRect(ScreenRect{o.x + o.w - w, o.y + w, w, o.h - 2 * w}, c);
+  };
+  // A light ring with a dark rim reads over bright and dark panels alike.
+  ring(growRect(r, t), t, dark);
+  ring(r, t, focusColor);
+}
+
 // ---- taps on the world --------------------------------------------------------------------------
 
 bool UiSystem::tapWorld(Vec2 p) {
@@ -264,6 +415,7 @@ void UiSystem::gui() {
   if (backend_) {
     for (UiWidget* w : widgets())
       if (w->isActiveAndEnabled() && !w->hiddenNow(input_)) w->draw(*backend_);
+    drawFocus();
     // Labels without a size of their own match the UI: the first canvas's scale, or the one
     // a canvas of the default reference size would get.
     const UiCanvas* c = world_.findObjectOfType<UiCanvas>();
@@ -284,6 +436,12 @@ void UiSystem::gui() {
 
 void UiSystem::sceneUnloading() {
   claims_.clear();
+  menuItems_.clear();
+  focus_ = nullptr;
+  menuRoot_ = nullptr;
+  modal_ = false;
+  focusMemory_.clear();
+  input_.setGameKeysBlocked(false);
   drawList_.clear();
   mouseFree_ = false;
 }

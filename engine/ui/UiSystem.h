@@ -64,6 +64,28 @@ class UiSystem : public Subsystem {
   /// The mouse's finger is down and no widget holds it (so it may aim).
   bool mouseFingerFree() const { return mouseFree_; }
 
+  // ---- the menu focus ----
+  /// Names of the actions that drive the focus (bindings "actions").
+  static constexpr const char* kMenuUp = "menu_up";
+  static constexpr const char* kMenuDown = "menu_down";
+  static constexpr const char* kMenuLeft = "menu_left";
+  static constexpr const char* kMenuRight = "menu_right";
+  static constexpr const char* kMenuOk = "menu_ok";
+  static constexpr const char* kMenuBack = "menu_back";
+  /// The widget with the menu focus (in the topmost open panel, or on a navigable canvas when
+  /// no panel is open), or nullptr.
+  UiWidget* focused() const { return focus_.get(); }
+  /// The widgets the focus can move among now, in data order.
+  std::vector<UiWidget*> focusables() const;
+  /// Whether a panel with controls is open (it has the keys: game keys are held back).
+  bool menuOpen() const { return modal_; }
+  /// Puts the focus on a widget of the current menu; false when it cannot take it.
+  bool setFocus(UiWidget* w);
+  /// Whether the focus ring shows (the player last used a keyboard or a pad).
+  bool focusVisible() const;
+  /// Colour of the focus ring.
+  Color focusColor{1.0f, 0.9f, 0.35f, 1.0f};
+
   /// Queues an immediate-mode label for this frame (gui::label calls it).
   void addLabel(GuiLabel label) { labels_.push_back(std::move(label)); }
   /// The labels drawn in the last GUI pass.
@@ -78,6 +100,9 @@ class UiSystem : public Subsystem {
   void runScriptedEvents();
   void pressActions();
   UiWidget* hitTest(const Finger& f) const;
+  void findMenu();
+  void navigate();
+  void drawFocus();
   void layoutTree(Transform& t, const ScreenRect& parent, UiCanvas& canvas, bool underCanvas);
   std::vector<GameObject*> spritePicker(Vec2 p) const;
   std::vector<GameObject*> colliderPicker(PhysicsWorld& physics, Vec2 p) const;
@@ -91,6 +116,12 @@ class UiSystem : public Subsystem {
   std::vector<Handle<UiWidget>> drawList_;
   std::map<std::int64_t, Handle<UiWidget>> claims_;
   bool mouseFree_ = false;
+  Handle<GameObject> menuRoot_;
+  std::vector<Handle<UiWidget>> menuItems_;
+  Handle<UiWidget> focus_;
+  bool modal_ = false;
+  // The focus each menu had, so closing settings puts it back where it was on the title.
+  std::vector<std::pair<Handle<GameObject>, Handle<UiWidget>>> focusMemory_;
   std::vector<GuiLabel> labels_;
   std::vector<GuiLabel> labelsDrawn_;
 };

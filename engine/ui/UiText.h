@@ -17,6 +17,9 @@ class UiText : public UiWidget {
   int fontScale = 1;
   /// Left, centre or right of the rectangle.
   TextAlign align = TextAlign::Left;
+  /// A one-pixel rim around the letters (so a count reads over any picture); fully transparent
+  /// (the default) draws none.
+  Color outline{0.0f, 0.0f, 0.0f, 0.0f};
 
   void setText(const std::string& t) { text = t; }
 

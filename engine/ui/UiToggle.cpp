@@ -13,6 +13,14 @@ bool UiToggle::setIsOn(bool on) {
   return true;
 }
 
+bool UiToggle::pressFocused() {
+  if (!interactable) return false;
+  setIsOn(!on_);
+  if (auto* in = world().subsystem<InputSystem>())
+    in->record({InputEvent::Kind::Toggle, path(), Vec2(on_ ? 1.0f : 0.0f, 0.0f)});
+  return true;
+}
+
 void UiToggle::onFingerDown(const Finger&) { ++fingers_; }
 
 void UiToggle::onFingerUp(const Finger& f) {

@@ -29,6 +29,8 @@ class UiToggle : public UiWidget {
   /// Code to run on every change, with the new state.
   void addListener(std::function<void(bool)> fn) { listeners_.push_back(std::move(fn)); }
 
+  bool takesFocus() const override { return focusable && interactable; }
+  bool pressFocused() override;
   bool acceptsFinger(const Finger& f) const override { return touchRect().contains(f.position); }
   void onFingerDown(const Finger& f) override;
   void onFingerUp(const Finger& f) override;

@@ -52,7 +52,8 @@ void UiWidget::registerClass(ComponentRegistry& r) {
       .field("size", &UiWidget::size)
       .field("pivot", &UiWidget::pivot)
       .field("ignoreSafeArea", &UiWidget::ignoreSafeArea)
-      .field("blockTouches", &UiWidget::blockTouches);
+      .field("blockTouches", &UiWidget::blockTouches)
+      .field("focusable", &UiWidget::focusable);
 }
 
 }  // namespace qb

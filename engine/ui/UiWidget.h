@@ -45,6 +45,8 @@ class UiWidget : public Component {
   bool ignoreSafeArea = false;
   /// Touches on the widget stop here (they reach neither widgets below nor the world).
   bool blockTouches = false;
+  /// Keys and pad buttons may move the menu focus to it (buttons, toggles and sliders only).
+  bool focusable = true;
 
   /// The rectangle from the last layout, screen pixels.
   const ScreenRect& rect() const { return rect_; }
@@ -82,6 +84,15 @@ class UiWidget : public Component {
   virtual void uiFrame(UiSystem&) {}
   /// Hidden for now without being inactive (on-screen controls while a keyboard or pad is used).
   virtual bool hiddenNow(const InputSystem&) const { return false; }
+
+  // ---- the menu focus (keys and pads) ----
+  /// Whether the menu focus can rest on it now (controls that do something when pressed).
+  virtual bool takesFocus() const { return false; }
+  /// The confirm key pressed while it has the focus; true when it did something.
+  virtual bool pressFocused() { return false; }
+  /// Left (-1) or right (+1) pressed while it has the focus; false when the widget does not
+  /// use them (the focus then moves instead).
+  virtual bool nudgeFocused(int /*dir*/) { return false; }
 
   void onDisable() override { releaseFingers(); }
 

@@ -5,6 +5,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "game/hud/UI_Inventory.h"
 #include "game/player/Player.h"
 
 namespace game {
@@ -20,9 +21,16 @@ int SkeletonSpawner::aliveCount() const {
       std::count_if(raised_.begin(), raised_.end(), [](const auto& h) { return h && !h->destroyPending(); }));
 }
 
+bool SkeletonSpawner::carriesWeapon() {
+  const UI_Inventory* inv = UI_Inventory::instance.get();
+  if (!inv) return true;  // no slots to fill: nothing to wait for
+  return std::any_of(inv->item.begin(), inv->item.end(), [](const auto& it) { return it && it->ItemID > 0; });
+}
+
 qb::GameObject* SkeletonSpawner::raiseOne() {
   Player* p = Player::Instance.get();
   if (!p || !skeleton || maxX < minX) return nullptr;
+  if (waitForWeapon && !carriesWeapon()) return nullptr;
   // A character far from this spawner's stretch is another spawner's business.
   const float px = p->transform().position().x;
   if (px < minX - nearMax || px > maxX + nearMax) return nullptr;
@@ -54,6 +62,7 @@ void registerSkeletonSpawnerClass(qb::ComponentRegistry& registry) {
       .field("minX", &SkeletonSpawner::minX)
       .field("maxX", &SkeletonSpawner::maxX)
       .field("maxAlive", &SkeletonSpawner::maxAlive)
+      .field("waitForWeapon", &SkeletonSpawner::waitForWeapon)
       .op("Raise", &SkeletonSpawner::Raise);
 }
 

@@ -32,6 +32,9 @@ class SkeletonSpawner : public qb::Component {
   float maxX = 1000.0f;
   /// Most of this spawner's skeletons alive at once; a due raise waits for the next turn.
   int maxAlive = 3;
+  /// Raises nothing until the character carries a weapon: the room starts calm, and the way to
+  /// the weapon rack is clear.
+  bool waitForWeapon = false;
 
   /// Raises one skeleton near the character when allowed, then schedules the next raise.
   void Raise();
@@ -44,6 +47,7 @@ class SkeletonSpawner : public qb::Component {
   /// Raises one skeleton now; nullptr without a character (or with one far from the stretch),
   /// a template or room.
   qb::GameObject* raiseOne();
+  static bool carriesWeapon();
   std::vector<qb::Handle<qb::GameObject>> raised_;
 };
 

@@ -4,6 +4,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiText.h"
+#include "game/hud/FirstSteps.h"
 #include "game/hud/HeathBar.h"
 #include "game/hud/MessBox.h"
 #include "game/hud/NumDame.h"
@@ -29,6 +30,7 @@ void registerHudComponents(qb::ComponentRegistry& registry) {
   registerChestClass(registry);
   registerUpdateUIClass(registry);
   registerClowClass(registry);
+  FirstSteps::registerClass(registry);
 }
 
 }  // namespace game

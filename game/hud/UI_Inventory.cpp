@@ -8,6 +8,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiText.h"
@@ -330,8 +331,19 @@ void UI_Inventory::GameOver() {
     LoadSceen4();
   } else {
     setShown(gameOver, true);
+    showContinuePrice();
     SceneMusic::sting(sound::StingGameOver);
   }
+}
+
+void UI_Inventory::showContinuePrice() {
+  qb::UiButton* b = continueByDreams.get();
+  if (!b) return;
+  const bool affordable = SaveData::LoadState().tempNumberOfDream() >= kContinuePrice;
+  b->color = affordable ? qb::Color{1.0f, 1.0f, 1.0f, 1.0f} : qb::Color{0.55f, 0.52f, 0.6f, 0.75f};
+  for (qb::Transform* ch : b->transform().children())
+    if (auto* label = ch->gameObject().getComponent<qb::UiText>())
+      label->color = affordable ? qb::Color{1.0f, 1.0f, 1.0f, 1.0f} : qb::Color{0.6f, 0.58f, 0.65f, 1.0f};
 }
 
 void UI_Inventory::OneMoreLife() {
@@ -428,6 +440,7 @@ void registerUiInventoryClass(qb::ComponentRegistry& r) {
       .field("JumpButton", &UI_Inventory::JumpButton)
       .field("gameOver", &UI_Inventory::gameOver)
       .field("messbox", &UI_Inventory::messbox)
+      .field("continueByDreams", &UI_Inventory::continueByDreams)
       .field("spawnPointPlayer", &UI_Inventory::spawnPointPlayer)
       .op("Slot1", &UI_Inventory::Slot1)
       .op("Slot2", &UI_Inventory::Slot2)

@@ -22,6 +22,7 @@ namespace qb {
 class Collider;
 class ComponentRegistry;
 class GameObject;
+class UiButton;
 class UiImage;
 class UiSlider;
 class UiText;
@@ -84,6 +85,9 @@ class UI_Inventory : public qb::Component {
   qb::Handle<qb::GameObject> gameOver;
   /// The message box's object (made active before a message is shown).
   qb::Handle<qb::GameObject> messbox;
+  /// The panel's continue-by-dreams button: drawn greyed while the run holds fewer dreams than
+  /// the price (a press still goes to MoreLifeUseMoney, which then does nothing).
+  qb::Handle<qb::UiButton> continueByDreams;
   /// Where a continued character reappears; empty: where the character stood when the scene began.
   qb::Handle<qb::GameObject> spawnPointPlayer;
   /// A continue (by video or by dreams) has been taken in this scene.
@@ -139,6 +143,8 @@ class UI_Inventory : public qb::Component {
   void EnableGameOver();
   /// Settles an outstanding continue (the promised video, or straight home) or shows the panel.
   void GameOver();
+  /// Greys the continue-by-dreams button while the run cannot pay for it.
+  void showContinuePrice();
   /// The panel's video button: continue now, the rewarded video is shown at the next game over.
   void OneMoreLife();
   /// The panel's dreams button: continue for 50 dreams of the run's balance.

@@ -3,6 +3,7 @@
 // button per slot. It opens when the pick-up button is pressed beside the merchant (a character
 // tagged "NPC"). In the hub it spends the bank; in the dungeon, the run's dreams.
 #include <array>
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -17,6 +18,8 @@ class UiText;
 }  // namespace qb
 
 namespace game {
+
+class Item;
 
 class UpdateUI : public qb::Component {
  public:
@@ -33,6 +36,22 @@ class UpdateUI : public qb::Component {
   std::vector<qb::Handle<qb::UiText>> Price;
   /// The dungeon's panel (spends the run's dreams); the hub's spends the bank.
   bool isdung = false;
+  /// What the panel shows besides: each slot's weapon name and its damage now and after the
+  /// upgrade ("DMG 3-5 > 6-8"); weapon names by identifier (entry 0 is identifier 1).
+  std::vector<qb::Handle<qb::UiText>> Name;
+  std::vector<qb::Handle<qb::UiText>> Damage;
+  std::vector<std::string> names;
+  /// A press the balance cannot pay: the price shakes this many virtual pixels for this long
+  /// (seconds) and this sound plays. A purchase makes the new picture pop for `popSeconds`.
+  float shakePixels = 3.0f;
+  float shakeSeconds = 0.4f;
+  int refusedSound = 28;
+  float popSeconds = 0.5f;
+
+  /// The name shown for a weapon identifier ("" for none).
+  std::string weaponName(int id) const;
+  /// The damage line of a slot's weapon, now and after its upgrade; "" for an empty slot.
+  static std::string damageLine(const Item& weapon);
 
   /// Shows the panel filled from the inventory.
   void TurnOnUI();
@@ -52,9 +71,13 @@ class UpdateUI : public qb::Component {
 
   void awake() override;
   void start() override;
+  void update() override;
 
  private:
+  void refused(size_t i);
   std::array<bool, 3> max_{false, false, false};
+  std::array<float, 3> shake_{0.0f, 0.0f, 0.0f};
+  std::array<float, 3> pop_{0.0f, 0.0f, 0.0f};
 };
 
 /// Registers the class, its fields and its operations.

@@ -101,6 +101,11 @@ int Item::GetAtk(qb::Random& random) const {
   return e->atkLo == e->atkHi ? e->atkLo : random.range(e->atkLo, e->atkHi);
 }
 
+std::pair<int, int> Item::atkRange() const {
+  const Entry* e = entryOf(ItemID);
+  return e ? std::pair<int, int>{e->atkLo, e->atkHi} : std::pair<int, int>{0, 0};
+}
+
 float Item::GetSpeed() const {
   const Entry* e = entryOf(ItemID);
   return e ? e->speed : -1.0f;
@@ -129,6 +134,12 @@ qb::SpriteRef Item::GetSprite() const {
 }
 
 int Item::ItemUpdateToItem() const { return ItemUpdateToItem(Vosk::playRandom()); }
+
+int Item::likelyUpgrade() const {
+  const Entry* e = entryOf(ItemID);
+  if (!e) return 0;
+  return e->upTo == kUpgradeDrawn ? kUpgradeOf1[0] : e->upTo;
+}
 
 int Item::ItemUpdateToItem(qb::Random& random) const {
   const Entry* e = entryOf(ItemID);

@@ -1,4 +1,5 @@
 #pragma once
+#include <utility>
 // A weapon instance. Only the identifier and a little runtime state live here; every property
 // (kind, damage, speed, ammunition, projectile, picture, upgrade, price, push) is looked up in
 // the catalogue from ItemID. The same Item travels between a world item and an inventory slot.
@@ -34,6 +35,8 @@ class Item {
   /// Health points of one hit, drawn anew at every call from the play stream; -1 outside the table.
   int GetAtk() const;
   int GetAtk(qb::Random& random) const;
+  /// The damage range of one hit, lowest and highest (both 0 outside the table); draws nothing.
+  std::pair<int, int> atkRange() const;
   /// Melee: attack speed (an attack lasts 0.5 / speed seconds). Ranged: seconds to reload one
   /// shot. -1 outside 1 to 48.
   float GetSpeed() const;
@@ -53,6 +56,8 @@ class Item {
   /// else 6); 0 when it cannot be upgraded.
   int ItemUpdateToItem() const;
   int ItemUpdateToItem(qb::Random& random) const;
+  /// The identifier an upgrade most likely gives (3 for identifier 1); draws nothing.
+  int likelyUpgrade() const;
   /// Price in dreams of upgrading this weapon; 0 where there is no upgrade.
   int getPriceUpate() const;
   /// The push a melee hit gives, in force units; (50, 50) for most weapons.

@@ -1,5 +1,7 @@
 #include "game/player/PlayerInterac.h"
 
+#include "engine/render/Light2D.h"
+
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -32,6 +34,7 @@ void PlayerInterac::awake() {
   heath = 100.0f;
   maxHeath = 100.0f;
   renderer_ = qb::Handle<qb::SpriteRenderer>(gameObject().getComponent<qb::SpriteRenderer>());
+  if (qb::Light2D* glow = reviveGlow.get()) glow->setEnabled(false);
 }
 
 void PlayerInterac::showHealth() {
@@ -84,6 +87,7 @@ qb::Routine PlayerInterac::Mortal() {
   const float step = kBlinkStep;
   qb::Color colour = renderer_ ? renderer_->color : qb::Color(1.0f);
   gameObject().setLayer(kInvulnerableLayer);
+  if (qb::Light2D* glow = reviveGlow.get()) glow->setEnabled(true);
   bool rising = true;
   invoke("DisableMortal", kInvulnerableSeconds);
   // Only the opacity blinks: the sprite's tint belongs to the hurt flash.
@@ -111,6 +115,7 @@ qb::Routine PlayerInterac::Mortal() {
 
 void PlayerInterac::DisableMortal() {
   gameObject().setLayer(kPlayerLayer);
+  if (qb::Light2D* glow = reviveGlow.get()) glow->setEnabled(false);
   if (renderer_) renderer_->color.a = 1.0f;
   loop = false;
 }
@@ -172,6 +177,7 @@ void PlayerInterac::onDisable() { reach_.clear(); }
 void registerPlayerInteracClass(qb::ComponentRegistry& r) {
   r.add<PlayerInterac>("PlayerInterac")
       .field("uiInventory", &PlayerInterac::uiInventory)
+      .field("reviveGlow", &PlayerInterac::reviveGlow)
       .op("Damage", &PlayerInterac::Damage)
       .op("SetHeath", &PlayerInterac::SetHeath)
       .op("DisableMortal", &PlayerInterac::DisableMortal)

@@ -13,6 +13,7 @@
 namespace qb {
 class Collider;
 class ComponentRegistry;
+class Light2D;
 class SpriteRenderer;
 }  // namespace qb
 
@@ -37,6 +38,9 @@ class PlayerInterac : public qb::Component, public IDamageable {
 
   /// The HUD inventory (health bar, pick-up and power buttons).
   qb::Handle<UI_Inventory> uiInventory;
+  /// A steady glow on while the character is invulnerable: the blink alone vanishes into a
+  /// dark room; the glow does not blink.
+  qb::Handle<qb::Light2D> reviveGlow;
   /// Current and maximum health, health points.
   float heath = 100.0f;
   float maxHeath = 100.0f;

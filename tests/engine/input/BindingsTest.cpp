@@ -86,7 +86,8 @@ TEST(Bindings, ALeftOutSectionIsReportedAndTheBuiltInOneUsed) {
   spit(dir + "/actions.json", "{\n  \"version\": 1,\n  \"actions\": { \"pickup\": { \"keyboard\": [\"G\"] } }\n}\n");
   const Bindings b = Bindings::loadFile(dir + "/actions.json");
   EXPECT_EQ(b.actions.at("pickup").scancodes, std::vector<int>{SDL_SCANCODE_G}) << "the file's own section is kept";
-  EXPECT_EQ(b.actions.size(), 1u);
+  EXPECT_EQ(b.actions.size(), def.actions.size()) << "actions the file does not name keep their built-in keys";
+  EXPECT_TRUE(sameSources(b.actions.at("menu_ok"), def.actions.at("menu_ok")));
   ASSERT_EQ(b.keys.size(), def.keys.size());
   for (auto& [name, src] : def.keys) EXPECT_TRUE(sameSources(b.keys.at(name), src)) << name;
   EXPECT_EQ(b.sticks.size(), def.sticks.size());

@@ -112,6 +112,34 @@ TEST_F(Text, WorldTextIsPlacedAndAlignedAboutItsObject) {
   EXPECT_EQ(s.count(kWhite, 0, 0, 320, 180), 0);
 }
 
+// At a scale that is no whole number of screen pixels per font pixel, nearest sampling would drop
+// some of a glyph's rows ("roll" reading "rnll"): world text is drawn at the nearest whole scale.
+TEST_F(Text, WorldTextKeepsEveryRowOfItsGlyphsAtAnyScale) {
+  const std::string line = "roll or jump";  // four times its width still fits the 320-pixel screen
+  auto profile = [&](float fontPixels, float y) {
+    auto& t = text(line, Vec3(0.0f, y, 0.0f), TextAlign::Center);
+    t.size *= fontPixels;
+    const Shot s = frame();
+    std::vector<int> rows;  // inked pixels in each inked row, top to bottom
+    for (int yy = 0; yy < s.h; ++yy) {
+      int n = 0;
+      for (int x = 0; x < s.w; ++x) n += s.at(x, yy) != kBlack;
+      if (n) rows.push_back(n);
+    }
+    remove(t);
+    return rows;
+  };
+  const std::vector<int> one = profile(1.0f, 0.0f);
+  ASSERT_GE(one.size(), 7u);
+  for (const float scale : {2.0f, 2.5f, 3.0f, 3.75f}) {
+    SCOPED_TRACE(scale);
+    const int k = static_cast<int>(std::lround(scale));
+    const std::vector<int> rows = profile(scale, 0.013f);  // off the pixel grid, as a camera leaves it
+    ASSERT_EQ(rows.size(), one.size() * static_cast<size_t>(k)) << "every row of the glyphs, each " << k << " tall";
+    for (size_t r = 0; r < rows.size(); ++r) EXPECT_EQ(rows[r], one[r / static_cast<size_t>(k)] * k) << "row " << r;
+  }
+}
+
 TEST_F(Text, UiTextLandsAtItsPositionAndScale) {
   const float width = render->drawText("Stage - 3", Vec2(10.0f, 20.0f), 2, Color(1.0f));
   EXPECT_EQ(width, render->measureText("Stage - 3", 2).x);

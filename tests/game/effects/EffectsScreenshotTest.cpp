@@ -109,7 +109,7 @@ TEST_F(EffectsScreenshot, BurstNumbersAndMessageBox) {
     auto sx = [](float x) { return static_cast<int>(640 + x * 240); };
     auto sy = [](float y) { return static_cast<int>(360 - (y - 1.0f) * 240); };
     EXPECT_GT(inked(path, sx(-0.5f), sy(2.2f), sx(3.5f), sy(0.0f)), 200) << "pixels and numbers above the floor";
-    EXPECT_GT(inked(path, 300, 0, 980, 90), 2000) << "the message box at the top";
+    EXPECT_GT(inked(path, 300, 180, 980, 270), 2000) << "the message box under the top bar";
   }
   std::printf("screenshots in %s\n", dir.c_str());
 }

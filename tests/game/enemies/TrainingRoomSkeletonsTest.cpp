@@ -6,6 +6,7 @@
 #include "game/dungeon/RegisterDungeon.h"
 #include "game/enemies/SkeletonSpawner.h"
 #include "game/enemies/skeleton_AI.h"
+#include "game/hud/UI_Inventory.h"
 #include "game/settings/AudioManager.h"
 #include "game/settings/RegisterSettings.h"
 #include "tests/game/enemies/EnemyFixture.h"
@@ -57,6 +58,10 @@ TEST_F(TrainingRoomSkeletons, SkeletonsRiseNearThePlayerWalkStrikeAndCrumble) {
   play(0.5);
   const float px = feet().x;
   play(1.75);  // the first raise falls due at 2 s
+  EXPECT_TRUE(world().findObjectsOfType<skeleton_AI>().empty()) << "the room starts calm: nothing rises empty-handed";
+  ASSERT_TRUE(UI_Inventory::instance);
+  UI_Inventory::instance->item[0]->ItemID = 7;  // a sword from the rack
+  play(4.0);                                    // the next raise falls due at 6 s
   auto raised = world().findObjectsOfType<skeleton_AI>();
   ASSERT_EQ(raised.size(), 1u) << "the west spawner raised nothing (or the east one raised too)";
   const float dx = std::abs(raised[0]->transform().position().x - px);

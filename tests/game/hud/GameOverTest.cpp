@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/platform/AdService.h"
+#include "engine/render/Light2D.h"
 #include "engine/ui/UiText.h"
 #include "game/hud/MessBox.h"
 #include "tests/game/hud/RunFixture.h"
@@ -26,6 +27,8 @@ TEST_F(GameOver, DeathShowsThePanelTwoSecondsLaterAndDreamsBuyOneContinue) {
   run(0.2);
   ASSERT_TRUE(shown("HUD/GameOver"));
 
+  EXPECT_EQ(world().find("HUD/GameOver/Panel/Dreams")->getComponent<qb::UiButton>()->color.a, 1.0f)
+      << "50 pays: not greyed";
   ASSERT_TRUE(click("HUD/GameOver/Panel/Dreams"));
   EXPECT_FALSE(shown("HUD/GameOver"));
   EXPECT_TRUE(player().activeSelf());
@@ -35,6 +38,8 @@ TEST_F(GameOver, DeathShowsThePanelTwoSecondsLaterAndDreamsBuyOneContinue) {
   EXPECT_EQ(inv().numberOfDream->text, "0");
   EXPECT_NEAR(player().transform().position().x, 0.0f, 0.05f) << "back where the scene began";
   EXPECT_EQ(player().layer(), PlayerInterac::kInvulnerableLayer) << "invulnerable while it heals";
+  ASSERT_TRUE(vitals().reviveGlow);
+  EXPECT_TRUE(vitals().reviveGlow->enabled()) << "a steady glow under the blink";
   run(0.5);
   EXPECT_GT(vitals().heath, 5.0f);
   EXPECT_LT(vitals().heath, vitals().maxHeath) << "one point every 0.01 s, not at once";
@@ -42,6 +47,7 @@ TEST_F(GameOver, DeathShowsThePanelTwoSecondsLaterAndDreamsBuyOneContinue) {
   EXPECT_EQ(vitals().heath, vitals().maxHeath);
   run(3.0);
   EXPECT_EQ(player().layer(), PlayerInterac::kPlayerLayer) << "5 s of invulnerability";
+  EXPECT_FALSE(vitals().reviveGlow->enabled()) << "and the glow with it";
 
   // The second death goes home at once: no panel, the run's dreams banked.
   setDreams(12, 7);
@@ -57,6 +63,9 @@ TEST_F(GameOver, FortyNineDreamsBuyNothingAndHomeBanksTheRunOnce) {
   setDreams(49, 3);
   die();
   ASSERT_TRUE(shown("HUD/GameOver"));
+  const qb::UiButton* dreams = world().find("HUD/GameOver/Panel/Dreams")->getComponent<qb::UiButton>();
+  EXPECT_LT(dreams->color.a, 1.0f) << "greyed while the run cannot pay";
+  EXPECT_TRUE(dreams->interactable) << "yet it still takes the press";
   click("HUD/GameOver/Panel/Dreams");
   EXPECT_TRUE(shown("HUD/GameOver")) << "refused silently: the panel stays";
   EXPECT_EQ(save().tempNumberOfDream(), 49);

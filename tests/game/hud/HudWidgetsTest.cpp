@@ -192,14 +192,15 @@ TEST_F(HudTest, MessageSlidesInShowsItsTimeAndSlidesOut) {
   ASSERT_TRUE(box_->me);
   ASSERT_TRUE(box_->text);
   EXPECT_EQ(offset(), box_->hiddenOffset) << "parked out of view";
-  EXPECT_GT(box_->hiddenOffset.y, 0.0f);
+  EXPECT_LT(box_->hiddenOffset.x, 0.0f) << "parked off the left edge";
+  EXPECT_EQ(box_->hiddenOffset.y, 0.0f) << "it slides along its own row, never over the top bar";
   const double t0 = world().now();
   box_->ShowTextBox("Congratulation !!", 2.0f);
   EXPECT_EQ(box_->text->text, "Congratulation !!");
   EXPECT_TRUE(showing());
   qb::test::runFrames(world(), 5);
-  EXPECT_GT(offset().y, 0.0f);
-  EXPECT_LT(offset().y, box_->hiddenOffset.y) << "on its way in";
+  EXPECT_LT(offset().x, 0.0f);
+  EXPECT_GT(offset().x, box_->hiddenOffset.x) << "on its way in";
   runUntil(t0 + 0.4);
   EXPECT_EQ(offset(), qb::Vec2(0.0f)) << "in place";
   runUntil(t0 + 1.95);

@@ -2,6 +2,7 @@
 // slot; a purchase with the balance exactly the price and one below it, in the hub (the bank)
 // and in the dungeon (the run's dreams), each panel leaving the other balance alone; the last
 // step of a chain showing MAX at once; an empty slot's button doing nothing.
+#include "engine/core/Log.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
 #include "game/hud/UpdateUI.h"
@@ -87,6 +88,61 @@ TEST_F(Upgrade, TheLastStepShowsMaxAndAnEmptySlotBuysNothing) {
   EXPECT_EQ(save().numberOfdream(), 75);
   ASSERT_TRUE(click("UpgradePanel/Panel/Card/Close"));
   EXPECT_FALSE(shown("UpgradePanel/Panel"));
+}
+
+// What the panel adds for the player: what each weapon is and does now and after, a refusal
+// that says so, and the new picture coming in.
+TEST_F(Upgrade, ThePanelNamesEachWeaponItsDamageAndSaysWhenTheBalanceIsShort) {
+  setDreams(0, 14);
+  open(false, {2, 0, 26});
+  auto text = [&](int i, const char* what) {
+    return world()
+        .find("UpgradePanel/Panel/Card/Slot" + std::to_string(i + 1) + "/" + what)
+        ->getComponent<qb::UiText>()
+        ->text;
+  };
+  const Item mallet = [] {
+    Item w;
+    w.ItemID = 2;
+    return w;
+  }();
+  const Item mace = [] {
+    Item w;
+    w.ItemID = 4;
+    return w;
+  }();
+  auto range = [](const Item& w) {
+    auto [lo, hi] = w.atkRange();
+    return lo == hi ? std::to_string(lo) : std::to_string(lo) + "-" + std::to_string(hi);
+  };
+  EXPECT_EQ(text(0, "Name"), "wood mallet");
+  EXPECT_EQ(text(0, "Damage"), "DMG " + range(mallet) + " > " + range(mace));
+  EXPECT_EQ(text(1, "Name"), "") << "an empty slot shows no name";
+  EXPECT_EQ(text(2, "Damage").find(">"), std::string::npos) << "the end of a chain has no after";
+
+  qb::log::setCapture(true);
+  qb::log::takeCaptured();
+  auto* price = world().find("UpgradePanel/Panel/Card/Slot1/Price");
+  ASSERT_TRUE(buy(0));
+  run(0.1);
+  EXPECT_NE(price->transform().localPosition().x, 0.0f) << "the price shakes";
+  const std::string said = qb::log::takeCaptured();
+  EXPECT_NE(said.find("axe_stick"), std::string::npos) << "a short dull sound";
+  EXPECT_EQ(said.find("upgrade"), std::string::npos) << "never the purchase sound";
+  run(0.5);
+  EXPECT_EQ(price->transform().localPosition().x, 0.0f) << "and settles";
+  EXPECT_EQ(save().numberOfdream(), 14) << "the press itself does nothing";
+
+  setDreams(0, 15);
+  ASSERT_TRUE(buy(0));
+  auto* icon = world().find("UpgradePanel/Panel/Card/Slot1/Icon");
+  EXPECT_EQ(icon->getComponent<qb::UiImage>()->sprite.text(), mace.GetSprite().text()) << "the new weapon's picture";
+  run(0.1);
+  EXPECT_GT(icon->transform().localPosition().y, 0.0f) << "it hops in";
+  run(0.6);
+  EXPECT_EQ(icon->transform().localPosition().y, 0.0f);
+  EXPECT_EQ(text(0, "Name"), "iron mace");
+  qb::log::setCapture(false);
 }
 
 }  // namespace

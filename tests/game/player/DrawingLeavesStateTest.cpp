@@ -14,6 +14,7 @@
 #include "engine/platform/DataFolder.h"
 #include "engine/render/RenderSystem.h"
 #include "game/GameRegistration.h"
+#include "game/hud/UI_Inventory.h"
 #include "game/player/PlayerInterac.h"
 #include "game/settings/SaveData.h"
 #include "tests/support/TestSupport.h"
@@ -46,6 +47,8 @@ Outcome play(bool draw) {
   host.world().seed(4);
   host.world().sceneList().load();
   host.world().loadSceneNow(1);
+  // The room's skeletons rise for a character who carries a weapon.
+  if (UI_Inventory* inv = UI_Inventory::instance.get()) inv->item[0]->ItemID = 7;
   host.input().playScript(qb::InputScript::parse(kScript, "fight script"));
   qb::test::runFrames(host.world(), 900);
   Outcome r;

@@ -13,6 +13,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/platform/DataFolder.h"
 #include "game/GameRegistration.h"
+#include "game/hud/UI_Inventory.h"
 #include "game/player/PlayerInterac.h"
 #include "game/player/PlayerSounds.h"
 #include "game/settings/AudioManager.h"
@@ -47,6 +48,8 @@ Outcome play(bool withSounds) {
   host.world().seed(4);
   host.world().sceneList().load();
   host.world().loadSceneNow(1);
+  // The room's skeletons rise for a character who carries a weapon.
+  if (UI_Inventory* inv = UI_Inventory::instance.get()) inv->item[0]->ItemID = 7;
   AudioManager* table = AudioManager::instance.get();
   EXPECT_NE(table, nullptr);
   if (!withSounds && table) {

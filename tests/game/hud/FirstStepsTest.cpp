@@ -1,0 +1,154 @@
+// The first steps explained once: each line names the controls of the device in hand, shows at
+// its moment, goes when the step is done and never comes back, across a reload; and the signs
+// of the first visit and the guide climb switch with the device at once.
+#include <fstream>
+
+#include "engine/input/InputSystem.h"
+#include "engine/render/WorldText.h"
+#include "engine/ui/InputPrompt.h"
+#include "engine/ui/UiText.h"
+#include "game/hud/FirstSteps.h"
+#include "game/items/ItemWorld.h"
+#include "tests/game/hud/RunFixture.h"
+
+namespace game::test {
+namespace {
+
+using Device = qb::InputSystem::Device;
+
+class FirstStepsTest : public RunFixture {
+ protected:
+  void device(const char* d) {
+    world().subsystem<qb::InputSystem>()->feed({qb::InputEvent::Kind::Device, d, {}});
+    run(0.05);
+  }
+  std::string line(const char* which) {
+    return world().find(std::string("HUD/") + which + "/Text")->getComponent<qb::UiText>()->text;
+  }
+  void layWeapon(int id) {
+    auto w = std::make_shared<Item>();
+    w->ItemID = id;
+    ASSERT_NE(ItemWorld::SpawnItemWorld(player().transform().position() + qb::Vec3(0, -0.1f, 0), w), nullptr);
+    run(0.3);
+  }
+};
+
+TEST(FirstStepsLines, EachStepNamesTheControlsOfTheDeviceInHand) {
+  const qb::Bindings b = qb::Bindings::defaults();
+  struct Case {
+    FirstSteps::Step step;
+    const char* keyboard;
+    const char* pad;
+    const char* touch;
+  } cases[] = {
+      {FirstSteps::kTakeWeapon, "E: take the weapon", "Y: take the weapon", "the hand button: take the weapon"},
+      {FirstSteps::kPickSlot, "choose a slot (1-3)", "choose a slot (LB RB RT)", "tap a slot"},
+      {FirstSteps::kHoldWeapon, "press its number to hold it", "LB RB RT: hold it", "tap the slot to hold it"},
+      {FirstSteps::kCrow, "E: the crow sells upgrades for dreams", "Y: the crow sells upgrades for dreams",
+       "the hand button: the crow sells upgrades for dreams"},
+      {FirstSteps::kChainedGate, "carry a weapon to open the gate", "carry a weapon to open the gate",
+       "carry a weapon to open the gate"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FirstSteps::textFor(c.step, Device::KeyboardMouse, b), c.keyboard);
+    EXPECT_EQ(FirstSteps::textFor(c.step, Device::Pad, b), c.pad);
+    EXPECT_EQ(FirstSteps::textFor(c.step, Device::Touch, b), c.touch);
+  }
+  for (int s = 0; s < FirstSteps::kStepCount; ++s)
+    for (Device d : {Device::KeyboardMouse, Device::Pad, Device::Touch}) {
+      const std::string t = FirstSteps::textFor(static_cast<FirstSteps::Step>(s), d, b);
+      EXPECT_FALSE(t.empty()) << s;
+      EXPECT_EQ(t.find('{'), std::string::npos) << t;
+      EXPECT_LE(t.size(), 52u) << "one short line: " << t;
+    }
+}
+
+TEST_F(FirstStepsTest, TakingAWeaponIsExplainedStepByStepOnceAndNotAfterAReload) {
+  device("keyboard");
+  layWeapon(7);
+  EXPECT_EQ(line("StepHint"), "E: take the weapon");
+  vitals().EnableSellecting();
+  run(0.1);
+  EXPECT_EQ(line("SlotHint"), "choose a slot (1-3)") << "by the blinking slots";
+  EXPECT_EQ(line("StepHint"), "");
+  device("pad");
+  EXPECT_EQ(line("SlotHint"), "choose a slot (LB RB RT)") << "the device switches the line at once";
+  device("keyboard");
+  inv().slotGoball(0);
+  run(0.3);
+  EXPECT_EQ(line("SlotHint"), "press its number to hold it");
+  inv().slotGoball(0);
+  run(0.1);
+  EXPECT_EQ(line("SlotHint"), "");
+  const int doneMask = pref(FirstSteps::kPrefKey);
+  for (FirstSteps::Step s : {FirstSteps::kTakeWeapon, FirstSteps::kPickSlot, FirstSteps::kHoldWeapon})
+    EXPECT_TRUE((doneMask >> s) & 1) << s;
+
+  // Done is done: the next weapon comes without a word.
+  layWeapon(8);
+  EXPECT_EQ(line("StepHint"), "");
+  vitals().EnableSellecting();
+  run(0.1);
+  EXPECT_EQ(line("SlotHint"), "");
+
+  // A new launch with the same preferences stays quiet; fresh preferences explain again.
+  teardown();
+  build("house");
+  setPref(FirstSteps::kPrefKey, doneMask);
+  device("keyboard");
+  layWeapon(7);
+  EXPECT_EQ(line("StepHint"), "");
+  teardown();
+  build("house");
+  device("touch");
+  layWeapon(7);
+  EXPECT_EQ(line("StepHint"), "the hand button: take the weapon");
+}
+
+// Every sign and hint of the first visit and the guide climb, by device.
+TEST_F(FirstStepsTest, SignsOfTheFirstVisitAndTheClimbNameTheDeviceInHand) {
+  struct Case {
+    const char* scene;
+    const char* object;
+    const char* keyboard;
+    const char* pad;
+    const char* touch;
+  } cases[] = {
+      {"scene2", "Tap", "E: the way up", "Y: the way up", "tap the sign: the way up"},
+      {"scene3", "GuideHint", "A/D run  -  W jumps  -  Space rolls", "the stick runs  -  A jumps  -  B rolls",
+       "the stick runs  -  the arrow jumps  -  the dash rolls"},
+      {"scene3", "SignPit", "roll (Space) or jump (W) over", "roll (B) or jump (A) over",
+       "roll (the dash) or jump over"},
+      {"scene3", "SignLedges", "jump (W) up through the wood", "jump (A) up through the wood",
+       "jump up through the wood"},
+      {"scene3", "SignBoost", "too high? Space in the air", "too high? B in the air", "too high? the dash in the air"},
+  };
+  auto findIn = [](const qb::Json& objs, const std::string& name, auto& self) -> const qb::Json* {
+    for (const auto& o : objs) {
+      if (o.value("name", "") == name) return &o;
+      if (o.contains("children"))
+        if (const qb::Json* r = self(o["children"], name, self)) return r;
+    }
+    return nullptr;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.object);
+    std::ifstream f(std::string(QB_SOURCE_ASSETS) + "/scenes/" + c.scene + ".json");
+    const qb::Json scene = qb::Json::parse(f);
+    const qb::Json* node = findIn(scene["objects"], c.object, findIn);
+    ASSERT_NE(node, nullptr);
+    qb::Json copy = *node;
+    copy.erase("active");
+    qb::GameObject* go = add(copy.dump());
+    ASSERT_NE(go->getComponent<qb::InputPrompt>(), nullptr);
+    auto* text = go->getComponent<qb::WorldText>();
+    for (auto [d, want] : {std::pair{"keyboard", c.keyboard}, std::pair{"pad", c.pad}, std::pair{"touch", c.touch}}) {
+      device(d);
+      EXPECT_EQ(text->text, want) << d;
+    }
+    world().destroy(go);
+  }
+}
+
+}  // namespace
+}  // namespace game::test
