@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <climits>
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 
 #include "engine/core/Log.h"
@@ -93,6 +95,7 @@ class SaveFileTest : public ::testing::Test {
     qb::log::setCapture(false);
     qb::setPersistentDataPath("");
     SaveData::takeSaveFailedNotice();
+    SaveData::acknowledgeNotice();
   }
   std::string main() const { return dir + "/quillbarrow.quillbarrow"; }
   std::string bad() const { return main() + ".bad"; }
@@ -312,9 +315,83 @@ TEST_F(SaveFileTest, AFolderWhereTheSaveBelongsIsSetAsideAndTheBackupRestored) {
   EXPECT_EQ(SaveData::lastLoadSource(), SaveSource::Backup);
   EXPECT_TRUE(fs::is_directory(bad() + "/inside")) << "the folder is kept whole, set aside";
   EXPECT_EQ(slurp(main()), slurp(backup()));
-  EXPECT_NE(qb::log::takeCaptured().find("the save path is a folder"), std::string::npos);
+  EXPECT_NE(qb::log::takeCaptured().find("it is a folder, not a regular file"), std::string::npos);
   save(recordFor(5));
   EXPECT_EQ(SaveData::LoadState(), recordFor(5)) << "saving works again";
+}
+
+// Whatever stands at the save path, a load never waits on it and never reads more than a save:
+// anything but a regular file of the record's size is set aside and the backup takes its place.
+struct SpecialSave {
+  const char* name;
+  std::function<void(const std::string& path)> make;
+  const char* logged;  // part of the logged reason
+};
+
+class SaveSpecialFileTest : public SaveFileTest, public ::testing::WithParamInterface<SpecialSave> {};
+
+TEST_P(SaveSpecialFileTest, IsSetAsideWithoutWaitingAndTheBackupRestored) {
+  save(unusual());
+  ASSERT_TRUE(SaveData::KeepBackup());
+  fs::remove(main());
+  GetParam().make(main());
+  std::string problem;
+  EXPECT_EQ(SaveData::PeekState(&problem), unusual()) << "save show reads the backup";
+  EXPECT_NE(problem.find(GetParam().logged), std::string::npos) << problem;
+  EXPECT_TRUE(fs::exists(fs::symlink_status(main()))) << "save show moves nothing";
+
+  EXPECT_EQ(SaveData::LoadState(), unusual());
+  EXPECT_EQ(SaveData::lastLoadSource(), SaveSource::Backup);
+  EXPECT_EQ(SaveData::pendingNotice(), SaveNotice::BackupRestored);
+  EXPECT_TRUE(fs::exists(fs::symlink_status(bad()))) << "set aside whole";
+  EXPECT_EQ(slurp(main()), slurp(backup()));
+  EXPECT_NE(qb::log::takeCaptured().find(GetParam().logged), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SaveSpecialFileTest,
+    ::testing::Values(
+        SpecialSave{"Fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "a FIFO"},
+        SpecialSave{"LinkToDevZero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); },
+                    "a character device"},
+        SpecialSave{"Folder", [](const std::string& p) { fs::create_directories(p + "/inside"); }, "a folder"},
+        SpecialSave{"FourGiB",
+                    [](const std::string& p) {
+                      spit(p, "");
+                      fs::resize_file(p, std::uintmax_t{4} << 30);  // sparse: nothing is written
+                    },
+                    "4.0 GiB long"},
+        SpecialSave{"OneByteTooLong", [](const std::string& p) { spit(p, SaveData::encode(MyPlayerData()) + "x"); },
+                    "315 bytes long"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SaveFileTest, ASaveThatIsALinkIsReadAndWrittenThroughToItsTarget) {
+  const std::string elsewhere = qb::test::makeTempDir("save-target") + "/kept.save";
+  save(unusual());
+  fs::rename(main(), elsewhere);
+  fs::create_symlink(elsewhere, main());
+  EXPECT_EQ(SaveData::LoadState(), unusual());
+  save(recordFor(9));
+  EXPECT_TRUE(fs::is_symlink(main())) << "the link stays";
+  EXPECT_EQ(slurp(elsewhere), SaveData::encode(recordFor(9))) << "the target is updated";
+  EXPECT_EQ(SaveData::LoadState(), recordFor(9));
+}
+
+TEST_F(SaveFileTest, ADamagedSaveLeavesANoticeSayingWhatBecameOfIt) {
+  spit(main(), "damaged");
+  SaveData::LoadState();
+  EXPECT_EQ(SaveData::pendingNotice(), SaveNotice::StartedAfresh);
+  EXPECT_EQ(SaveData::noticeText(SaveNotice::StartedAfresh),
+            "Your save could not be read; you start afresh; the damaged file is kept as quillbarrow.quillbarrow.bad.");
+  SaveData::acknowledgeNotice();
+  EXPECT_EQ(SaveData::pendingNotice(), SaveNotice::None);
+  save(unusual());
+  ASSERT_TRUE(SaveData::KeepBackup());
+  spit(main(), "damaged again");
+  SaveData::LoadState();
+  EXPECT_EQ(SaveData::pendingNotice(), SaveNotice::BackupRestored);
+  EXPECT_EQ(SaveData::noticeText(SaveNotice::BackupRestored),
+            "Your save could not be read; it was set aside and the backup restored.");
 }
 
 TEST_F(SaveFileTest, BackupIsNeverTakenFromADamagedFileAndADamagedBackupGivesTheDefaults) {
