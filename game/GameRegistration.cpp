@@ -14,6 +14,7 @@
 #include "game/dungeon/Skytemp.h"
 #include "game/effects/RegisterEffects.h"
 #include "game/enemies/RegisterEnemies.h"
+#include "game/hud/DamagedSaveNotice.h"
 #include "game/hud/RegisterHud.h"
 #include "game/hud/SaveProblemNotice.h"
 #include "game/items/RegisterItems.h"
@@ -38,6 +39,7 @@ void registerGameComponents(qb::ComponentRegistry& registry) {
   registerScenesComponents(registry);
   registerEnemiesComponents(registry);
   registerSaveProblemNotice(registry);
+  registerDamagedSaveNotice(registry);
   registerDungeonComponents(registry);
   registerGateComponents(registry);
   registerAdvertiseClass(registry);
