@@ -126,6 +126,9 @@ TEST_F(AppTest, BadOptionsAreRefused) {
   EXPECT_EQ(run({"--frames", "0"}), 2);
   EXPECT_EQ(run({"--wat"}), 2);
   EXPECT_EQ(run({"save", "show"}), 2) << "no game hook handles it here";
+  EXPECT_EQ(run({"--screenshot", "--frames", "3"}), 2) << "an option is never taken as a value";
+  EXPECT_FALSE(std::filesystem::exists("--frames"));
+  EXPECT_EQ(run({"--assets", data_ + "/missing"}), 2);
 }
 
 // One game per data folder: the second says so and leaves the first one's files alone; the
@@ -148,6 +151,12 @@ TEST_F(AppTest, ASecondGameOnTheSameFolderIsRefusedUntilTheFirstEnds) {
   ASSERT_EQ(::read(ready[0], &ok, 1), 1);
   ::close(ready[0]);
   ASSERT_EQ(ok, 1);
+  // Whatever the first game keeps in the folder may be removed under it (a lock file was, once):
+  // the folder stays taken.
+  for (const auto& e : std::filesystem::directory_iterator(data_))
+    if (e.path() != inFlight) std::filesystem::remove_all(e.path());
+  DataFolderLock meanwhile;
+  EXPECT_EQ(meanwhile.take(data_), DataFolderLock::Result::Busy) << "its files deleted, the folder is still held";
 
   testing::internal::CaptureStderr();
   const int second = run({"--frames", "3"});
