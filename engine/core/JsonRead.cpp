@@ -28,7 +28,9 @@ class BoundedSax {
     --depth_;
     return dom_.end_array();
   }
-  bool parse_error(std::size_t pos, const std::string& token, const nlohmann::detail::exception& e) {
+  // A template, so the library's error keeps its own type (parse_error, out_of_range) when thrown.
+  template <class Error>
+  bool parse_error(std::size_t pos, const std::string& token, const Error& e) {
     return dom_.parse_error(pos, token, e);
   }
 

@@ -13,7 +13,7 @@ namespace qb {
 /// Deepest nesting of arrays and objects a data file may have.
 inline constexpr int kMaxJsonDepth = 128;
 /// Longest quote of a value or a name in a message, characters (then "...").
-inline constexpr std::size_t kMaxQuote = 48;
+inline constexpr std::size_t kMaxQuote = 64;
 
 /// Parses JSON text. Throws nlohmann::json::parse_error on bad JSON, and on nesting deeper than
 /// kMaxJsonDepth ("nested more than 128 levels deep at byte N").
