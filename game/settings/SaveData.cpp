@@ -23,6 +23,7 @@
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/WebPage.h"
+#include "game/items/Item.h"
 
 namespace game {
 
@@ -397,6 +398,20 @@ std::string setAside(const std::string& path, const std::string& bad) {
   return ec ? ec.message() : "";
 }
 
+// A slot holding no weapon of the catalogue (a hand-edited file: 1000, -3) reads as empty, so no
+// user of the record ever meets an identifier it cannot look up. Logged once per value: every
+// sound played loads the record.
+MyPlayerData withValidSlots(MyPlayerData d) {
+  for (std::size_t k = 0; k < d.MyItemSlot.size(); ++k) {
+    const int id = d.MyItemSlot[k];
+    if (id == 0 || (id >= Item::kFirstId && id <= Item::kLastId)) continue;
+    warnOnce("save record: slot " + std::to_string(k) + " holds " + std::to_string(id) +
+             ", which is no weapon (1 to 48); it reads as empty");
+    d.MyItemSlot[k] = 0;
+  }
+  return d;
+}
+
 MyPlayerData loadRecord(bool readOnly, std::string* damage) {
   if (qb::persistentDataPath().empty()) {
     g_lastSource = SaveSource::NoFolder;
@@ -408,12 +423,12 @@ MyPlayerData loadRecord(bool readOnly, std::string* damage) {
   if (auto unwritten = writer ? writer->unwritten(path) : std::nullopt) {
     if (auto record = SaveData::decode(*unwritten)) {  // our own image: always a record
       g_lastSource = SaveSource::File;
-      return *record;
+      return withValidSlots(*record);
     }
   }
   std::string bytes, problem;
   switch (readSavePath(path, bytes, problem)) {
-    case Found::Record: g_lastSource = SaveSource::File; return *SaveData::decode(bytes);
+    case Found::Record: g_lastSource = SaveSource::File; return withValidSlots(*SaveData::decode(bytes));
     case Found::NoFile:
       g_lastSource = SaveSource::NoFile;  // first launch: nothing is written until the first save
       return MyPlayerData();
@@ -432,6 +447,7 @@ MyPlayerData loadRecord(bool readOnly, std::string* damage) {
   const auto backup = qb::readFile(SaveData::backupPath(), nullptr, SaveData::kFileSize);
   if (backup) backupRecord = SaveData::decode(*backup, &backupProblem);
   g_lastSource = backupRecord ? SaveSource::Backup : SaveSource::DamagedDefaults;
+  if (backupRecord) backupRecord = withValidSlots(*backupRecord);
   if (readOnly) return backupRecord ? *backupRecord : MyPlayerData();
 
   const std::string bad = SaveData::badPath();

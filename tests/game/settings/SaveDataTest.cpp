@@ -188,7 +188,7 @@ TEST_F(SaveFileTest, DefaultsAreWrittenByteForByteAsTheLayout) {
 TEST_F(SaveFileTest, SavedRecordsComeBackFieldByField) {
   const float tiny = std::numeric_limits<float>::denorm_min();
   MyPlayerData extremes = unusual();
-  extremes.MyItemSlot = {INT_MIN, -1, INT_MAX};
+  extremes.MyItemSlot = {0, 1, 48};  // the ends of the catalogue (others read as empty, below)
   extremes.numberOfdream(INT_MAX);
   extremes.tempNumberOfDream(INT_MIN);
   extremes.MusVol = tiny;
@@ -261,14 +261,14 @@ TEST_F(SaveFileTest, ValuesOutsideTheirTypesAreSetAsideAndWholeNumbersAreNot) {
       damaged.replace(at, 4, le32(static_cast<std::int32_t>(v)));
       expectSetAside(damaged, "float at " + std::to_string(at));
     }
-  // Any whole number is a record (the catalogue answers identifiers outside its table).
+  // Any whole number is a record; a slot holding no weapon reads as empty.
   std::string odd = good;
   odd.replace(301, 4, le32(-7));
   odd.replace(283, 4, le32(-1));
   spit(main(), odd);
   const MyPlayerData d = SaveData::LoadState();
   EXPECT_EQ(SaveData::lastLoadSource(), SaveSource::File);
-  EXPECT_EQ(d.MyItemSlot[0], -7);
+  EXPECT_EQ(d.MyItemSlot[0], 0);
   EXPECT_EQ(d.numberOfdream(), -1);
 }
 
@@ -540,6 +540,44 @@ TEST_F(PrefKeysTest, StageNeverWrittenReadsZeroAndSetsUpStageOne) {
   world.setPrefs(nullptr);
   EXPECT_EQ(prefkeys::get(prefkeys::kStage), 0);
   EXPECT_FALSE(prefkeys::set(prefkeys::kSky, 3));
+}
+
+// Values the game never writes are damage: set aside, logged, and the key reads its first value.
+TEST_F(PrefKeysTest, OutOfRangeValuesAreSetAsideLikeADamagedFile) {
+  const std::pair<const char*, int> cases[] = {{"stage", -1}, {"stage", 9},  {"stage", 65536}, {"stage", 1000000000},
+                                               {"sky", 6},    {"reward", 3}, {"saveNotice", 7}};
+  for (const auto& [key, value] : cases) {
+    const std::string folder = qb::test::makeTempDir("prefkeys-range");
+    std::ofstream(folder + "/prefs.json") << "{\"" << key << "\": " << value << "}";
+    qb::World world;
+    qb::Prefs prefs(folder);
+    world.setPrefs(&prefs);
+    qb::log::setCapture(true);
+    qb::log::takeCaptured();
+    EXPECT_EQ(prefkeys::get(key), 0) << key << " " << value;
+    const std::string said = qb::log::takeCaptured();
+    qb::log::setCapture(false);
+    EXPECT_NE(said.find("'" + std::string(key) + "' is " + std::to_string(value)), std::string::npos) << said;
+    EXPECT_NE(slurp(folder + "/prefs.json.bad").find(std::to_string(value)), std::string::npos) << "kept";
+    EXPECT_FALSE(qb::Prefs(folder).hasKey(key)) << "the stored value is gone";
+    if (std::string(key) == "stage") {
+      EXPECT_EQ(prefkeys::stageNumber(), 1);
+    }
+    world.setPrefs(nullptr);
+  }
+}
+
+TEST_F(SaveFileTest, ASlotHoldingNoWeaponReadsAsEmptyWithALogLine) {
+  MyPlayerData d = unusual();
+  d.MyItemSlot = {1000, 48, -3};
+  spit(main(), SaveData::encode(d));
+  const MyPlayerData got = SaveData::LoadState();
+  EXPECT_EQ(got.MyItemSlot, (std::array<int, 3>{0, 48, 0}));
+  EXPECT_EQ(got.numberOfdream(), d.numberOfdream()) << "the rest of the record stands";
+  EXPECT_EQ(SaveData::lastLoadSource(), SaveSource::File) << "not damage of the whole file";
+  const std::string said = qb::log::takeCaptured();
+  EXPECT_NE(said.find("slot 0 holds 1000, which is no weapon"), std::string::npos) << said;
+  EXPECT_NE(said.find("slot 2 holds -3"), std::string::npos) << said;
 }
 
 }  // namespace
