@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "engine/core/Assets.h"
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/platform/AtomicFile.h"
 #include "game/autoplay/AttractMode.h"
@@ -55,7 +56,7 @@ std::vector<std::string> requiredAssets() {
   }
   out.push_back("sounds/index.json");
   if (auto text = qb::assets::readText("sounds/index.json")) {
-    const auto index = nlohmann::json::parse(*text, nullptr, false);
+    const auto index = qb::parseJsonOrDiscarded(*text);
     if (index.is_object())
       for (const auto& entry : index)
         if (entry.is_object() && entry.contains("file") && entry["file"].is_string())
