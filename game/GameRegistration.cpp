@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "engine/core/Assets.h"
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/platform/AtomicFile.h"
 #include "game/autoplay/AttractMode.h"
@@ -14,6 +15,7 @@
 #include "game/dungeon/Skytemp.h"
 #include "game/effects/RegisterEffects.h"
 #include "game/enemies/RegisterEnemies.h"
+#include "game/hud/DamagedSaveNotice.h"
 #include "game/hud/RegisterHud.h"
 #include "game/hud/SaveProblemNotice.h"
 #include "game/items/RegisterItems.h"
@@ -38,6 +40,7 @@ void registerGameComponents(qb::ComponentRegistry& registry) {
   registerScenesComponents(registry);
   registerEnemiesComponents(registry);
   registerSaveProblemNotice(registry);
+  registerDamagedSaveNotice(registry);
   registerDungeonComponents(registry);
   registerGateComponents(registry);
   registerAdvertiseClass(registry);
@@ -53,7 +56,7 @@ std::vector<std::string> requiredAssets() {
   }
   out.push_back("sounds/index.json");
   if (auto text = qb::assets::readText("sounds/index.json")) {
-    const auto index = nlohmann::json::parse(*text, nullptr, false);
+    const auto index = qb::parseJsonOrDiscarded(*text);
     if (index.is_object())
       for (const auto& entry : index)
         if (entry.is_object() && entry.contains("file") && entry["file"].is_string())

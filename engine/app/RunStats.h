@@ -1,11 +1,33 @@
 #pragma once
 // What `--stats` prints at exit: frame, physics step, draw and present times (p50, p99, max),
 // steps per frame, CPU per frame, the scene load, peak memory and the state checksum.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace qb {
+
+/// Durations summed up in a fixed amount of memory however long the run: count, sum, max, and a
+/// histogram of 1 % wide bins from 1 microsecond to beyond 10 s for the percentiles.
+class TimeSample {
+ public:
+  /// Adds one duration, seconds.
+  void add(double seconds);
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  double sum() const { return sum_; }
+  double max() const { return max_; }
+  /// The duration below which a fraction `q` of the sample lies, seconds (within 1 %).
+  double quantile(double q) const;
+
+ private:
+  static constexpr int kBins = 1700;
+  std::array<std::uint64_t, kBins> bins_{};
+  std::size_t count_ = 0;
+  double sum_ = 0.0, max_ = 0.0;
+};
 
 class RunStats {
  public:
@@ -13,7 +35,7 @@ class RunStats {
   /// (0: not drawn), all seconds.
   void addFrame(double frameSeconds, const std::vector<double>& stepSeconds, double drawSeconds, double presentSeconds);
   /// Adds the time from one frame's start to the next one's (pacing included), seconds.
-  void addInterval(double seconds) { interval_.push_back(seconds); }
+  void addInterval(double seconds) { interval_.add(seconds); }
   /// The first scene's load, seconds of wall time.
   void setSceneLoad(double seconds) { sceneLoad_ = seconds; }
   /// Where the process's CPU time stood before the first frame (see processCpuSeconds).
@@ -27,7 +49,8 @@ class RunStats {
   static std::uint64_t peakMemoryBytes();
 
  private:
-  std::vector<double> frame_, step_, draw_, present_, interval_;
+  // Bounded: a run of hours keeps no per-frame list.
+  TimeSample frame_, step_, draw_, present_, interval_;
   std::vector<long long> stepsPerFrame_;  // frames that ran 0, 1, 2, ... steps
   double sceneLoad_ = 0.0, cpuStart_ = 0.0;
 };

@@ -23,6 +23,7 @@ using LPALCRENDERSAMPLESSOFT = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Assets.h"
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
@@ -138,7 +139,7 @@ AudioSystem::Config AudioSystem::loadConfig(const std::string& path) {
     return cfg;
   }
   try {
-    const auto j = nlohmann::json::parse(*text);
+    const auto j = parseJson(*text);
     if (!j.is_object()) throw std::runtime_error("the top level is not an object");
     if (j.contains("voices")) {
       const auto& v = j.at("voices");

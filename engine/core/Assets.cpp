@@ -1,8 +1,6 @@
 #include "engine/core/Assets.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace qb::assets {
 namespace fs = std::filesystem;
@@ -31,14 +29,15 @@ std::string resolve(const std::string& rel) {
   return "";
 }
 
-std::optional<std::string> readText(const std::string& rel) {
+std::optional<std::string> readText(const std::string& rel, std::size_t maxBytes, std::string* problem) {
   const std::string full = resolve(rel);
   if (full.empty()) return std::nullopt;
-  std::ifstream in(full, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  FileRead r = readRegularFile(full, maxBytes);
+  if (!r) {
+    if (problem) *problem = r.problem;
+    return std::nullopt;
+  }
+  return std::move(r.bytes);
 }
 
 std::vector<std::string> defaultRoots(const std::string& exe) {

@@ -2,8 +2,10 @@
 // Finding data files. Paths in data are relative to the asset roots: first the folder the
 // build writes compiled assets to (atlases, sounds), then the source assets folder.
 #include <optional>
+
 #include <string>
 #include <vector>
+#include "engine/core/FileRead.h"
 
 namespace qb::assets {
 
@@ -13,8 +15,10 @@ void setRoots(std::vector<std::string> roots);
 const std::vector<std::string>& roots();
 /// Full path of an asset, or "" when no root holds it. Absolute paths are returned as they are.
 std::string resolve(const std::string& relative);
-/// The whole file as text, or nothing when missing or unreadable.
-std::optional<std::string> readText(const std::string& relative);
+/// The whole file as text, or nothing when missing, unreadable or larger than `maxBytes`
+/// (`problem` then says why; "" when no root holds it).
+std::optional<std::string> readText(const std::string& relative, std::size_t maxBytes = kMaxDataFileBytes,
+                                    std::string* problem = nullptr);
 /// The roots a build uses by default (compiled assets, then the source folder), and a folder
 /// named "assets" beside the executable when present.
 std::vector<std::string> defaultRoots(const std::string& executablePath);

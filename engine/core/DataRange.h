@@ -2,6 +2,7 @@
 // The ranges numbers read from data may take. Every reader checks its numbers against the range
 // their use allows, so no file can overflow arithmetic, make the game allocate without bound or
 // hand the physics a value it cannot simulate.
+#include <cstddef>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -25,6 +26,14 @@ inline constexpr long long kImageSide = 16384;
 /// Largest side of a tile map, tiles, and of a tile, pixels.
 inline constexpr long long kMapSide = 4096;
 inline constexpr long long kTileSide = 1024;
+
+/// Most children of one object, and most components on one object, in a template or scene.
+inline constexpr std::size_t kObjectChildren = 10000;
+inline constexpr std::size_t kObjectComponents = 10000;
+/// Most elements of an array field.
+inline constexpr std::size_t kArrayElements = 65536;
+/// Largest template or scene file, bytes (the largest shipped one is about 60 KiB).
+inline constexpr std::size_t kTemplateFileBytes = std::size_t{4} << 20;
 
 /// "" when `v` is a finite number from `lo` to `hi`, otherwise what is wrong with it.
 std::string rangeProblem(double v, double lo, double hi);

@@ -1,4 +1,5 @@
 #include "engine/core/FieldTraits.h"
+#include "engine/core/JsonRead.h"
 
 #include <cstdlib>
 
@@ -9,9 +10,9 @@ std::string jsonKind(const nlohmann::json& j) {
     case nlohmann::json::value_t::null: return "null";
     case nlohmann::json::value_t::boolean: return j.get<bool>() ? "true" : "false";
     case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned: return "the whole number " + j.dump();
-    case nlohmann::json::value_t::number_float: return "the number " + j.dump();
-    case nlohmann::json::value_t::string: return "the string " + j.dump();
+    case nlohmann::json::value_t::number_unsigned: return "the whole number " + jsonPreview(j);
+    case nlohmann::json::value_t::number_float: return "the number " + jsonPreview(j);
+    case nlohmann::json::value_t::string: return "the string " + jsonPreview(j);
     case nlohmann::json::value_t::array: return "an array";
     case nlohmann::json::value_t::object: return "an object";
     default: return "a value";
@@ -36,7 +37,7 @@ void FieldTraits<LayerMask>::read(const nlohmann::json& j, LayerMask& out, RefRe
   if (j.is_number_integer()) {
     const double v = j.get<double>();
     if (!(v >= -2147483648.0 && v <= 4294967295.0))
-      throw FieldError("the layer mask " + j.dump() + " has more than 32 bits");
+      throw FieldError("the layer mask " + jsonPreview(j) + " has more than 32 bits");
     out.bits = static_cast<std::uint32_t>(j.get<int64_t>());
     return;
   }
@@ -47,7 +48,7 @@ void FieldTraits<LayerMask>::read(const nlohmann::json& j, LayerMask& out, RefRe
     if (e.is_number_integer() && e.get<double>() >= 0 && e.get<double>() <= 31)
       layer = static_cast<int>(e.get<int64_t>());
     else if (e.is_string()) layer = layers::byName(e.get<std::string>());
-    if (layer < 0 || layer > 31) throw FieldError("no layer " + e.dump());
+    if (layer < 0 || layer > 31) throw FieldError("no layer " + jsonPreview(e));
     m.bits |= 1u << layer;
   }
   out = m;

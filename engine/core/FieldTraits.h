@@ -164,6 +164,9 @@ struct FieldTraits<std::vector<T>> {
   static std::string name() { return "array of " + FieldTraits<T>::name(); }
   static void read(const nlohmann::json& j, std::vector<T>& out, RefResolver& r) {
     if (!j.is_array()) throw FieldError("expected an array, got " + jsonKind(j));
+    if (j.size() > limits::kArrayElements)
+      throw FieldError(std::to_string(j.size()) + " elements, more than the " + std::to_string(limits::kArrayElements) +
+                       " an array may have");
     std::vector<T> v(j.size());
     for (size_t i = 0; i < j.size(); ++i) {
       try {

@@ -49,6 +49,7 @@ void GameObject::attach(std::unique_ptr<Component> c, std::type_index type) {
   raw->owner_ = this;
   if (!raw->class_) raw->class_ = ComponentRegistry::global().find(type);
   components_.push_back(std::move(c));
+  lookups_.clear();
   world_.registerComponent(raw);
   if (inWorld_ && activeInHierarchy_) world_.activateComponent(*raw);
 }

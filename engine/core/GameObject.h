@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Handle.h"
@@ -59,9 +60,18 @@ class GameObject final : public Lifetime {
   /// First component of type T (or implementing interface T) on this object.
   template <class T>
   T* getComponent() const {
+    // Answers are kept until the component list changes: components look each other up every
+    // frame, and an object with many components must not cost a walk of all of them per look-up.
+    const std::type_index key(typeid(T));
+    for (const auto& [type, found] : lookups_)
+      if (type == key) return static_cast<T*>(found);
+    T* hit = nullptr;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    return nullptr;
+      if ((hit = dynamic_cast<T*>(c.get()))) break;
+    // A few kinds are looked up on one object; past that the oldest answers go first.
+    if (lookups_.size() >= kMaxLookups) lookups_.erase(lookups_.begin());
+    lookups_.emplace_back(key, hit);
+    return hit;
   }
   /// All components of type T on this object.
   template <class T>
@@ -112,6 +122,9 @@ class GameObject final : public Lifetime {
   bool destroyPending_ = false;
   bool inWorld_ = false;  // construction of a tree finished (the creation calls may run)
   std::vector<std::unique_ptr<Component>> components_;
+  // getComponent's answers by requested type (T*, null when none), cleared when components_ changes.
+  static constexpr std::size_t kMaxLookups = 16;
+  mutable std::vector<std::pair<std::type_index, void*>> lookups_;
 };
 
 }  // namespace qb

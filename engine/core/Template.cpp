@@ -9,6 +9,7 @@
 #include "engine/core/Assets.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/DataRange.h"
+#include "engine/core/JsonRead.h"
 
 namespace qb {
 namespace {
@@ -31,14 +32,14 @@ class CheckOnly : public RefResolver {
 };
 
 std::string where(const std::string& source, const std::string& obj) {
-  return source + ": object '" + (obj.empty() ? std::string("?") : obj) + "'";
+  return source + ": object '" + (obj.empty() ? std::string("?") : shortText(obj)) + "'";
 }
 
 void checkFieldValue(const ClassInfo& info, const std::string& fieldName, const Json& value, const std::string& source,
                      const std::string& obj) {
   const FieldInfo* f = info.field(fieldName);
   if (!f)
-    throw DataError(where(source, obj) + ": component '" + info.name + "': field '" + fieldName +
+    throw DataError(where(source, obj) + ": component '" + info.name + "': field '" + shortText(fieldName) +
                     "': the class has no such field");
   if (!info.create) return;
   auto scratch = info.create();
@@ -105,10 +106,13 @@ void componentTypes(const Json& node, std::vector<std::string>& out) {
 }  // namespace
 
 Json loadJsonAsset(const std::string& path, const char* what) {
-  auto text = assets::readText(path);
-  if (!text) throw DataError(path + ": " + what + " not found in the asset folders");
+  std::string problem;
+  auto text = assets::readText(path, limits::kTemplateFileBytes, &problem);
+  if (!text)
+    throw DataError(shortText(path) + ": " +
+                    (problem.empty() ? std::string(what) + " not found in the asset folders" : problem));
   try {
-    return Json::parse(*text);
+    return parseJson(*text);
   } catch (const Json::exception& e) {
     throw DataError(path + ": not valid JSON: " + e.what());
   }
@@ -163,7 +167,7 @@ void validateNode(const Json& node, const std::string& source, const std::string
   const std::string obj = parentPath.empty() ? name : parentPath + "/" + name;
   for (auto it = node.begin(); it != node.end(); ++it)
     if (!isComment(it.key()) && !keys.count(it.key()))
-      throw DataError(where(source, obj) + ": field '" + it.key() + "': not a field of an object");
+      throw DataError(where(source, obj) + ": field '" + shortText(it.key()) + "': not a field of an object");
   if (node.contains("tag") && !node["tag"].is_string())
     throw DataError(where(source, obj) + ": field 'tag': expected a string");
   if (node.contains("active") && !node["active"].is_boolean())
@@ -176,7 +180,7 @@ void validateNode(const Json& node, const std::string& source, const std::string
                     (l.is_string() && layers::byName(l.get<std::string>()) >= 0);
     if (!ok)
       throw DataError(where(source, obj) + ": field 'layer': expected a layer 0 to 31 or a layer name, got " +
-                      l.dump());
+                      jsonPreview(l));
   }
   checkVec(node, "position", source, obj);
   checkVec(node, "rotation", source, obj);
@@ -195,12 +199,16 @@ void validateNode(const Json& node, const std::string& source, const std::string
   }
   if (node.contains("components")) {
     if (!node["components"].is_array()) throw DataError(where(source, obj) + ": field 'components': expected an array");
+    if (node["components"].size() > limits::kObjectComponents)
+      throw DataError(where(source, obj) + ": field 'components': " + std::to_string(node["components"].size()) +
+                      " components, more than the " + std::to_string(limits::kObjectComponents) +
+                      " an object may have");
     for (const Json& c : node["components"]) {
       if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
         throw DataError(where(source, obj) + ": a component entry needs \"type\"");
       const std::string type = c["type"].get<std::string>();
       const ClassInfo* info = ComponentRegistry::global().find(type);
-      if (!info) throw DataError(where(source, obj) + ": component '" + type + "': no such component class");
+      if (!info) throw DataError(where(source, obj) + ": component '" + shortText(type) + "': no such component class");
       for (auto it = c.begin(); it != c.end(); ++it) {
         if (it.key() == "type" || isComment(it.key())) continue;
         checkFieldValue(*info, it.key(), it.value(), source, obj);
@@ -213,27 +221,32 @@ void validateNode(const Json& node, const std::string& source, const std::string
     for (auto it = node["set"].begin(); it != node["set"].end(); ++it) {
       if (isComment(it.key())) continue;
       const OverrideKey k = parseOverrideKey(it.key());
-      if (!k.ok) throw DataError(where(source, obj) + ": override '" + it.key() + "': expected \"Component.field\"");
+      if (!k.ok)
+        throw DataError(where(source, obj) + ": override '" + shortText(it.key()) + "': expected \"Component.field\"");
       const std::string& path = k.path;
       const std::string& comp = k.component;
       const std::string& field = k.field;
       const Json* target = findNodeByPath(*copied, path);
       if (!target)
-        throw DataError(where(source, obj) + ": override '" + it.key() + "': no object '" + path + "' in the template");
+        throw DataError(where(source, obj) + ": override '" + shortText(it.key()) + "': no object '" + shortText(path) +
+                        "' in the template");
       std::vector<std::string> types;
       componentTypes(*target, types);
       bool found = false;
       for (auto& t : types) found = found || t == comp;
       if (!found)
-        throw DataError(where(source, obj) + ": override '" + it.key() + "': the object has no component '" + comp +
-                        "'");
+        throw DataError(where(source, obj) + ": override '" + shortText(it.key()) + "': the object has no component '" +
+                        shortText(comp) + "'");
       const ClassInfo* info = ComponentRegistry::global().find(comp);
-      if (!info) throw DataError(where(source, obj) + ": component '" + comp + "': no such component class");
+      if (!info) throw DataError(where(source, obj) + ": component '" + shortText(comp) + "': no such component class");
       checkFieldValue(*info, field, it.value(), source, obj);
     }
   }
   if (node.contains("children")) {
     if (!node["children"].is_array()) throw DataError(where(source, obj) + ": field 'children': expected an array");
+    if (node["children"].size() > limits::kObjectChildren)
+      throw DataError(where(source, obj) + ": field 'children': " + std::to_string(node["children"].size()) +
+                      " children, more than the " + std::to_string(limits::kObjectChildren) + " an object may have");
     for (const Json& ch : node["children"]) validateNode(ch, source, obj);
   }
 }

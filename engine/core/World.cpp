@@ -805,6 +805,7 @@ void World::processRemovals() {
       if (it != list.end()) {
         std::unique_ptr<Component> dead = std::move(*it);
         list.erase(it);
+        go.lookups_.clear();
       }
     }
     std::vector<GameObject*> q;

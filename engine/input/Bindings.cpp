@@ -11,6 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Assets.h"
+#include "engine/core/FileRead.h"
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/platform/AtomicFile.h"
 
@@ -156,14 +158,10 @@ Bindings::Stick readStick(const std::string& name, const Json& j) {
   return st;
 }
 
-std::optional<std::string> readWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return ss.str();
-}
+// Largest bindings file read, bytes (the shipped one is about 2 KiB).
+constexpr std::size_t kMaxBindingsBytes = 256 * 1024;
+
+FileRead readWhole(const std::string& path) { return readRegularFile(path, kMaxBindingsBytes); }
 
 }  // namespace
 
@@ -185,7 +183,7 @@ Bindings Bindings::defaults() {
 bool Bindings::parse(std::string_view text, const std::string& fileName, Bindings& out, std::string& error) {
   Json root;
   try {
-    root = Json::parse(text.begin(), text.end());
+    root = parseJson(text);
   } catch (const Json::out_of_range& e) {
     // A number too large for any type: the parser says so without a position.
     error = fileName + ": not valid JSON (" + e.what() + ")";
@@ -255,19 +253,16 @@ bool Bindings::parse(std::string_view text, const std::string& fileName, Binding
 }
 
 Bindings Bindings::loadFile(const std::string& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    log::error(path, " is a folder, not a bindings file; using the built-in bindings");
-    return defaults();
-  }
-  auto text = readWhole(path);
+  const FileRead text = readWhole(path);
   if (!text) {
-    log::error(path, ":1: cannot read the bindings file; using the built-in bindings");
+    log::error(path, ": cannot read the bindings file (",
+               text.status == ReadStatus::Missing ? std::string("it is missing") : text.problem,
+               "); using the built-in bindings");
     return defaults();
   }
   Bindings b;
   std::string err;
-  if (!parse(*text, path, b, err)) {
+  if (!parse(text.bytes, path, b, err)) {
     log::error(err, "; using the built-in bindings");
     return defaults();
   }
@@ -280,11 +275,11 @@ Bindings Bindings::loadForPlayer(const std::string& dataDir) {
   const std::string shipped = assets::resolve("settings/bindings.json");
   if (dataDir.empty()) return shipped.empty() ? defaults() : loadFile(shipped);
   const std::string mine = dataDir + "/bindings.json";
-  if (!readWhole(mine)) {
+  if (readWhole(mine).status == ReadStatus::Missing) {
     // First run: give the player a copy to edit.
-    std::optional<std::string> src = shipped.empty() ? std::nullopt : readWhole(shipped);
+    const FileRead src = shipped.empty() ? FileRead{} : readWhole(shipped);
     std::string err;
-    if (!writeFileAtomic(mine, src ? *src : std::string(kDefaults), &err)) {
+    if (!writeFileAtomic(mine, src ? src.bytes : std::string(kDefaults), &err)) {
       log::error(mine, ": cannot write the player's bindings (", err, "); using the shipped bindings");
       return shipped.empty() ? defaults() : loadFile(shipped);
     }

@@ -4,11 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/DataError.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/ParseFloat.h"
 
 namespace qb {
@@ -70,6 +68,7 @@ InputScript InputScript::parse(std::string_view text, const std::string& fileNam
     std::string_view raw = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
     pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
     ++lineNo;
+    if (raw.find('\0') != std::string_view::npos) fail("a NUL byte; an input file is text");
     std::string_view line = trim(raw);
     if (line.empty() || line.front() == '#') continue;
     std::vector<Token> tok = tokenize(line);
@@ -182,14 +181,13 @@ InputScript InputScript::parse(std::string_view text, const std::string& fileNam
 }
 
 InputScript InputScript::load(const std::string& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) throw DataError(path + ": is a folder, not an input file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw DataError(path + ": cannot open the input file");
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) throw DataError(path + ": cannot read the input file");
-  return parse(ss.str(), path);
+  FileRead read = readRegularFile(path, kMaxFileBytes);
+  switch (read.status) {
+    case ReadStatus::Ok: break;
+    case ReadStatus::Missing: throw DataError(path + ": no such input file");
+    default: throw DataError(path + ": " + read.problem);
+  }
+  return parse(read.bytes, path);
 }
 
 std::string InputScript::header(std::optional<std::uint64_t> seed) {

@@ -19,6 +19,7 @@
 //
 // Frame numbers count frames from the start of the run (0 is the first frame) and never go
 // down. Numbers are written so that a float reads back bit for bit.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -59,6 +60,8 @@ struct InputScript {
   /// Shortest and longest frame an input file may give, seconds.
   static constexpr float kMinFrameSeconds = 0.001f;
   static constexpr float kMaxFrameSeconds = 0.25f;
+  /// Largest input file read, bytes (an hour's recording is a few MiB).
+  static constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
   /// First word of the version line.
   static constexpr const char* kMagic = "quillbarrow-input";
 

@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include "engine/core/DataError.h"
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/platform/AtomicFile.h"
@@ -57,7 +59,33 @@ void InputSystem::setBindings(Bindings b) {
 
 // ---- scripts and recording -------------------------------------------------------------------
 
-void InputSystem::playScript(const std::string& path) { playScript(InputScript::load(path)); }
+void InputSystem::playScript(const std::string& path) {
+  InputScript script = InputScript::load(path);
+  // A name the game does not know would be played as nothing at all: a script that silently
+  // does something else than it says. Keys are the bound game keys or any keyboard key's name.
+  for (const ScriptedInputEvent& s : script.events) {
+    const InputEvent& e = s.event;
+    auto fail = [&](const std::string& why) {
+      throw DataError(path + ":" + std::to_string(s.line) + ": " + why + " '" + shortText(e.name) + "'");
+    };
+    switch (e.kind) {
+      case InputEvent::Kind::KeyDown:
+      case InputEvent::Kind::KeyUp:
+        if (!bindings_.keys.count(Bindings::keyName(e.name)) &&
+            SDL_GetScancodeFromName(e.name.c_str()) == SDL_SCANCODE_UNKNOWN)
+          fail("no game key or keyboard key named");
+        break;
+      case InputEvent::Kind::Action:
+        if (!bindings_.actions.count(e.name)) fail("no action named");
+        break;
+      case InputEvent::Kind::Stick:
+        if (!bindings_.sticks.count(e.name)) fail("no stick named");
+        break;
+      default: break;
+    }
+  }
+  playScript(std::move(script));
+}
 
 void InputSystem::playScript(InputScript script) {
   script_ = std::move(script);

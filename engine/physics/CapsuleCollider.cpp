@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 
 namespace qb {
@@ -36,7 +37,7 @@ void FieldTraits<CapsuleDirection>::read(const nlohmann::json& j, CapsuleDirecti
     out = CapsuleDirection::Vertical;
   else if (j.is_string() && (j.get<std::string>() == "horizontal" || j.get<std::string>() == "Horizontal"))
     out = CapsuleDirection::Horizontal;
-  else throw FieldError("expected \"vertical\" or \"horizontal\", got " + j.dump());
+  else throw FieldError("expected \"vertical\" or \"horizontal\", got " + jsonPreview(j));
 }
 
 }  // namespace qb

@@ -4,6 +4,7 @@
 
 #include "engine/core/Assets.h"
 #include "engine/core/DataError.h"
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 
 namespace qb {
@@ -54,7 +55,7 @@ PhysicsSettings PhysicsSettings::fromJson(const nlohmann::json& doc, const std::
   if (doc.contains("gravity")) {
     const auto& g = doc["gravity"];
     if (!g.is_array() || g.size() != 2 || !g[0].is_number() || !g[1].is_number())
-      fail("gravity: expected two numbers [x, y], got " + g.dump());
+      fail("gravity: expected two numbers [x, y], got " + jsonPreview(g));
     s.gravity = Vec2(g[0].get<float>(), g[1].get<float>());
     if (!std::isfinite(s.gravity.x) || !std::isfinite(s.gravity.y)) fail("gravity: the numbers must be finite");
   }
@@ -88,7 +89,7 @@ PhysicsSettings PhysicsSettings::fromJson(const nlohmann::json& doc, const std::
         for (int i = 0; i < 32; ++i)
           if (!name.empty() && s.names[static_cast<size_t>(i)] == name) n = i;
     }
-    if (n < 0) fail(where + ": " + v.dump() + " is not a layer (a name from \"layers\" or a number 0 to 31)");
+    if (n < 0) fail(where + ": " + jsonPreview(v) + " is not a layer (a name from \"layers\" or a number 0 to 31)");
     return n;
   };
 
@@ -118,7 +119,7 @@ PhysicsSettings PhysicsSettings::load(const std::string& path) {
   if (!text) throw DataError(path + ": physics settings file not found in the asset folders");
   nlohmann::json doc;
   try {
-    doc = nlohmann::json::parse(*text);
+    doc = parseJson(*text);
   } catch (const nlohmann::json::exception& e) {
     throw DataError(path + ": not valid JSON: " + e.what());
   }

@@ -282,8 +282,10 @@ void PhysicsWorld::markMoved(Collider& c) {
 
 namespace {
 void forEachColliderBelow(GameObject& g, const std::function<void(Collider&)>& fn) {
-  for (auto& comp : g.components())
-    if (auto* c = dynamic_cast<Collider*>(comp.get())) fn(*c);
+  // The (kept) look-up first: an object with many components and no collider costs no walk.
+  if (g.getComponent<Collider>())
+    for (auto& comp : g.components())
+      if (auto* c = dynamic_cast<Collider*>(comp.get())) fn(*c);
   for (Transform* ch : g.transform().children()) forEachColliderBelow(ch->gameObject(), fn);
 }
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -127,7 +128,7 @@ void FieldTraits<BodyType>::read(const nlohmann::json& j, BodyType& out, RefReso
     if (s == "kinematic") return void(out = BodyType::Kinematic);
     if (s == "static") return void(out = BodyType::Static);
   }
-  throw FieldError("expected \"dynamic\", \"kinematic\" or \"static\", got " + j.dump());
+  throw FieldError("expected \"dynamic\", \"kinematic\" or \"static\", got " + jsonPreview(j));
 }
 
 void FieldTraits<RigidbodyConstraints>::read(const nlohmann::json& j, RigidbodyConstraints& out, RefResolver&) {
@@ -148,7 +149,8 @@ void FieldTraits<RigidbodyConstraints>::read(const nlohmann::json& j, RigidbodyC
   else if (j.is_array())
     for (const auto& e : j) ok = ok && e.is_string() && one(e.get<std::string>(), c);
   else ok = false;
-  if (!ok) throw FieldError("expected \"none\", \"all\" or an array of \"x\", \"y\", \"rotation\", got " + j.dump());
+  if (!ok)
+    throw FieldError("expected \"none\", \"all\" or an array of \"x\", \"y\", \"rotation\", got " + jsonPreview(j));
   out = c;
 }
 

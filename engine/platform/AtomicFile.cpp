@@ -58,6 +58,22 @@ std::vector<std::function<void()>>& flushHooks() {
   return h;
 }
 
+// Where a write to `path` lands: a symbolic link is written through to the file it names (the
+// player may keep the save elsewhere and link it in), so the link stays and its target is
+// replaced. A dangling link's target is created; a loop of links ends at the last one.
+std::string writeTarget(const std::string& path) {
+  std::string p = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+    std::error_code ec;
+    const fs::path to = fs::read_symlink(p, ec);
+    if (ec) return p;
+    p = to.is_absolute() ? to.string() : (fs::path(p).parent_path() / to).string();
+  }
+  return p;
+}
+
 }  // namespace
 
 void addFlushHook(std::function<void()> fn) {
@@ -112,7 +128,8 @@ bool syncFolder(const std::string& dir) {
   return r == 0;
 }
 
-bool writeFileAtomic(const std::string& path, std::string_view bytes, std::string* error, bool durable) {
+bool writeFileAtomic(const std::string& linkPath, std::string_view bytes, std::string* error, bool durable) {
+  const std::string path = writeTarget(linkPath);
   const fs::path target(path);
   const std::string dir = target.has_parent_path() ? target.parent_path().string() : ".";
   // Built by appending: GCC 12 takes `"." + std::string` for an overlapping copy in release
@@ -161,27 +178,11 @@ bool writeFileAtomic(const std::string& path, std::string_view bytes, std::strin
   return true;
 }
 
-std::optional<std::string> readFile(const std::string& path, std::string* error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    setError(error, errno == ENOENT ? "" : sysError("cannot open", path));
-    return std::nullopt;
-  }
-  std::string out;
-  char buf[8192];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      setError(error, sysError("cannot read", path));
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return out;
+std::optional<std::string> readFile(const std::string& path, std::string* error, std::size_t maxBytes) {
+  FileRead r = readRegularFile(path, maxBytes);
+  if (r) return std::move(r.bytes);
+  setError(error, r.status == ReadStatus::Missing ? "" : path + ": " + r.problem);
+  return std::nullopt;
 }
 
 bool copyFileAtomic(const std::string& from, const std::string& to, std::string* error) {

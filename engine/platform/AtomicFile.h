@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/FileRead.h"
+
 namespace qb {
 
 /// Replaces `path` with `bytes` atomically. On failure the old file is untouched, `error` says
@@ -22,8 +24,10 @@ bool flushPendingFiles();
 void addFlushHook(std::function<void()> fn);
 /// Removes temporary files that a killed run left beside the files in `dir` (".<name>.tmp-*").
 int removeStaleTempFiles(const std::string& dir);
-/// The whole file, or nothing when it does not exist or cannot be read (`error` says which).
-std::optional<std::string> readFile(const std::string& path, std::string* error = nullptr);
+/// The whole file, or nothing when it does not exist or cannot be read (`error` says which: ""
+/// when nothing is there). Only a regular file of at most `maxBytes` is read (see FileRead.h).
+std::optional<std::string> readFile(const std::string& path, std::string* error = nullptr,
+                                    std::size_t maxBytes = kMaxDataFileBytes);
 /// Copies a file byte for byte, atomically at the destination.
 bool copyFileAtomic(const std::string& from, const std::string& to, std::string* error = nullptr);
 /// Flushes a folder's entries to storage (after renames).

@@ -1,6 +1,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <string_view>
 
 #include "engine/platform/AdService.h"
 #include "engine/platform/AppConfig.h"
@@ -62,8 +64,16 @@ std::string usageText() {
 }
 
 std::string parseCommandLine(int argc, const char* const* argv, AppConfig& c) {
+  // Options that take the next word as their value. That word is never another option: a
+  // forgotten value must not turn the next option into a file name ("--screenshot --headless").
+  static const char* const kTakesValue[] = {
+      "--frames",           "--seconds", "--scene",        "--seed",   "--data-dir", "--screenshot",
+      "--screenshot-every", "--input",   "--record-input", "--assets", "--ads"};
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
+    if (c.positional.empty() && i + 1 < argc && std::string_view(argv[i + 1]).rfind("--", 0) == 0)
+      for (const char* opt : kTakesValue)
+        if (a == opt) return a + " needs a value before the next option '" + argv[i + 1] + "'";
     auto value = [&](std::string& out) -> bool {
       if (i + 1 >= argc) return false;
       out = argv[++i];
@@ -115,6 +125,8 @@ std::string parseCommandLine(int argc, const char* const* argv, AppConfig& c) {
       c.recordInput = v;
     } else if (a == "--assets") {
       if (!value(v) || v.empty()) return "--assets needs a folder";
+      std::error_code ec;
+      if (!std::filesystem::is_directory(v, ec)) return "--assets: there is no folder '" + v + "'";
       c.assetRoots.push_back(v);
     } else if (a == "--ads") {
       AdMode mode;

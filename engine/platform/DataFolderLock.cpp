@@ -20,12 +20,13 @@ void DataFolderLock::release() { fd_ = -1; }
 #else
 DataFolderLock::Result DataFolderLock::take(const std::string& dir, std::string* error) {
   release();
-  const std::string path = dir + "/" + kFileName;
+  const std::string& path = dir;
   // Close-on-exec so a program the game starts never keeps the folder; flock rather than fcntl
-  // locks because closing any other descriptor of the file never drops an flock.
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // locks because closing any other descriptor of the folder (every folder flush opens one)
+  // never drops an flock.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
-    if (error) *error = "cannot open the lock file " + path + ": " + std::strerror(errno);
+    if (error) *error = "cannot open the data folder " + path + ": " + std::strerror(errno);
     return Result::Failed;
   }
   int r;

@@ -1,7 +1,9 @@
 #pragma once
 // One game per data folder: two copies writing the same save would replace each other's files
-// and remove each other's temporaries. The lock is an flock on a file in the folder, held for
-// the whole run and released by the system when the process ends, however it ends.
+// and remove each other's temporaries. The lock is an flock on the folder itself, held for the
+// whole run and released by the system when the process ends, however it ends. A lock file
+// inside the folder could be removed under a running game (and a second game would then lock
+// a new file of the same name); the folder cannot be removed while it holds the game's files.
 #include <string>
 
 namespace qb {
@@ -11,10 +13,8 @@ class DataFolderLock {
   enum class Result {
     Held,    ///< this process holds the folder
     Busy,    ///< another process holds it
-    Failed,  ///< the lock file cannot be opened (a missing or read-only folder)
+    Failed,  ///< the folder cannot be opened or locked (a missing folder)
   };
-  /// The lock file's name inside the data folder.
-  static constexpr const char* kFileName = "quillbarrow.lock";
 
   DataFolderLock() = default;
   DataFolderLock(const DataFolderLock&) = delete;

@@ -8,6 +8,7 @@
 #include "engine/core/Assets.h"
 #include "engine/core/DataError.h"
 #include "engine/core/DataRange.h"
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/render/Canvas.h"
 
@@ -144,7 +145,7 @@ std::unique_ptr<Atlas> AtlasLibrary::loadFile(const std::string& name, const std
   if (!text) throw DataError(full + ": cannot read the atlas description");
   nlohmann::json j;
   try {
-    j = nlohmann::json::parse(*text);
+    j = parseJson(*text);
   } catch (const std::exception& e) {
     throw DataError(full + ": not valid JSON (" + e.what() + ")");
   }

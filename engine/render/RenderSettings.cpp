@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Assets.h"
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/render/Atlas.h"
 
@@ -157,7 +158,7 @@ std::string RenderSettings::reload() {
 std::string RenderSettings::parse(const std::string& text, const std::string& source, RenderSettings& out) {
   Json j;
   try {
-    j = Json::parse(text);
+    j = parseJson(text);
   } catch (const std::exception& e) {
     return source + ": not valid JSON (" + e.what() + ")";
   }

@@ -9,6 +9,7 @@
 #include "engine/core/Assets.h"
 #include "engine/core/DataError.h"
 #include "engine/core/DataRange.h"
+#include "engine/core/JsonRead.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Template.h"
 #include "engine/tiled/TileOutlines.h"
@@ -40,7 +41,7 @@ std::string resolveRelative(const std::string& file, const std::string& rel) {
 
 Json parseJsonText(const std::string& path, const std::string& text) {
   try {
-    return Json::parse(text);
+    return parseJson(text);
   } catch (const Json::exception& e) {
     throw DataError(path + ": not valid JSON: " + e.what());
   }
@@ -141,7 +142,8 @@ TileCollision collisionKind(const Property& p, const std::string& file, const st
     if (s == "oneway" || s == "one-way" || s == "one way") return TileCollision::OneWay;
     if (s == "none") return TileCollision::None;
   }
-  throw DataError(file + ": " + where + ": collision " + p.value.dump() + " is not \"solid\", \"oneway\" or \"none\"");
+  throw DataError(file + ": " + where + ": collision " + jsonPreview(p.value) +
+                  " is not \"solid\", \"oneway\" or \"none\"");
 }
 
 class MapReader {
@@ -150,9 +152,9 @@ class MapReader {
 
   void read(const Json& doc) {
     if (!doc.is_object()) fail("expected a Tiled map (a JSON object)");
-    if (doc.contains("type") && doc["type"] != "map") fail("\"type\" is " + doc["type"].dump() + ", not \"map\"");
+    if (doc.contains("type") && doc["type"] != "map") fail("\"type\" is " + jsonPreview(doc["type"]) + ", not \"map\"");
     if (doc.value("orientation", std::string("orthogonal")) != "orthogonal")
-      fail("only orthogonal maps are supported, this one is " + doc["orientation"].dump());
+      fail("only orthogonal maps are supported, this one is " + jsonPreview(doc["orientation"]));
     if (doc.value("infinite", false)) fail("infinite maps are not supported (untick Infinite in the map properties)");
     out_.width = intField(doc, "width", path_, "map", 0, true, limits::kMapSide);
     out_.height = intField(doc, "height", path_, "map", 0, true, limits::kMapSide);
@@ -279,7 +281,7 @@ class MapReader {
         if (!layer.contains("layers") || !layer["layers"].is_array()) fail(where + ": a group needs \"layers\"");
         readLayers(layer["layers"], off, parentPath.empty() ? name : parentPath + "/" + name);
       } else if (type != "imagelayer") {
-        fail(where + ": unknown layer type " + layer.value("type", Json("")).dump());
+        fail(where + ": unknown layer type " + jsonPreview(layer.value("type", Json(""))));
       }
     }
   }
@@ -287,7 +289,7 @@ class MapReader {
   std::vector<std::uint32_t> readTileData(const Json& layer, const std::string& where, int w, int h) {
     if (layer.contains("chunks")) fail(where + ": chunked (infinite) tile data is not supported");
     if (layer.value("encoding", std::string("csv")) != "csv")
-      fail(where + ": tile data is " + layer["encoding"].dump() + "; save the map with CSV tile layer format");
+      fail(where + ": tile data is " + jsonPreview(layer["encoding"]) + "; save the map with CSV tile layer format");
     if (layer.contains("compression") && layer["compression"] != Json(""))
       fail(where + ": compressed tile data is not supported; save the map with CSV tile layer format");
     if (!layer.contains("data")) fail(where + ": \"data\" is missing");
@@ -339,7 +341,7 @@ class MapReader {
     int n = -1;
     if (v.is_number_integer()) n = v.get<int>();
     else if (v.is_string()) n = layers::byName(v.get<std::string>());
-    if (n < 0 || n > 31) fail(where + ": property '" + key + "': " + v.dump() + " is not a physics layer");
+    if (n < 0 || n > 31) fail(where + ": property '" + key + "': " + jsonPreview(v) + " is not a physics layer");
     return n;
   }
 
@@ -463,7 +465,7 @@ class MapReader {
         if (s.size() == 7 && s[0] == '#') return Json::array({hex(1), hex(3), hex(5), 1.0f});
       } catch (const std::exception&) {
       }
-      fail(where + ": property '" + name + "': " + p.value.dump() + " is not a colour");
+      fail(where + ": property '" + name + "': " + jsonPreview(p.value) + " is not a colour");
     }
     if (p.type == "object") fail(where + ": property '" + name + "': object references are not supported");
     if (p.type == "file" && p.value.is_string()) return Json(resolveRelative(p.base, p.value.get<std::string>()));
@@ -472,9 +474,9 @@ class MapReader {
       const auto first = s.find_first_not_of(" \t\r\n");
       if (first != std::string::npos && (s[first] == '[' || s[first] == '{')) {
         try {
-          return Json::parse(s);
+          return parseJson(s);
         } catch (const Json::exception&) {
-          fail(where + ": property '" + name + "': " + p.value.dump() + " is not valid JSON");
+          fail(where + ": property '" + name + "': " + jsonPreview(p.value) + " is not valid JSON");
         }
       }
     }

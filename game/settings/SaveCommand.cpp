@@ -6,6 +6,7 @@
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/DataFolderLock.h"
+#include "engine/platform/Prefs.h"
 #include "game/settings/SaveData.h"
 
 namespace game {
@@ -58,8 +59,14 @@ int runSaveCommand(const qb::AppConfig& config, const std::string& dataDir, std:
     // No lock: a game may be playing on this folder, and reading disturbs nothing of it.
     std::string problem;
     const MyPlayerData record = SaveData::PeekState(&problem);
-    out << "save file: " << SaveData::savePath() << " (" << sourceText(SaveData::lastLoadSource(), problem) << ")\n"
-        << describeRecord(record);
+    out << "save file: " << SaveData::savePath() << " (" << sourceText(SaveData::lastLoadSource(), problem) << ")\n";
+    // What the player is (or, at the game's next start, will be) told on screen.
+    SaveNotice notice = static_cast<SaveNotice>(qb::Prefs::peek(dataDir, prefkeys::kSaveNotice));
+    if (SaveData::lastLoadSource() == SaveSource::Backup) notice = SaveNotice::BackupRestored;
+    if (SaveData::lastLoadSource() == SaveSource::DamagedDefaults) notice = SaveNotice::StartedAfresh;
+    if (notice == SaveNotice::BackupRestored || notice == SaveNotice::StartedAfresh)
+      out << "notice: " << SaveData::noticeText(notice) << " (shown at the title and in the hub until acknowledged)\n";
+    out << describeRecord(record);
     return 0;
   }
 

@@ -16,12 +16,14 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/WebPage.h"
+#include "game/items/Item.h"
 
 namespace game {
 
@@ -126,6 +128,14 @@ void warnOnce(const std::string& text) {
 }
 
 SaveSource g_lastSource = SaveSource::NoFile;  // main thread only
+SaveNotice g_notice = SaveNotice::None;        // main thread only: this run's damaged-save notice
+
+// Keeps the notice for the player until they acknowledge it, across launches too.
+void raiseNotice(SaveNotice notice) {
+  g_notice = notice;
+  if (qb::World::current() && qb::World::current()->prefs())
+    prefkeys::set(prefkeys::kSaveNotice, static_cast<int>(notice));
+}
 std::atomic<bool> g_saveFailed{false};
 std::atomic<bool> g_saveFailedNotice{false};
 
@@ -359,22 +369,20 @@ std::optional<MyPlayerData> SaveData::decode(std::string_view b, std::string* pr
 
 namespace {
 
-// The save path as bytes, or why it holds no record. A folder where the file belongs is damage
-// like any other: it is set aside and the backup takes its place.
+// The save path as bytes, or why it holds no record. Only a regular file of the record's size is
+// read: anything else at the path (a folder, a FIFO, a device, a file of gigabytes) is damage
+// like any other, set aside so the backup can take its place, and nothing waits on it.
 enum class Found { Record, NoFile, Unreadable, Damaged };
 Found readSavePath(const std::string& path, std::string& bytes, std::string& problem) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    problem = "the save path is a folder";
-    return Found::Damaged;
+  qb::FileRead read = qb::readRegularFile(path, SaveData::kFileSize);
+  switch (read.status) {
+    case qb::ReadStatus::Missing: return Found::NoFile;
+    case qb::ReadStatus::Failed: problem = read.problem; return Found::Unreadable;
+    case qb::ReadStatus::NotRegular:
+    case qb::ReadStatus::TooBig: problem = read.problem; return Found::Damaged;
+    case qb::ReadStatus::Ok: break;
   }
-  std::string err;
-  auto read = qb::readFile(path, &err);
-  if (!read) {
-    problem = err;
-    return err.empty() ? Found::NoFile : Found::Unreadable;
-  }
-  bytes = std::move(*read);
+  bytes = std::move(read.bytes);
   return SaveData::decode(bytes, &problem) ? Found::Record : Found::Damaged;
 }
 
@@ -390,6 +398,20 @@ std::string setAside(const std::string& path, const std::string& bad) {
   return ec ? ec.message() : "";
 }
 
+// A slot holding no weapon of the catalogue (a hand-edited file: 1000, -3) reads as empty, so no
+// user of the record ever meets an identifier it cannot look up. Logged once per value: every
+// sound played loads the record.
+MyPlayerData withValidSlots(MyPlayerData d) {
+  for (std::size_t k = 0; k < d.MyItemSlot.size(); ++k) {
+    const int id = d.MyItemSlot[k];
+    if (id == 0 || (id >= Item::kFirstId && id <= Item::kLastId)) continue;
+    warnOnce("save record: slot " + std::to_string(k) + " holds " + std::to_string(id) +
+             ", which is no weapon (1 to 48); it reads as empty");
+    d.MyItemSlot[k] = 0;
+  }
+  return d;
+}
+
 MyPlayerData loadRecord(bool readOnly, std::string* damage) {
   if (qb::persistentDataPath().empty()) {
     g_lastSource = SaveSource::NoFolder;
@@ -401,12 +423,12 @@ MyPlayerData loadRecord(bool readOnly, std::string* damage) {
   if (auto unwritten = writer ? writer->unwritten(path) : std::nullopt) {
     if (auto record = SaveData::decode(*unwritten)) {  // our own image: always a record
       g_lastSource = SaveSource::File;
-      return *record;
+      return withValidSlots(*record);
     }
   }
   std::string bytes, problem;
   switch (readSavePath(path, bytes, problem)) {
-    case Found::Record: g_lastSource = SaveSource::File; return *SaveData::decode(bytes);
+    case Found::Record: g_lastSource = SaveSource::File; return withValidSlots(*SaveData::decode(bytes));
     case Found::NoFile:
       g_lastSource = SaveSource::NoFile;  // first launch: nothing is written until the first save
       return MyPlayerData();
@@ -422,9 +444,10 @@ MyPlayerData loadRecord(bool readOnly, std::string* damage) {
 
   std::string backupProblem = "there is none";
   std::optional<MyPlayerData> backupRecord;
-  const auto backup = qb::readFile(SaveData::backupPath());
+  const auto backup = qb::readFile(SaveData::backupPath(), nullptr, SaveData::kFileSize);
   if (backup) backupRecord = SaveData::decode(*backup, &backupProblem);
   g_lastSource = backupRecord ? SaveSource::Backup : SaveSource::DamagedDefaults;
+  if (backupRecord) backupRecord = withValidSlots(*backupRecord);
   if (readOnly) return backupRecord ? *backupRecord : MyPlayerData();
 
   const std::string bad = SaveData::badPath();
@@ -444,10 +467,13 @@ MyPlayerData loadRecord(bool readOnly, std::string* damage) {
                     : "the backup is used but could not be restored (" + writeErr + ")";
     }
     report("save file " + path + " is damaged (" + problem + "); " + kept + "; " + restore);
+    raiseNotice(SaveNotice::BackupRestored);
     return *backupRecord;
   }
   report("save file " + path + " is damaged (" + problem + "); " + kept + "; no good backup (" + backupProblem +
          "); using the defaults");
+  // A file that could not be set aside is met again at every load: the player is told once.
+  if (aside || g_notice == SaveNotice::None) raiseNotice(SaveNotice::StartedAfresh);
   return MyPlayerData();
 }
 
@@ -478,10 +504,10 @@ void SaveData::waitForSaves() {
 bool SaveData::KeepBackup() {
   if (qb::persistentDataPath().empty()) return false;
   waitForSaves();
-  const auto bytes = qb::readFile(savePath());
+  const auto bytes = qb::readFile(savePath(), nullptr, kFileSize);
   if (!bytes || !decode(*bytes)) return false;  // never let a damaged file replace a good backup
   const std::string backup = backupPath();
-  if (qb::readFile(backup) == bytes) return true;
+  if (qb::readFile(backup, nullptr, kFileSize) == bytes) return true;
   std::string err;
   if (!qb::writeFileAtomic(backup, *bytes, &err, true)) {
     qb::log::error("the save backup could not be written: ", err);
@@ -499,6 +525,29 @@ std::string SaveData::saveProblem() {
 }
 bool SaveData::takeSaveFailedNotice() { return g_saveFailedNotice.exchange(false); }
 
+SaveNotice SaveData::pendingNotice() {
+  if (g_notice != SaveNotice::None) return g_notice;
+  return static_cast<SaveNotice>(prefkeys::get(prefkeys::kSaveNotice));
+}
+
+std::string SaveData::noticeText(SaveNotice notice) {
+  constexpr const char* kHead = "Your save could not be read; ";
+  switch (notice) {
+    case SaveNotice::None: return "";
+    case SaveNotice::BackupRestored: return std::string(kHead) + "it was set aside and the backup restored.";
+    case SaveNotice::StartedAfresh: {
+      const std::string bad = std::filesystem::path(badPath()).filename().string();
+      return std::string(kHead) + "you start afresh; the damaged file is kept as " + bad + ".";
+    }
+  }
+  return "";
+}
+
+void SaveData::acknowledgeNotice() {
+  g_notice = SaveNotice::None;
+  if (prefkeys::get(prefkeys::kSaveNotice) != 0) prefkeys::set(prefkeys::kSaveNotice, 0);
+}
+
 namespace prefkeys {
 
 namespace {
@@ -508,9 +557,31 @@ qb::Prefs* store() {
 }
 }  // namespace
 
+// The values the run's keys can hold. Anything else was not written by the game (a hand-edited
+// or damaged file) and would send the dungeon or the game over down a path that does not exist,
+// so it is set aside like a damaged file and the key reads 0, its first-launch value.
+struct KeyRange {
+  const char* key;
+  int lo, hi;
+  const char* what;
+};
+constexpr KeyRange kRanges[] = {
+    {kStage, 0, 8, "a stage 0 to 8"},
+    {kSky, 0, 5, "a sky 1 to 5"},
+    {kReward, kRewardNone, kRewardDreams, "a continue state 0 to 2"},
+    {kSaveNotice, 0, 2, "a save notice 0 to 2"},
+};
+
 int get(const char* key) {
   qb::Prefs* p = store();
-  return p ? p->getInt(key) : 0;
+  if (!p) return 0;
+  const int v = p->getInt(key);
+  for (const KeyRange& r : kRanges)
+    if (std::strcmp(r.key, key) == 0 && (v < r.lo || v > r.hi)) {
+      p->setAsideKey(key, "is " + std::to_string(v) + ", not " + r.what);
+      return 0;
+    }
+  return v;
 }
 
 int getOr(const char* key, int fallback) {

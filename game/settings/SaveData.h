@@ -26,6 +26,13 @@ enum class SaveSource {
   NoFolder,         ///< no persistent data folder is set: the defaults
 };
 
+/// What the player is told about a damaged save, on screen until they acknowledge it.
+enum class SaveNotice {
+  None = 0,            ///< nothing to tell
+  BackupRestored = 1,  ///< the damaged save was set aside and the launch backup put in its place
+  StartedAfresh = 2,   ///< the damaged save was set aside and there was no good backup: the defaults
+};
+
 class SaveData {
  public:
   /// Size of every save file, bytes.
@@ -72,6 +79,14 @@ class SaveData {
   /// True once for each run of failed saves: the HUD shows its message when this says so.
   static bool takeSaveFailedNotice();
 
+  /// The damaged-save notice waiting for the player: this run's, or one an earlier run left
+  /// unacknowledged (kept in the "saveNotice" preference so quitting does not lose it).
+  static SaveNotice pendingNotice();
+  /// The notice in the player's words, one sentence ("Your save could not be read; ...").
+  static std::string noticeText(SaveNotice notice);
+  /// The player has read the notice: it is not shown again.
+  static void acknowledgeNotice();
+
  private:
   static const std::string DATA_PATH;
 };
@@ -82,6 +97,8 @@ namespace prefkeys {
 inline constexpr const char* kStage = "stage";    ///< dungeon stage of the run: 0 (never set) or 1 to 8
 inline constexpr const char* kSky = "sky";        ///< sky backdrop chosen in the hub, 1 to 5
 inline constexpr const char* kReward = "reward";  ///< outstanding continue, see Reward
+/// A damaged save the player has not acknowledged yet: a SaveNotice value, 0 when none.
+inline constexpr const char* kSaveNotice = "saveNotice";
 
 /// Values of "reward": how the outstanding continue was obtained.
 enum Reward : int {

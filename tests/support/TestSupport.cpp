@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <atomic>
 #include <cstdlib>
@@ -33,6 +34,37 @@ void runFrames(World& w, int n, float frameSeconds) {
 void runSeconds(World& w, double seconds, float frameSeconds) {
   const double end = w.time().frameTime + seconds - 1e-9;
   while (w.time().frameTime < end) w.tick(frameSeconds);
+}
+
+const char* specialName(Special s) {
+  switch (s) {
+    case Special::Fifo: return "a FIFO";
+    case Special::DevZero: return "a link to /dev/zero";
+    case Special::Folder: return "a folder";
+    case Special::Huge: return "a huge file";
+    case Special::DeepJson: return "deeply nested JSON";
+  }
+  return "?";
+}
+
+void makeSpecial(const std::string& path, Special s, unsigned long long hugeBytes) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::remove_all(path, ec);
+  switch (s) {
+    case Special::Fifo: ::mkfifo(path.c_str(), 0644); break;
+    case Special::DevZero: fs::create_symlink("/dev/zero", path); break;
+    case Special::Folder: fs::create_directories(path + "/inside"); break;
+    case Special::Huge:
+      std::ofstream(path, std::ios::binary).put('{');
+      fs::resize_file(path, hugeBytes);  // sparse: nothing is written
+      break;
+    case Special::DeepJson: {
+      const std::size_t depth = 100000;
+      std::ofstream(path, std::ios::binary) << std::string(depth, '[') << std::string(depth, ']');
+      break;
+    }
+  }
 }
 
 }  // namespace qb::test

@@ -12,6 +12,17 @@ std::string makeTempDir(const std::string& tag);
 /// The whole content of the file at `path` (empty when it cannot be read).
 std::string slurp(const std::string& path);
 
+/// What a hostile folder may hold where a reader expects a file.
+enum class Special { Fifo, DevZero, Folder, Huge, DeepJson };
+/// Every kind of Special, for tables of cases.
+inline constexpr Special kSpecials[] = {Special::Fifo, Special::DevZero, Special::Folder, Special::Huge,
+                                        Special::DeepJson};
+/// Its name in test output.
+const char* specialName(Special s);
+/// Puts that at `path`: a FIFO with no writer, a link to /dev/zero, a folder, a sparse file of
+/// `hugeBytes`, or JSON nested 100,000 levels deep.
+void makeSpecial(const std::string& path, Special s, unsigned long long hugeBytes = 1ull << 32);
+
 /// Runs `n` frames of `frameSeconds` each.
 void runFrames(World& w, int n, float frameSeconds = 1.0f / 60.0f);
 /// Runs frames of `frameSeconds` until at least `seconds` of game time passed.

@@ -10,6 +10,7 @@
 
 #include "engine/app/App.h"
 #include "engine/app/EngineHost.h"
+#include "engine/app/RunStats.h"
 #include "engine/core/Assets.h"
 #include "engine/platform/DataFolderLock.h"
 #include "engine/render/Camera.h"
@@ -126,6 +127,9 @@ TEST_F(AppTest, BadOptionsAreRefused) {
   EXPECT_EQ(run({"--frames", "0"}), 2);
   EXPECT_EQ(run({"--wat"}), 2);
   EXPECT_EQ(run({"save", "show"}), 2) << "no game hook handles it here";
+  EXPECT_EQ(run({"--screenshot", "--frames", "3"}), 2) << "an option is never taken as a value";
+  EXPECT_FALSE(std::filesystem::exists("--frames"));
+  EXPECT_EQ(run({"--assets", data_ + "/missing"}), 2);
 }
 
 // One game per data folder: the second says so and leaves the first one's files alone; the
@@ -148,6 +152,12 @@ TEST_F(AppTest, ASecondGameOnTheSameFolderIsRefusedUntilTheFirstEnds) {
   ASSERT_EQ(::read(ready[0], &ok, 1), 1);
   ::close(ready[0]);
   ASSERT_EQ(ok, 1);
+  // Whatever the first game keeps in the folder may be removed under it (a lock file was, once):
+  // the folder stays taken.
+  for (const auto& e : std::filesystem::directory_iterator(data_))
+    if (e.path() != inFlight) std::filesystem::remove_all(e.path());
+  DataFolderLock meanwhile;
+  EXPECT_EQ(meanwhile.take(data_), DataFolderLock::Result::Busy) << "its files deleted, the folder is still held";
 
   testing::internal::CaptureStderr();
   const int second = run({"--frames", "3"});
@@ -163,6 +173,21 @@ TEST_F(AppTest, ASecondGameOnTheSameFolderIsRefusedUntilTheFirstEnds) {
   EXPECT_FALSE(std::filesystem::exists(inFlight)) << "the holder of the folder clears what a killed run left";
   DataFolderLock after;
   EXPECT_EQ(after.take(data_), DataFolderLock::Result::Held) << "a finished game lets the folder go";
+}
+
+// The run's frame statistics fit in a fixed amount of memory; their percentiles stay within 1 %.
+TEST(RunStatsTest, PercentilesOfABoundedSampleStayWithinOnePercent) {
+  TimeSample s;
+  for (int i = 1; i <= 100000; ++i) s.add(i * 1e-6);  // 1 us to 100 ms, evenly
+  EXPECT_EQ(s.size(), 100000u);
+  EXPECT_NEAR(s.quantile(0.50), 0.050, 0.050 * 0.01);
+  EXPECT_NEAR(s.quantile(0.99), 0.099, 0.099 * 0.01);
+  EXPECT_DOUBLE_EQ(s.max(), 0.1);
+  EXPECT_NEAR(s.sum(), 100000.0 * 100001.0 / 2.0 * 1e-6, 1e-6);
+  TimeSample one;
+  one.add(0.004);
+  EXPECT_NEAR(one.quantile(0.5), 0.004, 0.004 * 0.01) << "a single value is its own median";
+  EXPECT_EQ(TimeSample().quantile(0.5), 0.0);
 }
 
 TEST(EngineHostTest, HeadlessHostDrawsAScene) {

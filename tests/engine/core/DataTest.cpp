@@ -2,6 +2,8 @@
 // messages a bad file gets.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <filesystem>
 #include <fstream>
 
@@ -162,6 +164,49 @@ TEST_F(DataTest, BadDataNamesTheFileTheObjectAndTheField) {
         << e.what();
   }
   EXPECT_EQ(world.objectCount(), 0u) << "a failed copy leaves nothing behind";
+}
+
+// Whatever stands where a template belongs, and however its values are built, loading it gives a
+// short "file: object: field: problem" message at once: no wait, no huge allocation, no stack
+// overflow, no message that prints the whole value.
+TEST_F(DataTest, HostileTemplateFilesAreRefusedQuicklyWithShortMessages) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::string longName(1 << 20, 'n');
+  std::string manyChildren = R"({"name": "W", "children": [)";
+  for (int i = 0; i <= 10000; ++i) manyChildren += std::string(i ? "," : "") + "{}";
+  manyChildren += "]}";
+  std::string manyWeights = R"({"name": "W", "components": [{"type": "Walker", "weights": [)";
+  for (int i = 0; i <= 65536; ++i) manyWeights += std::string(i ? "," : "") + "1";
+  manyWeights += "]}]}";
+  struct Case {
+    const char* what;
+    std::string text;  // written as the file, unless `special` says otherwise
+    const char* expect;
+    std::optional<test::Special> special = std::nullopt;
+  };
+  const Case cases[] = {
+      {"a deep value in a field", R"({"name": "W", "components": [{"type": "Walker", "weights": )" + deep + "}]}",
+       "nested more than 128 levels deep"},
+      {"a deep file", deep, "nested more than 128 levels deep"},
+      {"a long class name", R"({"name": "W", "components": [{"type": ")" + longName + R"("}]})",
+       "no such component class"},
+      {"a long string value", R"({"name": "W", "components": [{"type": "Walker", "speed": ")" + longName + R"("}]})",
+       "field 'speed': expected a number"},
+      {"too many children", manyChildren, "object 'W': field 'children': 10001 children, more than the 10000"},
+      {"too long an array", manyWeights, "field 'weights': 65537 elements, more than the 65536"},
+      {"a FIFO", "", "", test::Special::Fifo},
+      {"a huge file", "", "more than the 4.0 MiB such a file can be", test::Special::Huge},
+      {"a folder", "", "", test::Special::Folder},
+  };
+  for (const Case& c : cases) {
+    if (c.special) test::makeSpecial(dir + "/bad.json", *c.special);
+    else write("bad.json", c.text);
+    Template::clearCache();
+    const std::string err = loadError("bad.json");
+    EXPECT_NE(err.find("bad.json"), std::string::npos) << c.what << " -> " << err.substr(0, 300);
+    EXPECT_NE(err.find(c.expect), std::string::npos) << c.what << " -> " << err.substr(0, 300);
+    EXPECT_LT(err.size(), 400u) << c.what << ": the message quotes a short prefix at most";
+  }
 }
 
 // Numbers at the edges of what JSON can say: each refused with the field named, none wrapped

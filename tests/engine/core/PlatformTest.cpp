@@ -63,6 +63,35 @@ TEST(PrefsTest, DamagedFileReadsEmptyIsKeptAsBadAndPlayGoesOn) {
   }
 }
 
+// Whatever stands at prefs.json, the store opens at once, empty, with the thing set aside whole,
+// and works from then on.
+TEST(PrefsTest, SpecialFilesAreSetAsideWithoutWaiting) {
+  for (test::Special kind : test::kSpecials) {
+    const std::string dir = test::makeTempDir("prefs-special");
+    test::makeSpecial(dir + "/prefs.json", kind);
+    EXPECT_EQ(Prefs::peek(dir, "stage"), 0) << test::specialName(kind);
+    const int before = log::problemCount();
+    Prefs p(dir);
+    EXPECT_EQ(p.getInt("stage"), 0) << test::specialName(kind);
+    EXPECT_GT(log::problemCount(), before) << test::specialName(kind);
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(dir + "/prefs.json.bad")))
+        << test::specialName(kind);
+    EXPECT_TRUE(p.setInt("stage", 3)) << test::specialName(kind);
+    EXPECT_EQ(Prefs(dir).getInt("stage"), 3) << test::specialName(kind);
+  }
+}
+
+TEST(PrefsTest, AKeyItsUserFindsOutOfRangeIsSetAsideAndReadsZero) {
+  const std::string dir = test::makeTempDir("prefs-key");
+  std::ofstream(dir + "/prefs.json") << R"({"stage": 65536, "sky": 2})";
+  Prefs p(dir);
+  p.setAsideKey("stage", "is 65536, not a stage 0 to 8");
+  EXPECT_EQ(p.getInt("stage"), 0);
+  EXPECT_EQ(p.getInt("sky"), 2) << "the other keys stay";
+  EXPECT_NE(slurp(dir + "/prefs.json.bad").find("65536"), std::string::npos) << "the file as it was is kept";
+  EXPECT_FALSE(Prefs(dir).hasKey("stage"));
+}
+
 TEST(AtomicFileTest, FailedWriteLeavesTheOldFileWholeAndSaysWhy) {
   const std::string dir = test::makeTempDir("atomic");
   const std::string path = dir + "/save.bin";
@@ -145,6 +174,9 @@ TEST(CommandLineTest, GoodAndBadArguments) {
       {{"qb", "--screenshot-every", "3"}, "--screenshot"},
       {{"qb", "--ads", "sometimes"}, "sometimes"},
       {{"qb", "--ads"}, "--ads"},
+      {{"qb", "--screenshot", "--headless"}, "needs a value before the next option '--headless'"},
+      {{"qb", "--data-dir", "--log"}, "--data-dir needs a value"},
+      {{"qb", "--assets", "/no/such/folder"}, "there is no folder '/no/such/folder'"},
   };
   for (auto& b : bad) {
     AppConfig c;

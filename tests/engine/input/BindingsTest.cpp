@@ -102,7 +102,9 @@ TEST(Bindings, ALeftOutSectionIsReportedAndTheBuiltInOneUsed) {
   const Bindings f = Bindings::loadFile(dir + "/folder.json");
   EXPECT_EQ(f.keys.size(), def.keys.size());
   said = log::takeCaptured();
-  EXPECT_NE(said.find(dir + "/folder.json is a folder, not a bindings file"), std::string::npos) << said;
+  EXPECT_NE(said.find(dir + "/folder.json: cannot read the bindings file (it is a folder, not a regular file)"),
+            std::string::npos)
+      << said;
   EXPECT_EQ(said.find("empty"), std::string::npos) << said;
   EXPECT_EQ(said.find("not valid JSON"), std::string::npos) << said;
   log::setCapture(false);

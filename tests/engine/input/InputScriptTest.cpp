@@ -2,8 +2,11 @@
 // stops with the file and line.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "engine/core/DataError.h"
 #include "engine/input/InputScript.h"
+#include "engine/input/InputSystem.h"
 #include "tests/support/TestSupport.h"
 
 namespace qb {
@@ -86,20 +89,51 @@ TEST(InputScript, BadLinesNameFileAndLine) {
   }
 }
 
-TEST(InputScript, AMissingFileAndAFolderAreNamedForWhatTheyAre) {
-  const std::string folder = test::makeTempDir("script-folder");
-  const std::pair<std::string, std::string> cases[] = {
-      {"/nonexistent/qb-script.txt", "/nonexistent/qb-script.txt: cannot open the input file"},
-      {folder, folder + ": is a folder, not an input file"},
-  };
+// Whatever stands at the script's path is named for what it is, at once.
+TEST(InputScript, AMissingFileAndSpecialFilesAreNamedForWhatTheyAre) {
+  const std::string dir = test::makeTempDir("script-special");
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {"/nonexistent/qb-script.txt", "/nonexistent/qb-script.txt: no such input file"}};
+  for (test::Special kind : test::kSpecials) {
+    if (kind == test::Special::DeepJson) continue;  // not JSON
+    const std::string path = dir + "/special-" + std::to_string(static_cast<int>(kind));
+    test::makeSpecial(path, kind, std::uint64_t{1} << 30);
+    cases.push_back({path, path + ": it is "});
+  }
   for (const auto& [path, says] : cases) {
     try {
       InputScript::load(path);
       ADD_FAILURE() << path;
     } catch (const DataError& e) {
-      EXPECT_EQ(std::string(e.what()), says);
+      EXPECT_EQ(std::string(e.what()).rfind(says, 0), 0u) << e.what();
     }
   }
+}
+
+// Names the game does not know, and bytes that are no text, are refused with the line.
+TEST(InputScript, UnknownKeysActionsSticksAndNulBytesAreRefusedWithTheLine) {
+  World world;
+  InputSystem input{world};
+  const std::string dir = test::makeTempDir("script-names");
+  const std::pair<std::string, std::string> cases[] = {
+      {"0 key down A\n1 key down Jump\n", ":3: no game key or keyboard key named 'Jump'"},
+      {"0 action pickup\n0 action fly\n", ":3: no action named 'fly'"},
+      {"0 stick move 0 0\n0 stick look 0 0\n", ":3: no stick named 'look'"},
+      {std::string("0 key down A\n1 key up A\0\n", 25), ":3: a NUL byte; an input file is text"},
+  };
+  for (const auto& [body, says] : cases) {
+    const std::string path = dir + "/script.txt";
+    std::ofstream(path, std::ios::binary) << "quillbarrow-input 1\n" << body;
+    try {
+      input.playScript(path);
+      ADD_FAILURE() << "accepted: " << body;
+    } catch (const DataError& e) {
+      EXPECT_EQ(std::string(e.what()), path + says);
+    }
+  }
+  std::ofstream(dir + "/good.txt")
+      << "quillbarrow-input 1\n0 key down A\n0 key down escape\n1 action melee\n2 stick aim 0 1\n";
+  EXPECT_NO_THROW(input.playScript(dir + "/good.txt")) << "game keys, keyboard keys, bound actions and sticks";
 }
 
 }  // namespace

@@ -130,14 +130,9 @@ TEST_F(DungeonTest, StageSetupWritesEachStagesWeightsAndBounds) {
     int min, max;
   };
   const Case cases[] = {
-      {2, {1, 0, 2, 3, 0, 0, 2, 2, 0}, 30, 41},
-      {3, {1, 1, 1, 3, 0, 0, 3, 3, 0}, 41, 52},
-      {4, {1, 2, 1, 3, 1, 0, 2, 2, 0}, 51, 61},
-      {5, {1, 3, 1, 2, 1, 2, 1, 1, 0}, 51, 61},
-      {6, {1, 2, 3, 2, 1, 2, 1, 1, 1}, 60, 70},
-      {7, {0, 2, 1, 1, 2, 1, 1, 2, 1}, 70, 81},
-      {9, {}, 5, 20},
-      {-1, {}, 5, 20},
+      {2, {1, 0, 2, 3, 0, 0, 2, 2, 0}, 30, 41}, {3, {1, 1, 1, 3, 0, 0, 3, 3, 0}, 41, 52},
+      {4, {1, 2, 1, 3, 1, 0, 2, 2, 0}, 51, 61}, {5, {1, 3, 1, 2, 1, 2, 1, 1, 0}, 51, 61},
+      {6, {1, 2, 3, 2, 1, 2, 1, 1, 1}, 60, 70}, {7, {0, 2, 1, 1, 2, 1, 1, 2, 1}, 70, 81},
   };
   for (const Case& c : cases) {
     host().prefs().setInt("stage", c.stored);
@@ -147,6 +142,17 @@ TEST_F(DungeonTest, StageSetupWritesEachStagesWeightsAndBounds) {
     EXPECT_EQ(gen->monsterListRate, c.weights) << "stage " << c.stored;
     EXPECT_EQ(gen->MinNumRoom, c.min) << "stage " << c.stored;
     EXPECT_EQ(gen->MaxNumRoom, c.max) << "stage " << c.stored;
+  }
+  // A stored stage the game never writes is set aside like a damaged preference: stage 1.
+  for (int stored : {9, -1, 65536}) {
+    host().prefs().setInt("stage", stored);
+    world().loadSceneNow(5);
+    Dungeon1_Template* gen = Dungeon1_Template::instance.get();
+    ASSERT_NE(gen, nullptr);
+    EXPECT_FALSE(gen->monsterListRate.empty()) << "stage " << stored << " sets up stage 1";
+    EXPECT_EQ(gen->MinNumRoom, 5) << "stage " << stored;
+    EXPECT_EQ(gen->MaxNumRoom, 20) << "stage " << stored;
+    EXPECT_FALSE(host().prefs().hasKey("stage")) << "stage " << stored << " is set aside";
   }
 }
 

@@ -1,6 +1,8 @@
 // "save show" and "save reset" on the folder they are given.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -65,22 +67,34 @@ TEST(SaveCommandTest, ShowPrintsTheStoredRecordAndResetWritesTheDefaults) {
 
 // "save show" may run beside a game on the same folder: whatever it finds, it changes nothing.
 TEST(SaveCommandTest, ShowTellsWhatItFoundAndLeavesTheFolderAsItWas) {
+  enum Kind { Damaged, Folder, Fifo, DevZero };
   struct Case {
     const char* what;
-    bool folderAsSave;
+    Kind kind;
     bool backup;
     const char* said;
+    const char* notice;  // what the player will be told at the game's next start
   };
   const Case cases[] = {
-      {"damaged, no backup", false, false, "damaged (it is 10 bytes long, not 314) and there is no good backup"},
-      {"damaged, with a backup", false, true, "this is the backup"},
-      {"a folder as the save", true, true, "damaged (the save path is a folder)"},
+      {"damaged, no backup", Damaged, false, "damaged (it is 10 bytes long, not 314) and there is no good backup",
+       "notice: Your save could not be read; you start afresh; the damaged file is kept as "
+       "quillbarrow.quillbarrow.bad."},
+      {"damaged, with a backup", Damaged, true, "this is the backup",
+       "notice: Your save could not be read; it was set aside and the backup restored."},
+      {"a folder as the save", Folder, true, "damaged (it is a folder, not a regular file)", "the backup restored"},
+      {"a FIFO as the save", Fifo, true, "damaged (it is a FIFO, not a regular file)", "the backup restored"},
+      {"/dev/zero as the save", DevZero, false, "damaged (it is a character device, not a regular file)",
+       "you start afresh"},
   };
   for (const Case& c : cases) {
     const std::string dir = qb::test::makeTempDir("savecmd-show");
     const std::string file = dir + "/quillbarrow.quillbarrow";
-    if (c.folderAsSave) fs::create_directory(file);
-    else std::ofstream(file) << "not a save";
+    switch (c.kind) {
+      case Damaged: std::ofstream(file) << "not a save"; break;
+      case Folder: fs::create_directory(file); break;
+      case Fifo: ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); break;
+      case DevZero: fs::create_symlink("/dev/zero", file); break;
+    }
     if (c.backup) std::ofstream(file + ".backup", std::ios::binary) << SaveData::encode(MyPlayerData());
     std::ofstream(dir + "/.quillbarrow.quillbarrow.tmp-abc123") << "a game's save in flight";
     std::vector<std::string> before;
@@ -90,11 +104,12 @@ TEST(SaveCommandTest, ShowTellsWhatItFoundAndLeavesTheFolderAsItWas) {
     const Outcome shown = run({"save", "show"}, dir);
     EXPECT_EQ(shown.code, 0) << c.what;
     EXPECT_NE(shown.out.find(c.said), std::string::npos) << c.what << ":\n" << shown.out;
+    EXPECT_NE(shown.out.find(c.notice), std::string::npos) << c.what << ":\n" << shown.out;
     std::vector<std::string> after;
     for (auto& e : fs::directory_iterator(dir)) after.push_back(e.path().filename().string());
     std::sort(after.begin(), after.end());
     EXPECT_EQ(after, before) << c.what << ": nothing set aside, restored, written or removed";
-    if (!c.folderAsSave) {
+    if (c.kind == Damaged) {
       EXPECT_EQ(slurp(file), "not a save") << c.what;
     }
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <climits>
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 
 #include "engine/core/Log.h"
@@ -93,6 +95,7 @@ class SaveFileTest : public ::testing::Test {
     qb::log::setCapture(false);
     qb::setPersistentDataPath("");
     SaveData::takeSaveFailedNotice();
+    SaveData::acknowledgeNotice();
   }
   std::string main() const { return dir + "/quillbarrow.quillbarrow"; }
   std::string bad() const { return main() + ".bad"; }
@@ -185,7 +188,7 @@ TEST_F(SaveFileTest, DefaultsAreWrittenByteForByteAsTheLayout) {
 TEST_F(SaveFileTest, SavedRecordsComeBackFieldByField) {
   const float tiny = std::numeric_limits<float>::denorm_min();
   MyPlayerData extremes = unusual();
-  extremes.MyItemSlot = {INT_MIN, -1, INT_MAX};
+  extremes.MyItemSlot = {0, 1, 48};  // the ends of the catalogue (others read as empty, below)
   extremes.numberOfdream(INT_MAX);
   extremes.tempNumberOfDream(INT_MIN);
   extremes.MusVol = tiny;
@@ -258,14 +261,14 @@ TEST_F(SaveFileTest, ValuesOutsideTheirTypesAreSetAsideAndWholeNumbersAreNot) {
       damaged.replace(at, 4, le32(static_cast<std::int32_t>(v)));
       expectSetAside(damaged, "float at " + std::to_string(at));
     }
-  // Any whole number is a record (the catalogue answers identifiers outside its table).
+  // Any whole number is a record; a slot holding no weapon reads as empty.
   std::string odd = good;
   odd.replace(301, 4, le32(-7));
   odd.replace(283, 4, le32(-1));
   spit(main(), odd);
   const MyPlayerData d = SaveData::LoadState();
   EXPECT_EQ(SaveData::lastLoadSource(), SaveSource::File);
-  EXPECT_EQ(d.MyItemSlot[0], -7);
+  EXPECT_EQ(d.MyItemSlot[0], 0);
   EXPECT_EQ(d.numberOfdream(), -1);
 }
 
@@ -312,9 +315,83 @@ TEST_F(SaveFileTest, AFolderWhereTheSaveBelongsIsSetAsideAndTheBackupRestored) {
   EXPECT_EQ(SaveData::lastLoadSource(), SaveSource::Backup);
   EXPECT_TRUE(fs::is_directory(bad() + "/inside")) << "the folder is kept whole, set aside";
   EXPECT_EQ(slurp(main()), slurp(backup()));
-  EXPECT_NE(qb::log::takeCaptured().find("the save path is a folder"), std::string::npos);
+  EXPECT_NE(qb::log::takeCaptured().find("it is a folder, not a regular file"), std::string::npos);
   save(recordFor(5));
   EXPECT_EQ(SaveData::LoadState(), recordFor(5)) << "saving works again";
+}
+
+// Whatever stands at the save path, a load never waits on it and never reads more than a save:
+// anything but a regular file of the record's size is set aside and the backup takes its place.
+struct SpecialSave {
+  const char* name;
+  std::function<void(const std::string& path)> make;
+  const char* logged;  // part of the logged reason
+};
+
+class SaveSpecialFileTest : public SaveFileTest, public ::testing::WithParamInterface<SpecialSave> {};
+
+TEST_P(SaveSpecialFileTest, IsSetAsideWithoutWaitingAndTheBackupRestored) {
+  save(unusual());
+  ASSERT_TRUE(SaveData::KeepBackup());
+  fs::remove(main());
+  GetParam().make(main());
+  std::string problem;
+  EXPECT_EQ(SaveData::PeekState(&problem), unusual()) << "save show reads the backup";
+  EXPECT_NE(problem.find(GetParam().logged), std::string::npos) << problem;
+  EXPECT_TRUE(fs::exists(fs::symlink_status(main()))) << "save show moves nothing";
+
+  EXPECT_EQ(SaveData::LoadState(), unusual());
+  EXPECT_EQ(SaveData::lastLoadSource(), SaveSource::Backup);
+  EXPECT_EQ(SaveData::pendingNotice(), SaveNotice::BackupRestored);
+  EXPECT_TRUE(fs::exists(fs::symlink_status(bad()))) << "set aside whole";
+  EXPECT_EQ(slurp(main()), slurp(backup()));
+  EXPECT_NE(qb::log::takeCaptured().find(GetParam().logged), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SaveSpecialFileTest,
+    ::testing::Values(
+        SpecialSave{"Fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "a FIFO"},
+        SpecialSave{"LinkToDevZero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); },
+                    "a character device"},
+        SpecialSave{"Folder", [](const std::string& p) { fs::create_directories(p + "/inside"); }, "a folder"},
+        SpecialSave{"FourGiB",
+                    [](const std::string& p) {
+                      spit(p, "");
+                      fs::resize_file(p, std::uintmax_t{4} << 30);  // sparse: nothing is written
+                    },
+                    "4.0 GiB long"},
+        SpecialSave{"OneByteTooLong", [](const std::string& p) { spit(p, SaveData::encode(MyPlayerData()) + "x"); },
+                    "315 bytes long"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SaveFileTest, ASaveThatIsALinkIsReadAndWrittenThroughToItsTarget) {
+  const std::string elsewhere = qb::test::makeTempDir("save-target") + "/kept.save";
+  save(unusual());
+  fs::rename(main(), elsewhere);
+  fs::create_symlink(elsewhere, main());
+  EXPECT_EQ(SaveData::LoadState(), unusual());
+  save(recordFor(9));
+  EXPECT_TRUE(fs::is_symlink(main())) << "the link stays";
+  EXPECT_EQ(slurp(elsewhere), SaveData::encode(recordFor(9))) << "the target is updated";
+  EXPECT_EQ(SaveData::LoadState(), recordFor(9));
+}
+
+TEST_F(SaveFileTest, ADamagedSaveLeavesANoticeSayingWhatBecameOfIt) {
+  spit(main(), "damaged");
+  SaveData::LoadState();
+  EXPECT_EQ(SaveData::pendingNotice(), SaveNotice::StartedAfresh);
+  EXPECT_EQ(SaveData::noticeText(SaveNotice::StartedAfresh),
+            "Your save could not be read; you start afresh; the damaged file is kept as quillbarrow.quillbarrow.bad.");
+  SaveData::acknowledgeNotice();
+  EXPECT_EQ(SaveData::pendingNotice(), SaveNotice::None);
+  save(unusual());
+  ASSERT_TRUE(SaveData::KeepBackup());
+  spit(main(), "damaged again");
+  SaveData::LoadState();
+  EXPECT_EQ(SaveData::pendingNotice(), SaveNotice::BackupRestored);
+  EXPECT_EQ(SaveData::noticeText(SaveNotice::BackupRestored),
+            "Your save could not be read; it was set aside and the backup restored.");
 }
 
 TEST_F(SaveFileTest, BackupIsNeverTakenFromADamagedFileAndADamagedBackupGivesTheDefaults) {
@@ -463,6 +540,44 @@ TEST_F(PrefKeysTest, StageNeverWrittenReadsZeroAndSetsUpStageOne) {
   world.setPrefs(nullptr);
   EXPECT_EQ(prefkeys::get(prefkeys::kStage), 0);
   EXPECT_FALSE(prefkeys::set(prefkeys::kSky, 3));
+}
+
+// Values the game never writes are damage: set aside, logged, and the key reads its first value.
+TEST_F(PrefKeysTest, OutOfRangeValuesAreSetAsideLikeADamagedFile) {
+  const std::pair<const char*, int> cases[] = {{"stage", -1}, {"stage", 9},  {"stage", 65536}, {"stage", 1000000000},
+                                               {"sky", 6},    {"reward", 3}, {"saveNotice", 7}};
+  for (const auto& [key, value] : cases) {
+    const std::string folder = qb::test::makeTempDir("prefkeys-range");
+    std::ofstream(folder + "/prefs.json") << "{\"" << key << "\": " << value << "}";
+    qb::World world;
+    qb::Prefs prefs(folder);
+    world.setPrefs(&prefs);
+    qb::log::setCapture(true);
+    qb::log::takeCaptured();
+    EXPECT_EQ(prefkeys::get(key), 0) << key << " " << value;
+    const std::string said = qb::log::takeCaptured();
+    qb::log::setCapture(false);
+    EXPECT_NE(said.find("'" + std::string(key) + "' is " + std::to_string(value)), std::string::npos) << said;
+    EXPECT_NE(slurp(folder + "/prefs.json.bad").find(std::to_string(value)), std::string::npos) << "kept";
+    EXPECT_FALSE(qb::Prefs(folder).hasKey(key)) << "the stored value is gone";
+    if (std::string(key) == "stage") {
+      EXPECT_EQ(prefkeys::stageNumber(), 1);
+    }
+    world.setPrefs(nullptr);
+  }
+}
+
+TEST_F(SaveFileTest, ASlotHoldingNoWeaponReadsAsEmptyWithALogLine) {
+  MyPlayerData d = unusual();
+  d.MyItemSlot = {1000, 48, -3};
+  spit(main(), SaveData::encode(d));
+  const MyPlayerData got = SaveData::LoadState();
+  EXPECT_EQ(got.MyItemSlot, (std::array<int, 3>{0, 48, 0}));
+  EXPECT_EQ(got.numberOfdream(), d.numberOfdream()) << "the rest of the record stands";
+  EXPECT_EQ(SaveData::lastLoadSource(), SaveSource::File) << "not damage of the whole file";
+  const std::string said = qb::log::takeCaptured();
+  EXPECT_NE(said.find("slot 0 holds 1000, which is no weapon"), std::string::npos) << said;
+  EXPECT_NE(said.find("slot 2 holds -3"), std::string::npos) << said;
 }
 
 }  // namespace
