@@ -43,7 +43,8 @@ const char* const kDefaults = R"json({
     "melee": { "// melee": "swing the melee weapon in hand", "mouse": ["right"], "pad": ["x"] },
     "slot1": { "// slot1": "first weapon slot (the keyboard uses the game key 1)", "pad": ["leftshoulder"] },
     "slot2": { "// slot2": "second weapon slot (the keyboard uses the game key 2)", "pad": ["rightshoulder"] },
-    "slot3": { "// slot3": "third weapon slot", "keyboard": ["3"], "pad": ["righttrigger"] }
+    "slot3": { "// slot3": "third weapon slot", "keyboard": ["3"], "pad": ["righttrigger"] },
+    "pause": { "// pause": "pause the game, and resume from the pause screen", "keyboard": ["Escape", "P"], "pad": ["start"] }
   },
   "sticks": {
     "// sticks": "pad: the pad stick that drives the on-screen joystick (left, right or none); mouse: the mouse button held to aim toward the pointer, released to fire (left, middle, right or none)",

@@ -7,6 +7,7 @@
 #include "game/hud/HeathBar.h"
 #include "game/hud/MessBox.h"
 #include "game/hud/NumDame.h"
+#include "game/hud/PauseScreen.h"
 #include "game/hud/UpdateUI.h"
 #include "game/hud/chest.h"
 #include "game/hud/clow.h"
@@ -29,6 +30,7 @@ void registerHudComponents(qb::ComponentRegistry& registry) {
   registerChestClass(registry);
   registerUpdateUIClass(registry);
   registerClowClass(registry);
+  registerPauseScreen(registry);
 }
 
 }  // namespace game
