@@ -5,6 +5,7 @@
 
 #include "game/enemies/SkeletonSpawner.h"
 #include "game/enemies/skeleton_AI.h"
+#include "game/scenes/RegisterScenes.h"
 #include "game/settings/AudioManager.h"
 #include "game/settings/RegisterSettings.h"
 #include "tests/game/enemies/EnemyFixture.h"
@@ -27,6 +28,7 @@ class TrainingRoomSkeletons : public EnemyFixture {
     EnemyFixture::SetUp();
     registerAudioManager(qb::ComponentRegistry::global());
     registerSettingsComponents(qb::ComponentRegistry::global());
+    registerScenesComponents(qb::ComponentRegistry::global());  // the room's door
     world().sceneList().load();
     world().loadSceneNow(1);
     player_ = world().find("Player");
