@@ -12,6 +12,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/UiSlider.h"
 #include "game/effects/DeathEffect.h"
+#include "game/effects/Rumble.h"
 #include "game/hud/MessBox.h"
 #include "game/hud/UI_Inventory.h"
 #include "game/player/CharacterController2D.h"
@@ -283,6 +284,7 @@ void boss::Damage(float dame) {
     State = kLevelUpPending;
   }
   if (heath <= 0.0f) {
+    if (!isInvoking("KillMe")) rumble::bossBeaten();  // the first blow to 0, not the ones after
     lockstate = true;
     if (rb) rb->setConstraints(qb::RigidbodyConstraints::FreezeAll);
     lockAll = true;

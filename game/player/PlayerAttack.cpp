@@ -16,6 +16,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/OnScreenJoystick.h"
 #include "game/effects/DeathEffect.h"
+#include "game/effects/Rumble.h"
 #include "game/enemies/IDamageable.h"
 #include "game/hud/UI_Inventory.h"
 #include "game/items/ItemAsset.h"
@@ -193,7 +194,10 @@ qb::Routine PlayerAttack::ATKenemy(float time) {
     if (target->transform().position().x > transform().position().x) body->addForce(force);
     else body->addForce(qb::Vec2(-force.x, force.y));
   }
-  if (receiver) receiver->Damage(static_cast<float>(weapon.GetAtk()));
+  if (receiver) {
+    receiver->Damage(static_cast<float>(weapon.GetAtk()));
+    rumble::meleeLanded(static_cast<float>(weapon.GetAtk()));
+  }
 }
 
 void PlayerAttack::DisableAttack() {

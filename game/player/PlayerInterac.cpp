@@ -9,6 +9,7 @@
 #include "engine/ui/UiSlider.h"
 #include "game/effects/DeathBurst.h"
 #include "game/effects/DeathEffect.h"
+#include "game/effects/Rumble.h"
 #include "game/hud/UI_Inventory.h"
 #include "game/hud/UpdateUI.h"
 #include "game/settings/AudioManager.h"
@@ -43,12 +44,16 @@ void PlayerInterac::Damage(float dame) {
   heath -= dame;
   showHealth();
   if (heath < 0.0f) heath = 0.0f;
-  if (heath > 0.0f) return;
+  if (heath > 0.0f) {
+    if (dame > 0.0f) rumble::hurt();
+    return;
+  }
   if (wasAlive) die();
 }
 
 void PlayerInterac::die() {
   if (AudioManager::instance) AudioManager::instance->PlayID(kDeathSound);
+  rumble::death();
   const qb::Vec3 p = transform().position();
   burstCharacter(world().cosmeticRandom(), qb::Vec2(p.x, p.y), spawnDeathPixel);
   qb::CameraShake::shakeOnce(kShakeMagnitude, kShakeRoughness, kShakeIn, kShakeOut);

@@ -94,8 +94,10 @@ inline constexpr const char* kShakeStrength = "shakeStrength";      ///< screen 
 inline constexpr const char* kFewerFlashes = "fewerFlashes";        ///< 1: full-screen flashes are capped
 inline constexpr const char* kFullscreen = "fullscreen";            ///< desktop: 1 fills the screen
 inline constexpr const char* kWholeScaling = "wholeNumberScaling";  ///< desktop: whole-number scaling; absent is on
-inline constexpr int kShakeStrengthAbsent = 100;                    ///< what an absent "shakeStrength" reads as
-inline constexpr int kWholeScalingAbsent = 1;                       ///< what an absent "wholeNumberScaling" reads as
+inline constexpr const char* kVibration =
+    "vibration";                                  ///< 1: short vibrations on; absent is on where the device can vibrate
+inline constexpr int kShakeStrengthAbsent = 100;  ///< what an absent "shakeStrength" reads as
+inline constexpr int kWholeScalingAbsent = 1;     ///< what an absent "wholeNumberScaling" reads as
 
 /// The value of a key in the current world's store; 0 when absent or when no store is attached.
 int get(const char* key);
