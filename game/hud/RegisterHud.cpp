@@ -4,7 +4,9 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiText.h"
+#include "game/hud/ControlsEditor.h"
 #include "game/hud/HeathBar.h"
+#include "game/hud/HudLayout.h"
 #include "game/hud/MessBox.h"
 #include "game/hud/NumDame.h"
 #include "game/hud/PauseScreen.h"
@@ -31,6 +33,8 @@ void registerHudComponents(qb::ComponentRegistry& registry) {
   registerUpdateUIClass(registry);
   registerClowClass(registry);
   registerPauseScreen(registry);
+  registerHudLayout(registry);
+  ControlsEditor::registerClass(registry);
 }
 
 }  // namespace game
