@@ -10,6 +10,7 @@
 #include "game/hud/MessBox.h"
 #include "game/hud/NumDame.h"
 #include "game/hud/PauseScreen.h"
+#include "game/hud/ThumbClearance.h"
 #include "game/hud/UpdateUI.h"
 #include "game/hud/chest.h"
 #include "game/hud/clow.h"
@@ -34,6 +35,7 @@ void registerHudComponents(qb::ComponentRegistry& registry) {
   registerClowClass(registry);
   registerPauseScreen(registry);
   registerHudLayout(registry);
+  registerThumbClearance(registry);
   ControlsEditor::registerClass(registry);
 }
 
