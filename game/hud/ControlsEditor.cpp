@@ -19,9 +19,14 @@ namespace {
 void click() {
   if (AudioManager* a = AudioManager::instance.get()) a->PlayID(-1);
 }
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
+// "MoveStick" reads "MOVE STICK".
+std::string label(const std::string& name) {
+  std::string out;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (i > 0 && std::isupper(static_cast<unsigned char>(name[i]))) out += ' ';
+    out += static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
+  }
+  return out;
 }
 }  // namespace
 
@@ -81,7 +86,7 @@ void ControlsEditor::showStatus() {
   qb::UiText* t = status.get();
   const auto& controls = ControlsLayout::standard();
   if (!t || picked_ >= controls.size()) return;
-  t->setText(upper(controls[picked_].name) + "  SIZE " + std::to_string(layout_.places[picked_].scale) + "%  OPACITY " +
+  t->setText(label(controls[picked_].name) + "  SIZE " + std::to_string(layout_.places[picked_].scale) + "%  OPACITY " +
              std::to_string(layout_.opacity) + "%");
 }
 
