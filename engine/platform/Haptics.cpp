@@ -13,13 +13,15 @@ namespace qb {
 namespace {
 
 #ifdef __EMSCRIPTEN__
-EM_JS(int, qbPageCanVibrate, (), { return (typeof navigator != = 'undefined' && 'vibrate' in navigator) ? 1 : 0; });
-EM_JS(void, qbPageVibrate, (int ms), {
-  try {
-    navigator.vibrate(ms);
-  } catch (e) {
-  }
+// JavaScript, kept from the formatter (it would split '!==' apart).
+// clang-format off
+EM_JS(int, qbPageCanVibrate, (), {
+  return (typeof navigator !== 'undefined' && 'vibrate' in navigator) ? 1 : 0;
 });
+EM_JS(void, qbPageVibrate, (int ms), {
+  try { navigator.vibrate(ms); } catch (e) {}
+});
+// clang-format on
 
 // The phone's motor has one strength: a weaker pulse is a shorter one.
 class PageBackend : public Haptics::Backend {
