@@ -4,6 +4,7 @@
 
 #include "engine/core/DataError.h"
 #include "engine/core/Template.h"
+#include "engine/core/World.h"
 #include "engine/platform/Haptics.h"
 #include "game/settings/SaveData.h"
 
@@ -12,6 +13,8 @@ namespace game::rumble {
 namespace {
 
 constexpr const char* kFile = "settings/haptics.json";
+// Seconds of game time between two hurt pulses.
+constexpr double kHurtGap = 0.25;
 
 struct Tuning {
   qb::Haptics::Pulse hurt{0.5f, 0.06f}, heavyBlow{0.7f, 0.05f}, death{1.0f, 0.35f}, bossBeaten{1.0f, 0.6f};
@@ -53,7 +56,15 @@ void play(const qb::Haptics::Pulse& p) { qb::Haptics::get().pulse(p.strength, p.
 
 }  // namespace
 
-void hurt() { play(tuning().hurt); }
+void hurt() {
+  // Lava and crowds hurt at every physics step: one pulse per moment of pain, not a buzz.
+  static double last = -1e9;
+  const qb::World* w = qb::World::current();
+  const double now = w ? w->now() : 0.0;
+  if (now >= last && now - last < kHurtGap) return;
+  last = now;
+  play(tuning().hurt);
+}
 void death() { play(tuning().death); }
 void meleeLanded(float damage) {
   if (damage >= tuning().heavyBlowDamage) play(tuning().heavyBlow);

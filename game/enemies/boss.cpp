@@ -18,7 +18,10 @@
 #include "game/player/CharacterController2D.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerInterac.h"
+#include "game/settings/AudioManager.h"
 #include "game/settings/SaveData.h"
+#include "game/settings/SceneMusic.h"
+#include "game/settings/SoundIds.h"
 
 namespace game {
 
@@ -126,6 +129,7 @@ void boss::fixedUpdate() {
   if (State == kLevelUpPending && !lockstate) {
     InvolkToUnlock(kLevelUpLock);
     if (animator) animator->setTrigger("lvup");
+    AudioManager::play(sound::BossRoar);
   }
 }
 
@@ -284,7 +288,10 @@ void boss::Damage(float dame) {
     State = kLevelUpPending;
   }
   if (heath <= 0.0f) {
-    if (!isInvoking("KillMe")) rumble::bossBeaten();  // the first blow to 0, not the ones after
+    if (!lockAll) {  // the fall, not the hits after it
+      SceneMusic::sting(sound::StingBossDeath);
+      rumble::bossBeaten();
+    }
     lockstate = true;
     if (rb) rb->setConstraints(qb::RigidbodyConstraints::FreezeAll);
     lockAll = true;

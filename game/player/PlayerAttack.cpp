@@ -18,11 +18,14 @@
 #include "game/effects/DeathEffect.h"
 #include "game/effects/Rumble.h"
 #include "game/enemies/IDamageable.h"
+#include "game/enemies/boss.h"
 #include "game/hud/UI_Inventory.h"
+#include "game/hud/chest.h"
 #include "game/items/ItemAsset.h"
 #include "game/items/arrow.h"
 #include "game/player/Player.h"
 #include "game/settings/AudioManager.h"
+#include "game/settings/SoundIds.h"
 
 namespace game {
 
@@ -170,6 +173,7 @@ void PlayerAttack::MeleAttack() {
   gameObject().setTag("BigRoom");
   Atklock = true;
   swung_ = ItemToUse;
+  AudioManager::play(sound::swingFor(ItemToUse->ItemID));
   const float d = 0.5f / speed;
   invoke("DisableAttack", d);
   if (animator) {
@@ -195,6 +199,9 @@ qb::Routine PlayerAttack::ATKenemy(float time) {
     else body->addForce(qb::Vec2(-force.x, force.y));
   }
   if (receiver) {
+    AudioManager::play(dynamic_cast<boss*>(receiver)    ? sound::HitBoss
+                       : dynamic_cast<chest*>(receiver) ? sound::HitChest
+                                                        : sound::HitEnemy);
     receiver->Damage(static_cast<float>(weapon.GetAtk()));
     rumble::meleeLanded(static_cast<float>(weapon.GetAtk()));
   }

@@ -13,6 +13,7 @@
 #include "game/hud/UI_Inventory.h"
 #include "game/hud/UpdateUI.h"
 #include "game/settings/AudioManager.h"
+#include "game/settings/SoundIds.h"
 
 namespace game {
 
@@ -45,10 +46,21 @@ void PlayerInterac::Damage(float dame) {
   showHealth();
   if (heath < 0.0f) heath = 0.0f;
   if (heath > 0.0f) {
-    if (dame > 0.0f) rumble::hurt();
+    if (dame > 0.0f) {
+      hurtSound();
+      rumble::hurt();
+    }
     return;
   }
   if (wasAlive) die();
+}
+
+void PlayerInterac::hurtSound() {
+  // Lava and crowds hurt at every physics step: one cry per moment of pain, not a stutter.
+  const double now = world().time().time;
+  if (now - lastHurtSound_ < kHurtSoundGap) return;
+  lastHurtSound_ = now;
+  AudioManager::play(sound::Hurt);
 }
 
 void PlayerInterac::die() {
