@@ -2,12 +2,25 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
+#include "engine/ui/OnScreenButton.h"
+#include "game/hud/UI_Inventory.h"
 #include "game/settings/AudioManager.h"
 
 namespace game {
+
+void ExitDoor::start() {
+  // The pick-up button the doorway shows is the door's handle.
+  UI_Inventory* inv = UI_Inventory::instance.get();
+  qb::GameObject* pickup = inv ? inv->Pickup.get() : nullptr;
+  if (auto* b = pickup ? pickup->getComponent<qb::OnScreenButton>() : nullptr) {
+    qb::Handle<ExitDoor> self(this);
+    b->addListener([self] {
+      if (ExitDoor* d = self.get(); d && d->inDoorway_) d->Leave();
+    });
+  }
+}
 
 void ExitDoor::Leave() {
   if (left_) return;
@@ -16,21 +29,16 @@ void ExitDoor::Leave() {
   world().loadScene(scene);
 }
 
-void ExitDoor::onTriggerStay(qb::Collider& other) {
-  if (left_ || !other.gameObject().compareTag("Player")) return;
-  stood_ += qb::Time::kFixedStep;
-  if (stood_ >= standSeconds - 1e-6f) Leave();
+void ExitDoor::onTriggerEnter(qb::Collider& other) {
+  if (other.gameObject().compareTag("Player")) inDoorway_ = true;
 }
 
 void ExitDoor::onTriggerExit(qb::Collider& other) {
-  if (other.gameObject().compareTag("Player")) stood_ = 0.0f;
+  if (other.gameObject().compareTag("Player")) inDoorway_ = false;
 }
 
 void registerExitDoorClass(qb::ComponentRegistry& registry) {
-  registry.add<ExitDoor>("ExitDoor")
-      .field("scene", &ExitDoor::scene)
-      .field("standSeconds", &ExitDoor::standSeconds)
-      .op("Leave", &ExitDoor::Leave);
+  registry.add<ExitDoor>("ExitDoor").field("scene", &ExitDoor::scene).op("Leave", &ExitDoor::Leave);
 }
 
 }  // namespace game

@@ -1,7 +1,9 @@
 #pragma once
-// A door out of a scene (the training room's way back to the title): the character standing in
-// its area for a moment, or a tap on it, loads the scene it leads to. Nothing else is touched:
-// the save, the bank and the run's balance stay as they are.
+// A door out of a scene (the training room's way back to the title): in its doorway the
+// pick-up button shows (the door wears the "NPC" tag, like a character to talk to), and a press
+// of it, or a tap on the door, loads the scene it leads to. Standing or fighting in the doorway
+// leaves nothing. Nothing else is touched: the save, the bank and the run's balance stay as
+// they are.
 #include "engine/core/Component.h"
 
 namespace qb {
@@ -15,20 +17,19 @@ class ExitDoor : public qb::Component {
  public:
   /// Build index the door leads to.
   int scene = 0;
-  /// Seconds the character stands in the doorway before it leaves (a run past it does not).
-  float standSeconds = 0.5f;
 
-  /// Leaves through the door (a tap, or the stand in the doorway).
+  /// Leaves through the door (a tap, or the pick-up button in the doorway).
   void Leave();
-  /// The character's time in the doorway so far, seconds.
-  float stood() const { return stood_; }
+  /// The character stands in the doorway.
+  bool inDoorway() const { return inDoorway_; }
 
-  void onTriggerStay(qb::Collider& other) override;
+  void start() override;
+  void onTriggerEnter(qb::Collider& other) override;
   void onTriggerExit(qb::Collider& other) override;
   void onTapped() override { Leave(); }
 
  private:
-  float stood_ = 0.0f;
+  bool inDoorway_ = false;
   bool left_ = false;
 };
 

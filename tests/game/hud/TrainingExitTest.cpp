@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/input/InputScript.h"
 #include "engine/platform/Prefs.h"
 #include "engine/ui/UiButton.h"
 #include "game/hud/PauseScreen.h"
@@ -59,9 +60,12 @@ TEST_F(TrainingExitTest, EveryWayOutLeadsToTheTitleAndLeavesTheRunAlone) {
        }},
       {"door",
        [this] {
+         auto* exit = world().find("DoorToTitle")->getComponent<ExitDoor>();
          input().pressKey("A");
-         playUntil([this] { return world().currentScene() != 1 || world().sceneLoadPending(); }, 8.0);
+         ASSERT_TRUE(playUntil([&] { return exit->inDoorway(); }, 6.0));
          input().releaseKey("A");
+         play(0.2);
+         input().feed({qb::InputEvent::Kind::Action, "pickup", {}});  // E, a pad's Y, the button
        }},
       {"death and home",
        [this] {
@@ -83,20 +87,16 @@ TEST_F(TrainingExitTest, EveryWayOutLeadsToTheTitleAndLeavesTheRunAlone) {
   }
 }
 
-TEST_F(TrainingExitTest, ADashIntoTheDoorwayDoesNotLeave) {
-  // The doorway needs a moment's stand: a run into it and straight back out stays in the room.
-  qb::GameObject* door = world().find("DoorToTitle");
-  ASSERT_NE(door, nullptr);
-  auto* exit = door->getComponent<ExitDoor>();
+TEST_F(TrainingExitTest, StandingInTheDoorwayDoesNotLeave) {
+  // Only the press leaves: a fight against the west wall stays in the room.
+  auto* exit = world().find("DoorToTitle")->getComponent<ExitDoor>();
   input().pressKey("A");
-  ASSERT_TRUE(playUntil([&] { return exit->stood() > 0.0f; }, 6.0)) << "the character reached the doorway";
+  ASSERT_TRUE(playUntil([&] { return exit->inDoorway(); }, 6.0)) << "the character reached the doorway";
+  play(2.0);
   input().releaseKey("A");
-  input().pressKey("D");
-  play(0.6);
-  input().releaseKey("D");
-  play(0.5);
+  play(1.0);
   EXPECT_EQ(world().currentScene(), 1);
-  EXPECT_EQ(exit->stood(), 0.0f) << "out of the doorway, the stand starts again";
+  EXPECT_TRUE(world().find("HUD/Pickup") != nullptr) << "the doorway shows the pick-up button";
 }
 
 TEST_F(TrainingExitTest, PracticeContinuesAndDreamsLeaveTheRunAlone) {
