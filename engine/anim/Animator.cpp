@@ -206,7 +206,7 @@ void Animator::update() {
   double rate = static_cast<double>(std::max(speed, 0.0f)) * st.speed;
   if (st.speedParam >= 0) rate *= std::max(values_[static_cast<size_t>(st.speedParam)], 0.0);
   const double from = time_;
-  time_ += static_cast<double>(world().time().deltaTime) * rate;
+  time_ += static_cast<double>(frameDelta()) * rate;
   if (!fireEvents(from, time_)) return;
 
   const AnimTransition* fired = nullptr;

@@ -165,16 +165,16 @@ void SequencePlayer::begin() {
   holding_ = false;
   finished_ = false;
   ++gen_;
-  lastFrameTime_ = world().time().frameTime;
+  lastFrameTime_ = frameClock();
   advance();
 }
 
 void SequencePlayer::update() {
   if (!playing_ || holding_ || !seq_) return;
-  const double now = world().time().frameTime;
+  const double now = frameClock();
   if (now == lastFrameTime_) return;  // played during this frame: time starts with the next one
   lastFrameTime_ = now;
-  t_ += world().time().deltaTime;
+  t_ += frameDelta();
   advance();
 }
 

@@ -165,21 +165,14 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
     RenderSystem* render = &host->render();
     world.sceneList().load();
 
-    // Going to the background, being hidden (a browser tab) or losing focus pauses the game and
-    // leaves nothing unsaved.
-    input.addSdlListener([&world](const SDL_Event& e) {
+    // Going to the background, being hidden (a browser tab) or losing focus leaves nothing
+    // unsaved (the engine's AutoPause holds the world meanwhile).
+    input.addSdlListener([](const SDL_Event& e) {
       const bool window = e.type == SDL_WINDOWEVENT;
       const auto we = window ? e.window.event : 0;
       const bool away = e.type == SDL_APP_WILLENTERBACKGROUND ||
                         (window && (we == SDL_WINDOWEVENT_FOCUS_LOST || we == SDL_WINDOWEVENT_HIDDEN));
-      const bool back = e.type == SDL_APP_DIDENTERFOREGROUND ||
-                        (window && (we == SDL_WINDOWEVENT_FOCUS_GAINED || we == SDL_WINDOWEVENT_SHOWN));
-      if (away) {
-        world.setPaused(true, World::PauseFocus);
-        if (!flushPendingFiles()) log::error("some saved files could not be flushed to storage");
-      } else if (back) {
-        world.setPaused(false, World::PauseFocus);
-      }
+      if (away && !flushPendingFiles()) log::error("some saved files could not be flushed to storage");
       if (e.type == SDL_APP_TERMINATING) flushPendingFiles();
     });
 

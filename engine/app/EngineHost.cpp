@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/anim/RegisterAnim.h"
+#include "engine/app/AutoPause.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/RegisterAudio.h"
 #include "engine/core/ComponentRegistry.h"
@@ -73,6 +74,9 @@ EngineHost::EngineHost(const EngineOptions& o) {
   if (!parseAdMode(o.ads, adMode)) log::error("unknown ad mode '", o.ads, "'; house videos play");
   ads_ = std::make_unique<HouseAds>(*world_, adMode, HouseAds::loadSettings());
   flusher_ = std::make_unique<Flusher>();
+  RenderSystem* render = render_.get();
+  autoPause_ = std::make_unique<AutoPause>(*world_, *input_, [render] { return render->screenSize(); });
+  world_->addSubsystem(autoPause_.get());
   world_->addSubsystem(input_.get());
   world_->addSubsystem(ui_.get());
   world_->addSubsystem(physics_.get());
@@ -88,10 +92,11 @@ EngineHost::~EngineHost() {
   if (world_) world_->clear();
   if (world_) {
     for (Subsystem* s : std::initializer_list<Subsystem*>{flusher_.get(), ads_.get(), render_.get(), audio_.get(),
-                                                          physics_.get(), ui_.get(), input_.get()})
+                                                          physics_.get(), ui_.get(), input_.get(), autoPause_.get()})
       if (s) world_->removeSubsystem(s);
   }
   flusher_.reset();
+  autoPause_.reset();
   ads_.reset();
   audio_.reset();
   physics_.reset();

@@ -9,6 +9,7 @@
 namespace qb {
 
 class AudioSystem;
+class AutoPause;
 class HouseAds;
 class InputSystem;
 class PhysicsWorld;
@@ -51,6 +52,7 @@ class EngineHost {
   AudioSystem& audio() { return *audio_; }
   RenderSystem& render() { return *render_; }
   HouseAds& ads() { return *ads_; }
+  AutoPause& autoPause() { return *autoPause_; }
 
   /// Registers every engine component class (once per process is enough; repeated calls are
   /// harmless).
@@ -68,6 +70,7 @@ class EngineHost {
   std::unique_ptr<PhysicsWorld> physics_;
   std::unique_ptr<AudioSystem> audio_;
   std::unique_ptr<HouseAds> ads_;
+  std::unique_ptr<AutoPause> autoPause_;
   std::unique_ptr<Flusher> flusher_;
 };
 

@@ -25,6 +25,16 @@ void Component::setEnabled(bool on) {
 
 bool Component::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy() && awoken_; }
 
+float Component::frameDelta() const {
+  const Time& t = world().time();
+  return owner_->runsWhilePaused() ? t.unscaledDeltaTime : t.deltaTime;
+}
+
+double Component::frameClock() const {
+  const Time& t = world().time();
+  return owner_->runsWhilePaused() ? t.uiTime : t.frameTime;
+}
+
 void Component::invoke(const std::string& op, float seconds) { world().scheduleInvoke(*this, op, seconds); }
 void Component::cancelInvoke(const std::string& op) { world().cancelInvoke(*this, op); }
 bool Component::isInvoking(const std::string& op) const { return world().isInvoking(*this, op); }

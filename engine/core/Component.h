@@ -35,7 +35,14 @@ class Component : public Lifetime {
   /// Enabled and its object active in the hierarchy.
   bool isActiveAndEnabled() const;
 
-  /// Runs the registered operation `op` of this component `seconds` of game time from now.
+  /// This frame's duration on the component's clock, seconds: real time on objects that run
+  /// while the world is paused (menus), game time on every other.
+  float frameDelta() const;
+  /// The time of this frame on the same clock, seconds.
+  double frameClock() const;
+
+  /// Runs the registered operation `op` of this component `seconds` of game time from now (of
+  /// real time on an object that runs while paused).
   /// Several pending calls of one name are independent; all end with the object.
   void invoke(const std::string& op, float seconds);
   /// Cancels every pending call of one operation (all when `op` is empty).

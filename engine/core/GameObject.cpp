@@ -21,6 +21,12 @@ bool GameObject::setLayer(int layer) {
   return true;
 }
 
+bool GameObject::runsWhilePaused() const {
+  for (const GameObject* g = this; g; g = g->transform_.parent() ? &g->transform_.parent()->gameObject() : nullptr)
+    if (g->runsWhilePaused_) return true;
+  return false;
+}
+
 void GameObject::setActive(bool on) {
   if (activeSelf_ == on) return;
   activeSelf_ = on;

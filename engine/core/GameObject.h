@@ -46,6 +46,11 @@ class GameObject final : public Lifetime {
   bool keptOnLoad() const { return keepOnLoad_; }
   /// Marked for removal at the end of the frame.
   bool destroyPending() const { return destroyPending_; }
+  /// Keeps running while the world is paused (menus over a held world): its every-frame calls,
+  /// routines and delayed calls go on the real-time clock, and the state checksum leaves it out.
+  void setRunsWhilePaused(bool on) { runsWhilePaused_ = on; }
+  /// Set on this object or on a parent.
+  bool runsWhilePaused() const;
 
   /// Adds a component by type; its creation call runs at once when the object is active.
   template <class T, class... A>
@@ -121,6 +126,7 @@ class GameObject final : public Lifetime {
   bool keepOnLoad_ = false;
   bool destroyPending_ = false;
   bool inWorld_ = false;  // construction of a tree finished (the creation calls may run)
+  bool runsWhilePaused_ = false;
   std::vector<std::unique_ptr<Component>> components_;
   // getComponent's answers by requested type (T*, null when none), cleared when components_ changes.
   static constexpr std::size_t kMaxLookups = 16;

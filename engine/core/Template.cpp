@@ -162,8 +162,9 @@ void validateNode(const Json& node, const std::string& source, const std::string
     }
     if (name.empty()) name = "copy of " + path;
   }
-  static const std::set<std::string> keys = {"name",  "tag",        "layer",    "active",   "position", "rotation",
-                                             "scale", "components", "children", "template", "set",      "keepOnLoad"};
+  static const std::set<std::string> keys = {"name",     "tag",        "layer",          "active",   "position",
+                                             "rotation", "scale",      "components",     "children", "template",
+                                             "set",      "keepOnLoad", "runsWhilePaused"};
   const std::string obj = parentPath.empty() ? name : parentPath + "/" + name;
   for (auto it = node.begin(); it != node.end(); ++it)
     if (!isComment(it.key()) && !keys.count(it.key()))
@@ -172,6 +173,8 @@ void validateNode(const Json& node, const std::string& source, const std::string
     throw DataError(where(source, obj) + ": field 'tag': expected a string");
   if (node.contains("active") && !node["active"].is_boolean())
     throw DataError(where(source, obj) + ": field 'active': expected true or false");
+  if (node.contains("runsWhilePaused") && !node["runsWhilePaused"].is_boolean())
+    throw DataError(where(source, obj) + ": field 'runsWhilePaused': expected true or false");
   if (node.contains("keepOnLoad") && !node["keepOnLoad"].is_boolean())
     throw DataError(where(source, obj) + ": field 'keepOnLoad': expected true or false");
   if (node.contains("layer")) {

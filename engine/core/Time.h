@@ -23,6 +23,11 @@ struct Time {
   float timeScale = 1.0f;
   /// Frames completed since launch.
   long long frameCount = 0;
+  /// Of those, frames that ran with the world paused (no game time passed).
+  long long heldFrames = 0;
+  /// Real frame time summed since launch, pauses included: the clock of what runs while the
+  /// world is paused (menus).
+  double uiTime = 0.0;
   /// Physics steps completed since launch.
   long long stepCount = 0;
   /// How far the clock stands between the last and the next physics step, 0 to 1.

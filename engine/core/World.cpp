@@ -104,6 +104,7 @@ class TreeBuilder {
       go->activeInHierarchy_ = go->activeSelf_ && (!parent || parent->activeInHierarchy());
     }
     if (node.contains("keepOnLoad") && node["keepOnLoad"].get<bool>()) go->dontDestroyOnLoad();
+    if (node.contains("runsWhilePaused")) go->setRunsWhilePaused(node["runsWhilePaused"].get<bool>());
     Transform& t = go->transform();
     if (node.contains("position")) t.setLocalPosition(readVec(node["position"], Vec3(0.0f)));
     if (node.contains("rotation")) t.setLocalEulerAngles(readVec(node["rotation"], Vec3(0.0f)));
@@ -458,13 +459,13 @@ struct Hasher {
 
 std::uint64_t World::stateChecksum() const {
   Hasher h;
-  h.value(time_.frameCount);
+  h.value(time_.frameCount - time_.heldFrames);
   h.value(time_.stepCount);
   h.value(time_.frameTime);
   h.value(random_.state());
   h.value(cosmetic_.state());
   for (auto& o : objects_) {
-    if (!o->alive()) continue;
+    if (!o->alive() || o->runsWhilePaused()) continue;
     h.bytes(o->name().data(), o->name().size());
     h.value(o->activeSelf());
     const Transform& t = o->transform();
@@ -508,8 +509,10 @@ void World::removeAll() {
 void World::tick(float frameSeconds) {
   makeCurrent();
   inFrame_ = true;
-  const float dt = paused() ? 0.0f : std::max(0.0f, frameSeconds) * time_.timeScale;
+  const bool held = paused();
+  const float dt = held ? 0.0f : std::max(0.0f, frameSeconds) * time_.timeScale;
   time_.unscaledDeltaTime = frameSeconds;
+  time_.uiTime += std::max(0.0f, frameSeconds);
   time_.deltaTime = dt;
   time_.frameTime += dt;
   time_.time = time_.frameTime;
@@ -534,9 +537,15 @@ void World::tick(float frameSeconds) {
   time_.time = time_.frameTime;
 
   runStarts();
-  callHook(0, [](Component& c) { c.update(); });
-  runRoutines();
-  runInvokes();
+  if (held) {
+    callHook(0, [](Component& c) {
+      if (c.gameObject().runsWhilePaused()) c.update();
+    });
+  } else {
+    callHook(0, [](Component& c) { c.update(); });
+  }
+  runRoutines(held);
+  runInvokes(held);
   if (!delayedDestroy_.empty()) {
     auto due = std::stable_partition(delayedDestroy_.begin(), delayedDestroy_.end(),
                                      [&](const DelayedDestroy& d) { return d.due > time_.frameTime + 1e-9; });
@@ -559,6 +568,7 @@ void World::tick(float frameSeconds) {
   }
   compact();
   ++time_.frameCount;
+  if (held) ++time_.heldFrames;
   for (Subsystem* s : subsystems_) s->endFrame();
   inFrame_ = false;
   if (afterFrame) afterFrame(*this);
@@ -624,7 +634,9 @@ void World::scheduleInvoke(Component& c, const std::string& name, float seconds)
     st = &c.invokeState_.back();
   }
   ++st->pending;
-  invokes_.push({now() + std::max(0.0f, seconds), invokeSeq_++, &c, c.lifeToken(), op, st->gen});
+  if (c.gameObject().runsWhilePaused())
+    uiInvokes_.push({time_.uiTime + std::max(0.0f, seconds), invokeSeq_++, &c, c.lifeToken(), op, st->gen});
+  else invokes_.push({now() + std::max(0.0f, seconds), invokeSeq_++, &c, c.lifeToken(), op, st->gen});
 }
 
 void World::cancelInvoke(Component& c, const std::string& name) {
@@ -642,15 +654,19 @@ bool World::isInvoking(const Component& c, const std::string& name) const {
   return false;
 }
 
-size_t World::pendingInvokeCount() const { return invokes_.size(); }
+size_t World::pendingInvokeCount() const { return invokes_.size() + uiInvokes_.size(); }
 
-void World::runInvokes() {
+void World::runInvokes(bool held) {
   const std::uint64_t limit = invokeSeq_;  // calls scheduled now wait for a later frame
-  while (!invokes_.empty()) {
-    const InvokeEntry& top = invokes_.top();
-    if (top.due > time_.frameTime + 1e-9 || top.seq >= limit) break;
-    InvokeEntry e = top;
-    invokes_.pop();
+  for (;;) {
+    // The game clock's calls wait while the world is held; the real-time clock's never do.
+    const bool game =
+        !held && !invokes_.empty() && invokes_.top().due <= time_.frameTime + 1e-9 && invokes_.top().seq < limit;
+    const bool ui = !uiInvokes_.empty() && uiInvokes_.top().due <= time_.uiTime + 1e-9 && uiInvokes_.top().seq < limit;
+    if (!game && !ui) break;
+    auto& queue = game && (!ui || invokes_.top().seq < uiInvokes_.top().seq) ? invokes_ : uiInvokes_;
+    InvokeEntry e = queue.top();
+    queue.pop();
     if (!e.tok->alive) continue;
     Component::InvokeState* st = nullptr;
     for (auto& s : e.comp->invokeState_)
@@ -702,7 +718,11 @@ RoutineId World::startRoutine(Component& c, Routine r) {
 void World::queueRoutine(RoutineId id, RoutineEntry& e) {
   const RoutineWait w = e.h.promise().wait;
   switch (w.kind) {
-    case RoutineWait::Seconds: timedWakes_.push({time_.time + std::max(0.0f, w.seconds), wakeSeq_++, id}); break;
+    case RoutineWait::Seconds:
+      if (e.tok->alive && e.owner->gameObject().runsWhilePaused())
+        uiWakes_.push({time_.uiTime + std::max(0.0f, w.seconds), wakeSeq_++, id});
+      else timedWakes_.push({time_.time + std::max(0.0f, w.seconds), wakeSeq_++, id});
+      break;
     case RoutineWait::PhysicsStep: stepWakes_.push_back(id); break;
     case RoutineWait::Frame:
     case RoutineWait::None: frameWakes_.push_back(id); break;
@@ -739,19 +759,37 @@ void World::resumeRoutine(RoutineId id) {
   queueRoutine(id, e);
 }
 
-void World::runRoutines() {
+void World::runRoutines(bool held) {
   const std::uint64_t limit = wakeSeq_;
-  while (!timedWakes_.empty()) {
+  while (!held && !timedWakes_.empty()) {
     const TimedWake& top = timedWakes_.top();
     if (top.due > time_.frameTime + 1e-9 || top.seq >= limit) break;
     const RoutineId id = top.id;
     timedWakes_.pop();
     resumeRoutine(id);
   }
+  while (!uiWakes_.empty()) {
+    const TimedWake& top = uiWakes_.top();
+    if (top.due > time_.uiTime + 1e-9 || top.seq >= limit) break;
+    const RoutineId id = top.id;
+    uiWakes_.pop();
+    resumeRoutine(id);
+  }
   if (!frameWakes_.empty()) {
     std::vector<RoutineId> wakes;
     wakes.swap(frameWakes_);
-    for (RoutineId id : wakes) resumeRoutine(id);
+    for (RoutineId id : wakes) {
+      // A held world keeps its routines' places in the queue for the frame it runs again.
+      if (held) {
+        auto it = routines_.find(id);
+        if (it != routines_.end() && it->second.tok->alive && !it->second.dead &&
+            !it->second.owner->gameObject().runsWhilePaused()) {
+          frameWakes_.push_back(id);
+          continue;
+        }
+      }
+      resumeRoutine(id);
+    }
   }
 }
 

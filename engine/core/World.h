@@ -102,7 +102,9 @@ class World {
   /// Number of live objects.
   size_t objectCount() const;
   /// A hash of the simulated state: every live object's name, active flag and local pose, the
-  /// random streams and the clocks. Equal runs give equal values, whatever was drawn.
+  /// random streams and the clocks. Equal runs give equal values, whatever was drawn; frames
+  /// spent paused and the objects that run while paused (menus) are left out, so a run paused
+  /// for a while and resumed reads as the same run without the pause.
   std::uint64_t stateChecksum() const;
   /// Every live component, in creation order (entries may be null between frames' compaction).
   const std::vector<Component*>& allComponents() const { return components_; }
@@ -120,9 +122,11 @@ class World {
   /// Game time in seconds (the step's time inside physics-step calls).
   double now() const { return time_.time; }
   /// Why the game clock is stopped; each reason is set and cleared on its own.
-  enum PauseReason : unsigned { PauseGame = 1u, PauseFocus = 2u, PauseDevice = 4u };
+  enum PauseReason : unsigned { PauseGame = 1u, PauseFocus = 2u, PauseDevice = 4u, PausePortrait = 8u };
   /// Pauses or resumes the game clock for one reason (a menu, the app in the background, a pad
-  /// unplugged); the clock runs again once no reason is left.
+  /// unplugged, a screen turned to portrait); the clock runs again once no reason is left. A
+  /// frame that begins paused holds the world whole: no physics step, every-frame call, routine
+  /// or delayed call runs, except on objects that run while paused (GameObject::runsWhilePaused).
   void setPaused(bool paused, PauseReason reason = PauseGame);
   bool paused() const { return pauseMask_ != 0; }
   /// Whether a given reason holds the clock.
@@ -235,8 +239,8 @@ class World {
   void deactivateComponent(Component& c);
   void runStarts();
   void fixedStep();
-  void runRoutines();
-  void runInvokes();
+  void runRoutines(bool held);
+  void runInvokes(bool held);
   void resumeRoutine(RoutineId id);
   void queueRoutine(RoutineId id, RoutineEntry& e);
   void processRemovals();
@@ -283,10 +287,13 @@ class World {
   std::vector<Transform*> changed_[Transform::kWatchChannels];
 
   std::priority_queue<InvokeEntry, std::vector<InvokeEntry>, InvokeLater> invokes_;
+  // Delayed calls and routine waits of objects that run while paused, on the real-time clock.
+  std::priority_queue<InvokeEntry, std::vector<InvokeEntry>, InvokeLater> uiInvokes_;
   std::uint64_t invokeSeq_ = 0;
 
   std::unordered_map<RoutineId, RoutineEntry> routines_;
   std::priority_queue<TimedWake, std::vector<TimedWake>, WakeLater> timedWakes_;
+  std::priority_queue<TimedWake, std::vector<TimedWake>, WakeLater> uiWakes_;
   std::vector<RoutineId> frameWakes_;
   std::vector<RoutineId> stepWakes_;
   RoutineId nextRoutine_ = 1;

@@ -52,7 +52,8 @@ const char* const kDefaults = R"json({
     "menu_right": { "// menu_right": "menus: move the focus right, or turn a slider up", "keyboard": ["Right", "D"], "pad": ["dpright"] },
     "menu_ok": { "// menu_ok": "menus: press the control with the focus", "keyboard": ["Return", "Keypad Enter", "Space"], "pad": ["a"] },
     "menu_back": { "// menu_back": "menus: go back (the panel's Back or Close)", "keyboard": ["Escape", "Backspace"], "pad": ["b"] },
-    "skip": { "// skip": "skip the arrival", "keyboard": ["Tab"], "pad": ["back"] }
+    "skip": { "// skip": "skip the arrival", "keyboard": ["Tab"], "pad": ["back"] },
+    "pause": { "// pause": "pause the game, and resume from the pause screen", "keyboard": ["Escape", "P"], "pad": ["start"] }
   },
   "sticks": {
     "// sticks": "pad: the pad stick that drives the on-screen joystick (left, right or none); mouse: the mouse button held to aim toward the pointer, released to fire (left, middle, right or none)",

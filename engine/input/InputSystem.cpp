@@ -599,6 +599,10 @@ void InputSystem::physicsStep(float) {
 }
 
 void InputSystem::endFrame() {
+  // What was pressed or let go while the world was held belongs to the menus over it: no
+  // physics step after the pause takes it as a move.
+  if (world_.paused())
+    for (auto& [name, k] : keys_) k.downPending = k.upPending = false;
   if (recording_ && frame() - lastFlushFrame_ >= kFlushEveryFrames) flushRecording();
 }
 

@@ -58,7 +58,7 @@ void Camera::step(float dt) {
 }
 
 Vec3 Camera::viewPosition() const {
-  Vec3 p = transform().position();
+  Vec3 p = transform().position() + transform().rotation() * Vec3(framingOffset.x, framingOffset.y, 0.0f);
   if (auto* s = gameObject().getComponent<CameraShake>(); s && s->isActiveAndEnabled()) {
     const Vec2 o = s->positionOffset();
     p += transform().rotation() * Vec3(o.x, o.y, 0.0f);

@@ -32,6 +32,10 @@ class Camera : public Component {
   Vec2 followOffset{0.0f, 0.0f};
   /// Time to catch up with the target, seconds (0 follows exactly).
   float smoothTime = 0.12f;
+  /// Shift of the picture only, world units: the view is drawn (and the screen mapped) from
+  /// this much beside the camera's position, which itself stays where the follow puts it (a
+  /// framing that keeps the character clear of the on-screen thumbs).
+  Vec2 framingOffset{0.0f, 0.0f};
 
   /// The camera the renderer draws with: the first active and enabled camera of the world
   /// (in creation order), or nullptr.

@@ -185,9 +185,12 @@ void UiSystem::runScriptedEvents() {
 }
 
 void UiSystem::pressActions() {
+  // While the world is held only the menus over it answer keys and pad buttons.
+  const bool held = world_.paused();
   for (const std::string& a : input_.actionsPressed())
     for (UiWidget* w : widgets()) {
       if (!w->isActiveAndEnabled()) continue;
+      if (held && !w->gameObject().runsWhilePaused()) continue;
       if (auto* b = dynamic_cast<OnScreenButton*>(w); b && b->action == a) b->press();
       else if (auto* u = dynamic_cast<UiButton*>(w); u && u->action == a) u->click();
     }

@@ -12,6 +12,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/UiSlider.h"
 #include "game/effects/DeathEffect.h"
+#include "game/effects/Rumble.h"
 #include "game/hud/MessBox.h"
 #include "game/hud/UI_Inventory.h"
 #include "game/player/CharacterController2D.h"
@@ -287,7 +288,10 @@ void boss::Damage(float dame) {
     State = kLevelUpPending;
   }
   if (heath <= 0.0f) {
-    if (!lockAll) SceneMusic::sting(sound::StingBossDeath);  // the fall, not the hits after it
+    if (!lockAll) {  // the fall, not the hits after it
+      SceneMusic::sting(sound::StingBossDeath);
+      rumble::bossBeaten();
+    }
     lockstate = true;
     if (rb) rb->setConstraints(qb::RigidbodyConstraints::FreezeAll);
     lockAll = true;

@@ -5,9 +5,13 @@
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiText.h"
 #include "game/hud/FirstSteps.h"
+#include "game/hud/ControlsEditor.h"
 #include "game/hud/HeathBar.h"
+#include "game/hud/HudLayout.h"
 #include "game/hud/MessBox.h"
 #include "game/hud/NumDame.h"
+#include "game/hud/PauseScreen.h"
+#include "game/hud/ThumbClearance.h"
 #include "game/hud/UpdateUI.h"
 #include "game/hud/chest.h"
 #include "game/hud/clow.h"
@@ -31,6 +35,10 @@ void registerHudComponents(qb::ComponentRegistry& registry) {
   registerUpdateUIClass(registry);
   registerClowClass(registry);
   FirstSteps::registerClass(registry);
+  registerPauseScreen(registry);
+  registerHudLayout(registry);
+  registerThumbClearance(registry);
+  ControlsEditor::registerClass(registry);
 }
 
 }  // namespace game

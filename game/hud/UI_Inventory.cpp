@@ -321,6 +321,11 @@ void UI_Inventory::RefeshNumDreamHome() {
 void UI_Inventory::EnableGameOver() { invoke("GameOver", kGameOverDelay); }
 
 void UI_Inventory::GameOver() {
+  // A practice death settles nothing of the run: an owed continue waits for the run's own.
+  if (practice) {
+    setShown(gameOver, true);
+    return;
+  }
   const int reward = prefkeys::get(prefkeys::kReward);
   if (reward == prefkeys::kRewardVideo) {
     prefkeys::set(prefkeys::kReward, prefkeys::kRewardNone);
@@ -347,6 +352,11 @@ void UI_Inventory::showContinuePrice() {
 }
 
 void UI_Inventory::OneMoreLife() {
+  if (practice) {
+    click();
+    revive();
+    return;
+  }
   const Advertise* ad = Advertise::Instance.get();
   if (playerBackFromDead || !ad || !ad->PlayeReWaredVideoAdIsReady()) return;
   click();
@@ -358,6 +368,11 @@ void UI_Inventory::OneMoreLife() {
 }
 
 void UI_Inventory::MoreLifeUseMoney() {
+  if (practice) {
+    click();
+    revive();
+    return;
+  }
   MyPlayerData data = SaveData::LoadState();
   qb::log::info(data.tempNumberOfDream());
   if (data.tempNumberOfDream() < kContinuePrice) return;
@@ -419,6 +434,11 @@ void UI_Inventory::LoadSceen4() {
   // bank once.
   if (goingHome_) return;
   goingHome_ = true;
+  if (practice) {
+    // Out of practice: the bank and the run's balance stay exactly as they were.
+    world().loadScene(practiceExit);
+    return;
+  }
   MyPlayerData data = SaveData::LoadState();
   data.numberOfdream(data.numberOfdream() + data.tempNumberOfDream());
   SaveData::SaveState(data);
@@ -442,6 +462,8 @@ void registerUiInventoryClass(qb::ComponentRegistry& r) {
       .field("messbox", &UI_Inventory::messbox)
       .field("continueByDreams", &UI_Inventory::continueByDreams)
       .field("spawnPointPlayer", &UI_Inventory::spawnPointPlayer)
+      .field("practice", &UI_Inventory::practice)
+      .field("practiceExit", &UI_Inventory::practiceExit)
       .op("Slot1", &UI_Inventory::Slot1)
       .op("Slot2", &UI_Inventory::Slot2)
       .op("Slot3", &UI_Inventory::Slot3)

@@ -92,6 +92,12 @@ class UI_Inventory : public qb::Component {
   qb::Handle<qb::GameObject> spawnPointPlayer;
   /// A continue (by video or by dreams) has been taken in this scene.
   bool playerBackFromDead = false;
+  /// A practice room (the training room): the run is left alone. A death always shows the
+  /// panel; its continues revive for nothing (no continue owed or settled, no dreams spent),
+  /// home leads to `practiceExit` without banking, and dreams picked up are not counted.
+  bool practice = false;
+  /// Where home leads from a practice room (the title).
+  int practiceExit = 0;
   /// Picking mode: the next tapped slot receives the weapon in reach.
   bool isPicking = false;
   /// The weapon lying in reach, set by the character's reach.

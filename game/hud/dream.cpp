@@ -36,6 +36,12 @@ void dream::onTriggerEnter(qb::Collider& other) {
   if (locker_ || !other.gameObject().compareTag("Player")) return;
   locker_ = true;
   AudioManager::play(sound::Dream);
+  const UI_Inventory* practice = UI_Inventory::instance.get();
+  if (practice && practice->practice) {
+    // Practice dreams are for the fun of it: the run's balance is not touched.
+    world().destroy(&gameObject());
+    return;
+  }
   MyPlayerData data = SaveData::LoadState();
   data.tempNumberOfDream(data.tempNumberOfDream() + 1);
   SaveData::SaveState(data);

@@ -13,6 +13,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/effects/DeathEffect.h"
+#include "game/effects/Rumble.h"
 #include "game/enemies/EnemyConventions.h"
 #include "game/enemies/IDamageable.h"
 #include "game/settings/AudioManager.h"
@@ -90,6 +91,7 @@ qb::Routine dynamite::Booom() {
         body->addForce(listmonster[i]->transform().position().x > x ? force : qb::Vec2(-force.x, force.y));
     }
   }
+  if (!struck.empty()) rumble::blastLanded();
   const qb::Vec2 at(transform().position());
   const int lo = lv2 ? 25 : 15, hi = lv2 ? 34 : 24, spread = lv2 ? 40 : 30;
   int spawned = 0;

@@ -17,6 +17,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/OnScreenJoystick.h"
 #include "game/effects/DeathEffect.h"
+#include "game/effects/Rumble.h"
 #include "game/enemies/IDamageable.h"
 #include "game/enemies/boss.h"
 #include "game/hud/UI_Inventory.h"
@@ -204,6 +205,7 @@ qb::Routine PlayerAttack::ATKenemy(float time) {
                        : dynamic_cast<chest*>(receiver) ? sound::HitChest
                                                         : sound::HitEnemy);
     receiver->Damage(static_cast<float>(weapon.GetAtk()));
+    rumble::meleeLanded(static_cast<float>(weapon.GetAtk()));
   }
   // The sparks fly where the blade meets the target: its near side, at the swing's height.
   const qb::Vec3 tp = target->transform().position();

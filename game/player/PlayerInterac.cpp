@@ -12,6 +12,7 @@
 #include "game/effects/DeathBurst.h"
 #include "game/effects/DeathEffect.h"
 #include "game/effects/ScreenEffects.h"
+#include "game/effects/Rumble.h"
 #include "game/hud/UI_Inventory.h"
 #include "game/hud/UpdateUI.h"
 #include "game/settings/AudioManager.h"
@@ -53,7 +54,10 @@ void PlayerInterac::Damage(float dame) {
   }
   if (heath < 0.0f) heath = 0.0f;
   if (heath > 0.0f) {
-    if (dame > 0.0f) hurtSound();
+    if (dame > 0.0f) {
+      hurtSound();
+      rumble::hurt();
+    }
     return;
   }
   if (wasAlive) die();
@@ -69,6 +73,7 @@ void PlayerInterac::hurtSound() {
 
 void PlayerInterac::die() {
   if (AudioManager::instance) AudioManager::instance->PlayID(kDeathSound);
+  rumble::death();
   const qb::Vec3 p = transform().position();
   burstCharacter(world().cosmeticRandom(), qb::Vec2(p.x, p.y), spawnDeathPixel);
   qb::CameraShake::shakeOnce(kShakeMagnitude, kShakeRoughness, kShakeIn, kShakeOut);

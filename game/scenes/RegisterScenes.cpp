@@ -4,6 +4,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
+#include "game/scenes/ExitDoor.h"
 #include "game/scenes/FirstTimeOnPeaLand.h"
 #include "game/scenes/NextScence2.h"
 #include "game/scenes/PlayerComeFishStop.h"
@@ -21,6 +22,7 @@ void registerScenesComponents(qb::ComponentRegistry& registry) {
   registerHuongdanSceneClass(registry);
   registerShowGuideClass(registry);
   registerPopUpWhemPlayerComeClass(registry);
+  registerExitDoorClass(registry);
   registry.add<FirstTimeOnPeaLand>("FirstTimeOnPeaLand")
       .field("playableDirectors", &FirstTimeOnPeaLand::playableDirectors)
       .field("whale", &FirstTimeOnPeaLand::whale);

@@ -6,7 +6,9 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/platform/AppSettings.h"
+#include "engine/platform/Haptics.h"
 #include "engine/render/CameraShake.h"
+#include "game/effects/Rumble.h"
 #include "game/settings/SaveData.h"
 
 namespace game {
@@ -46,6 +48,7 @@ void GameManager::applyStored() {
   fewerFlashes = prefkeys::getOr(prefkeys::kFewerFlashes, 0) != 0;
   fullscreen = prefkeys::getOr(prefkeys::kFullscreen, prefkeys::kFullscreenAbsent) != 0;
   wholeNumberScaling = prefkeys::getOr(prefkeys::kWholeScaling, prefkeys::kWholeScalingAbsent) != 0;
+  rumble::applySetting();
   if (qb::RenderSystem* r = world().subsystem<qb::RenderSystem>()) {
     if (r->fullscreen() != fullscreen) r->setFullscreen(fullscreen);
     r->setIntegerScaling(wholeNumberScaling);
@@ -89,6 +92,7 @@ void GameManager::SetShakeStrength(float strength) {
 }
 
 void GameManager::EnableFewerFlashes(bool on) { fewerFlashes = on; }
+void GameManager::EnableVibration(bool on) { qb::Haptics::get().setEnabled(on); }
 
 void GameManager::EnableFullscreen(bool on) {
   fullscreen = on;
@@ -114,6 +118,7 @@ void registerGameManager(qb::ComponentRegistry& registry) {
       .op("setJumpButton", &GameManager::setJumpButton)
       .op("SetShakeStrength", &GameManager::SetShakeStrength)
       .op("EnableFewerFlashes", &GameManager::EnableFewerFlashes)
+      .op("EnableVibration", &GameManager::EnableVibration)
       .op("EnableFullscreen", &GameManager::EnableFullscreen)
       .op("EnableWholeNumberScaling", &GameManager::EnableWholeNumberScaling);
 }

@@ -50,6 +50,8 @@ class GameManager : public qb::Component {
   void SetShakeStrength(float strength);
   /// Caps full-screen flashes from now on.
   void EnableFewerFlashes(bool on);
+  /// Short vibrations on or off, at once (stored when the settings screen closes).
+  void EnableVibration(bool on);
   /// Desktop: fullscreen on or off, at once.
   void EnableFullscreen(bool on);
   /// Desktop: whole-number scaling on or off, at once.

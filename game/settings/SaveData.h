@@ -117,6 +117,8 @@ inline constexpr int kShakeStrengthAbsent = 100;              ///< what an absen
 inline constexpr int kWholeScalingAbsent = 1;                 ///< what an absent "wholeNumberScaling" reads as
 /// What an absent "fullscreen" reads as: on in a browser page (fullscreen at the first tap), off on a desktop.
 inline constexpr int kFullscreenAbsent = qb::kInBrowser ? 1 : 0;
+inline constexpr const char* kVibration =
+    "vibration";  ///< 1: short vibrations on; absent is on where the device can vibrate
 
 /// The value of a key in the current world's store; 0 when absent or when no store is attached.
 int get(const char* key);

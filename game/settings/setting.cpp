@@ -9,6 +9,7 @@
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiText.h"
 #include "engine/ui/UiToggle.h"
+#include "game/effects/Rumble.h"
 #include "game/settings/GameManager.h"
 #include "game/settings/SaveData.h"
 
@@ -55,6 +56,7 @@ void setting::start() {
   if (qb::UiToggle* t = fewerFlashes.get()) t->setIsOn(GameManager::fewerFlashes);
   if (qb::UiToggle* t = fullscreen.get()) t->setIsOn(GameManager::fullscreen);
   if (qb::UiToggle* t = wholeScaling.get()) t->setIsOn(GameManager::wholeNumberScaling);
+  if (qb::UiToggle* t = vibration.get()) t->setIsOn(rumble::settingOn());
   if (qb::GameObject* d = desktopSettings.get()) d->setActive(!onPhone());
 }
 
@@ -69,6 +71,7 @@ void registerSetting(qb::ComponentRegistry& registry) {
       .field("qual", &setting::qual)
       .field("shake", &setting::shake)
       .field("fewerFlashes", &setting::fewerFlashes)
+      .field("vibration", &setting::vibration)
       .field("fullscreen", &setting::fullscreen)
       .field("wholeScaling", &setting::wholeScaling)
       .field("desktopSettings", &setting::desktopSettings)

@@ -37,6 +37,7 @@ class setting : public qb::Component {
   qb::Handle<qb::UiToggle> fullscreen;         ///< desktop: fill the screen
   qb::Handle<qb::UiToggle> wholeScaling;       ///< desktop: whole-number scaling
   qb::Handle<qb::GameObject> desktopSettings;  ///< the desktop-only rows, hidden on phones
+  qb::Handle<qb::UiToggle> vibration;          ///< short vibrations (phone motor, pad rumble)
 
   /// Value read-outs beside the sliders ("50%"), in the order mus, am, eff, qual, shake.
   std::vector<qb::Handle<qb::UiText>> valueTexts;

@@ -6,8 +6,10 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/AppSettings.h"
+#include "engine/platform/Haptics.h"
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiToggle.h"
+#include "game/effects/Rumble.h"
 #include "game/hud/UI_Inventory.h"
 #include "game/settings/AudioManager.h"
 #include "game/settings/GameManager.h"
@@ -47,12 +49,14 @@ bool setting_button::isOpen() const {
 void setting_button::HitButtonToTransiton() {
   // A hide still pending from a quick close would shut the screen just opened.
   cancelInvoke("Disable");
+  closing_ = false;
   showScreen(true);
   playTransition(1);
   click();
 }
 
 void setting_button::BackToTheGame() {
+  closing_ = true;
   playTransition(0);
   MyPlayerData data = SaveData::LoadState();
   data.is60FPS = GameManager::is60FPS;
@@ -75,12 +79,16 @@ void setting_button::BackToTheGame() {
   storeIfChanged(prefkeys::kFewerFlashes, GameManager::fewerFlashes ? 1 : 0, 0);
   storeIfChanged(prefkeys::kFullscreen, GameManager::fullscreen ? 1 : 0, prefkeys::kFullscreenAbsent);
   storeIfChanged(prefkeys::kWholeScaling, GameManager::wholeNumberScaling ? 1 : 0, prefkeys::kWholeScalingAbsent);
+  rumble::storeSetting(qb::Haptics::get().enabled());
 
   click();
   invoke("Disable", 1.0f);
 }
 
-void setting_button::Disable() { showScreen(false); }
+void setting_button::Disable() {
+  closing_ = false;
+  showScreen(false);
+}
 
 void registerSettingButton(qb::ComponentRegistry& registry) {
   registry.add<setting_button>("setting_button")

@@ -32,10 +32,13 @@ class setting_button : public qb::Component {
 
   /// The screen is shown (between opening and the delayed hide).
   bool isOpen() const;
+  /// Opened and not yet closed by its back button (the closing transition not begun).
+  bool inUse() const { return isOpen() && !closing_; }
 
  private:
   void playTransition(size_t index);
   void showScreen(bool on);
+  bool closing_ = false;
 };
 
 /// Registers setting_button, its fields and operations.

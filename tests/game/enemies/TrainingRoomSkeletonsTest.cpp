@@ -7,6 +7,7 @@
 #include "game/enemies/SkeletonSpawner.h"
 #include "game/enemies/skeleton_AI.h"
 #include "game/hud/UI_Inventory.h"
+#include "game/scenes/RegisterScenes.h"
 #include "game/settings/AudioManager.h"
 #include "game/settings/RegisterSettings.h"
 #include "tests/game/enemies/EnemyFixture.h"
@@ -30,6 +31,7 @@ class TrainingRoomSkeletons : public EnemyFixture {
     registerAudioManager(qb::ComponentRegistry::global());
     registerSettingsComponents(qb::ComponentRegistry::global());
     registerDungeonComponents(qb::ComponentRegistry::global());  // the rock around the room
+    registerScenesComponents(qb::ComponentRegistry::global());  // the room's door
     world().sceneList().load();
     world().loadSceneNow(1);
     player_ = world().find("Player");
