@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -172,6 +173,21 @@ bool partOfCharacter(const qb::GameObject& go) {
 const qb::Transform* playerTransform() {
   Player* p = Player::Instance.get();
   return p ? &p->transform() : nullptr;
+}
+
+qb::RaycastHit sceneryAhead(qb::World& world, qb::Vec2 at, qb::Vec2 velocity, float reach, bool platforms,
+                            const char* tag, const char* orTag) {
+  auto* physics = world.subsystem<qb::PhysicsWorld>();
+  const float speed = glm::length(velocity);
+  if (!physics || !(speed > 0.0f)) return {};
+  qb::LayerMask mask = qb::LayerMask::of(qb::layers::byName("Terrain"));
+  if (platforms) mask.bits |= qb::LayerMask::of(qb::layers::byName("Platform")).bits;
+  const float travel = speed * qb::Time::kFixedStep + reach;
+  qb::RaycastHit hit = physics->raycast(at, velocity / speed, travel, mask, false);
+  if (!hit) return {};
+  const qb::GameObject& go = hit.collider->gameObject();
+  if (go.compareTag(tag) || (orTag && go.compareTag(orTag))) return hit;
+  return {};
 }
 
 }  // namespace game::enemy

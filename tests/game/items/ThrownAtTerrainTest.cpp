@@ -162,6 +162,45 @@ TEST_F(ThrownAtTerrain, AnAxeStuckInTheFloorIsCollectedByWalkingOverIt) {
   EXPECT_EQ(inv.item[0]->Ammo, 1);
 }
 
+// The stone's outline is a thin line: a projectile faster than its own size each step can be on
+// one side of it at one step and on the other at the next.
+TEST_F(ThrownAtTerrain, FastAxesAndFireballsMeetAThinEdgeBetweenTwoSteps) {
+  struct Case {
+    bool axe;
+    float speed;  // units/s, straight at the edge
+    float gap;    // from the projectile's centre to the edge at the start, units
+  };
+  const Case cases[] = {
+      {true, 12.0f, 0.45f}, {true, 15.0f, 0.45f}, {true, 25.0f, 0.75f}, {false, 10.0f, 0.5f}, {false, 10.0f, 0.7f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.axe ? "axe" : "fireball") << " at " << c.speed << ", gap " << c.gap);
+    world().clear();
+    qb::GameObject& edge = world().createObject("Edge");
+    edge.setLayer(kTerrain);
+    edge.setTag("BigRoom");
+    // Axes fall onto a floor line; fireballs fly into a wall line.
+    if (c.axe) edge.addComponent<qb::EdgeCollider>().setPoints({{-2.0f, 0.0f}, {2.0f, 0.0f}});
+    else edge.addComponent<qb::EdgeCollider>().setPoints({{0.0f, -2.0f}, {0.0f, 2.0f}});
+    steps();
+    const qb::Vec3 at = c.axe ? qb::Vec3(0.0f, c.gap, 0.0f) : qb::Vec3(-c.gap, 0.0f, 0.0f);
+    qb::GameObject* go =
+        world().instantiate(*qb::Template::get(c.axe ? "templates/projectile_4.json" : "templates/fireball.json"), at,
+                            qb::Vec3(0.0f, 0.0f, c.axe ? -90.0f : 0.0f));
+    const qb::Handle<qb::GameObject> alive = go->handle();
+    auto* rb = go->getComponent<qb::Rigidbody>();
+    steps();  // the fireball sets its own speed before its first frame
+    rb->setVelocity(c.axe ? qb::Vec2(0.0f, -c.speed) : qb::Vec2(c.speed, 0.0f));
+    seconds(0.3);
+    if (c.axe) {
+      ASSERT_TRUE(alive);
+      EXPECT_TRUE(go->getComponent<axe_bullet>()->lockRot) << "it went through the floor";
+      EXPECT_NEAR(go->transform().position().y, 0.0f, 0.15f) << "it stuck away from the floor";  // within its size
+    } else {
+      EXPECT_FALSE(alive) << "it went through the wall";
+    }
+  }
+}
+
 TEST_F(ThrownAtTerrain, FireballsBurstAtTheWallsOfEveryRoom) {
   for (const std::string& path : maps()) {
     SCOPED_TRACE(path);
