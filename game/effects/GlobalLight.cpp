@@ -40,7 +40,7 @@ qb::Routine GlobalLight::reduceLight() {
       co_return;
     }
     l->intensity = std::max(0.0f, i - kDecayStep);  // a light below 0 would darken the scene
-    co_await qb::wait(kDecayWait);
+    co_await qb::waitAtLeastFrame(kDecayWait);      // never two steps in one frame
   }
 }
 
