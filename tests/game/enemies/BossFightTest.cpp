@@ -245,7 +245,7 @@ TEST_F(BossFight, TheCharacterBeatsTheBossWithItsSavedWeaponAndGoesHomeWithTheRu
   shot("hub-arrival");
   const MyPlayerData after = SaveData::LoadState();
   EXPECT_EQ(after.numberOfdream(), 40 + 75 - 50) << "the run's dreams, less the continue, banked on the way home";
-  EXPECT_EQ(host->prefs().getInt("reward"), 2) << "the hub gate settles the continue when the next run starts";
+  EXPECT_EQ(host->prefs().getInt("reward"), 0) << "the hub settles the continue the run left open when it loads";
   EXPECT_EQ(after.tempNumberOfDream(), 0);
   EXPECT_EQ(after.MyItemSlot[0], 0) << "the hub takes the run's weapons";
   for (const char* name : {"attack-2-double-strike-chop", "attack-3-lunge", "attack-4-dash", "attack-5-jump-airborne",
