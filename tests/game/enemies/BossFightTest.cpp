@@ -212,8 +212,9 @@ TEST_F(BossFight, TheCharacterBeatsTheBossWithItsSavedWeaponAndGoesHomeWithTheRu
     const float dx = bx() - px();
     const float dist = std::abs(dx);
     const float side = dx > 0.0f ? 1.0f : -1.0f;
-    input().setStick("move", {dist > 1.75f ? side : 0.0f, 0.0f});
-    if (dist < 2.2f && ++swing % 20 == 0) {
+    // Close in on the boss's body: a swing meets the body itself, not the reach it strikes in.
+    input().setStick("move", {dist > 0.7f ? side : 0.0f, 0.0f});
+    if (dist < 1.0f && ++swing % 8 == 0) {
       tap("HUD/Melee");
     } else {
       frame();
