@@ -142,6 +142,10 @@ bool partOfCharacter(const qb::GameObject& go);
 /// The character's position, or nullptr without a character.
 const qb::Transform* playerTransform();
 
+/// Whether a point (world units) shows in the main camera's view: an enemy that fights from afar
+/// starts an attack only where the player can see it coming. True when the world has no camera.
+bool inView(qb::World& world, qb::Vec2 at);
+
 /// The solid collider that a projectile at `at` (world units) moving at `velocity` (world units
 /// per second) meets first over the coming physics step, its path lengthened by `reach` (its own
 /// half size, world units), on the Terrain and, with `platforms`, the Platform layer; empty
