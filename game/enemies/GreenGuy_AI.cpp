@@ -70,18 +70,12 @@ void GreenGuy_AI::update() {
   if (playerFounded) return;
 
   speed = kPatrolSpeed;
-  // Every solid collider counts, whatever its layer (a chest, another enemy); rays never meet the
-  // layer that ignores them, nor trigger areas.
-  const qb::LayerMask solid = qb::LayerMask::all();
   const qb::GameObject* probe = groundDetection.get();
-  auto probePoint = [&] {
-    const qb::Vec3 p = probe ? probe->transform().position() : transform().position();
-    return qb::Vec2(p.x, p.y);
-  };
-  if (!physics->raycast(probePoint(), qb::Vec2(0.0f, -1.0f), kLedgeProbe, solid, false).collider) flip();
-  // After a ledge flip the probe point and the wall ahead are on the other side.
-  const qb::Vec3 r2 = transform().right();
-  if (physics->raycast(probePoint(), qb::Vec2(r2.x, r2.y), kWallProbe, solid, false).collider) flip();
+  const qb::Vec3 from = probe ? probe->transform().position() : here;
+  const qb::Vec2 origin(from.x, from.y);
+  if (!physics->raycast(origin, qb::Vec2(0.0f, -1.0f), kLedgeProbe, groundMask, false).collider) flip();
+  const qb::Vec3 r2 = transform().right();  // after a ledge flip the wall ahead is the other one
+  if (physics->raycast(origin, qb::Vec2(r2.x, r2.y), kWallProbe, groundMask, false).collider) flip();
 }
 
 void GreenGuy_AI::doActtack() {
@@ -171,6 +165,7 @@ void registerGreenGuy_AIClass(qb::ComponentRegistry& registry) {
       .field("remains", &GreenGuy_AI::remains)
       .field("groundDetection", &GreenGuy_AI::groundDetection)
       .field("layerMask", &GreenGuy_AI::layerMask)
+      .field("groundMask", &GreenGuy_AI::groundMask)
       .op("normalMove", &GreenGuy_AI::normalMove)
       .op("enableJumpSkill", &GreenGuy_AI::enableJumpSkill)
       .op("EnableATK", &GreenGuy_AI::EnableATK)

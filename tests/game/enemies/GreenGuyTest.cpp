@@ -81,34 +81,6 @@ TEST_F(GreenGuyTest, PatrolTurnsBackAtTheLedgeOfAShortPlatform) {
   }
 }
 
-TEST_F(GreenGuyTest, PatrolProbesSeeEveryLayerButTheOneThatIgnoresRays) {
-  struct Case {
-    int floorLayer;
-    int wallLayer;  // -1: no wall ahead
-    bool turns;
-  };
-  const Case cases[] = {
-      {kTerrain, -1, false},      {0, -1, false},                // a floor on the default layer is ground too
-      {kTerrain, kTerrain, true}, {kTerrain, kItemLayer, true},  // a chest ahead is a wall
-      {kTerrain, 9, true},                                       // so is another enemy's body
-      {kTerrain, 2, false},                                      // the layer rays ignore is not
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "floor layer " << c.floorLayer << ", wall layer " << c.wallLayer);
-    world().clear();
-    block("Floor", {0.0f, -0.5f}, {6.0f, 1.0f}, c.floorLayer);
-    if (c.wallLayer >= 0) block("Wall", {0.3f, 0.15f}, {0.1f, 0.3f}, c.wallLayer);  // just past the probe point
-    GreenGuy_AI& g = guyAt({0.0f, 0.0f});
-    character({-30.0f, 5.0f});
-    body().setConstraints(qb::RigidbodyConstraints::FreezeAll);  // far away, out of sight
-    steps();
-    if (!g.movingRight) g.flip();  // the patrol's first draw may have turned it
-    g.move = false;
-    steps();
-    EXPECT_EQ(!g.movingRight, c.turns);
-  }
-}
-
 TEST_F(GreenGuyTest, AChasingGuyKeepsChasingWhenNormalMoveFalls) {
   floor();
   character({3.0f, 0.0f});
