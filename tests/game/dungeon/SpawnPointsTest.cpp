@@ -46,7 +46,9 @@ TEST_F(SpawnPoints, AnAttemptSpendsOneUnitAndDrawsFromItsDirectionsList) {
     runSeconds(0.1);
     EXPECT_EQ(g.NumRoom, 9) << "direction " << c.direction;
     // The room it placed may already have removed it; only a live spawn point can be asked.
-    if (alive) EXPECT_FALSE(s.spawn) << "direction " << c.direction;
+    if (alive) {
+      EXPECT_FALSE(s.spawn) << "direction " << c.direction;
+    }
     const auto rooms = standing();
     if (!*c.list) {
       EXPECT_TRUE(rooms.empty()) << "direction " << c.direction;
