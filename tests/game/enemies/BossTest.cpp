@@ -283,7 +283,9 @@ TEST_F(BossTest, BlowsLandOnlyWithinTheBossesOwnHeightNeverThroughALedge) {
     object().transform().setPosition(qb::Vec3(0.7f, kFeet + c.playerUp, 0.0f));
     object().transform().setEulerAngles(qb::Vec3(0.0f, 180.0f, 0.0f));  // facing the boss
     steps(2);
-    if (c.playerUp == 0.0f) ASSERT_TRUE(b().target) << "the character is not in the boss's reach";
+    if (c.playerUp == 0.0f) {
+      ASSERT_TRUE(b().target) << "the character is not in the boss's reach";
+    }
     // The boss chooses for itself for a while, then is made to strike twice.
     seconds(3.0);
     if (!b().lockstate) {
