@@ -32,6 +32,9 @@ using RoutineId = std::uint64_t;
 struct RoutineWait {
   enum Kind { None, Seconds, Frame, PhysicsStep } kind = None;
   float seconds = 0.0f;
+  /// A wait of seconds may end again within the frame in which the last one ended (a wait
+  /// shorter than a frame catches up); false: never twice in one frame.
+  bool catchUp = true;
 };
 
 class Routine {
@@ -70,11 +73,17 @@ class Routine {
   Handle h_;
 };
 
-/// Awaitable: wait `seconds` of game time (resumes on the first frame at or after the time).
+/// Awaitable: wait `seconds` of game time, counted from the time the last wait ended (or from
+/// now): the routine resumes in the frame that reaches that time, and a wait shorter than a
+/// frame resumes again within the same frame until it catches up. With `atLeastFrame` it counts
+/// from now and never resumes twice in one frame.
 struct WaitSeconds {
   float seconds;
+  bool atLeastFrame = false;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) const noexcept { h.promise().wait = {RoutineWait::Seconds, seconds}; }
+  void await_suspend(Routine::Handle h) const noexcept {
+    h.promise().wait = {RoutineWait::Seconds, seconds, !atLeastFrame};
+  }
   void await_resume() const noexcept {}
 };
 /// Awaitable: wait until the next frame.
@@ -90,8 +99,10 @@ struct WaitPhysicsStep {
   void await_resume() const noexcept {}
 };
 
-/// Wait `seconds` of game time.
-inline WaitSeconds wait(float seconds) { return WaitSeconds{seconds}; }
+/// Wait `seconds` of game time (short waits catch up within a frame).
+inline WaitSeconds wait(float seconds) { return WaitSeconds{seconds, false}; }
+/// Wait `seconds` of game time, and at least until the next frame.
+inline WaitSeconds waitAtLeastFrame(float seconds) { return WaitSeconds{seconds, true}; }
 /// Wait one frame.
 inline WaitFrame nextFrame() { return WaitFrame{}; }
 /// Wait one physics step.

@@ -13,6 +13,11 @@ namespace qb {
 namespace {
 World* g_current = nullptr;
 
+// A timed wait counts as over this much before its time (seconds): frame times and waits add up
+// in single precision, and 0.1 s after five frames of 0.02 s must be reached, not missed by a
+// rounding.
+constexpr double kWaitTolerance = 1e-5;
+
 bool isComment(const std::string& k) { return k.rfind("//", 0) == 0; }
 
 Vec3 readVec(const Json& v, const Vec3& fallback) {
@@ -718,21 +723,30 @@ RoutineId World::startRoutine(Component& c, Routine r) {
 void World::queueRoutine(RoutineId id, RoutineEntry& e) {
   const RoutineWait w = e.h.promise().wait;
   switch (w.kind) {
-    case RoutineWait::Seconds:
-      if (e.tok->alive && e.owner->gameObject().runsWhilePaused())
-        uiWakes_.push({time_.uiTime + std::max(0.0f, w.seconds), wakeSeq_++, id});
-      else timedWakes_.push({time_.time + std::max(0.0f, w.seconds), wakeSeq_++, id});
+    case RoutineWait::Seconds: {
+      // Menus that run while the game is paused wait on the menus' own clock.
+      if (e.tok->alive && e.owner->gameObject().runsWhilePaused()) {
+        uiWakes_.push({time_.uiTime + std::max(0.0f, w.seconds), wakeSeq_++, id, false});
+        break;
+      }
+      // Counted from when the last wait ended, so that short waits keep their pace instead of
+      // each taking a whole frame; a wait of nothing still waits for the next frame.
+      const bool catchUp = w.catchUp && w.seconds > 0.0f && e.waitEnded >= 0.0;
+      const double from = catchUp ? e.waitEnded : time_.time;
+      timedWakes_.push({from + std::max(0.0f, w.seconds), wakeSeq_++, id, catchUp});
       break;
+    }
     case RoutineWait::PhysicsStep: stepWakes_.push_back(id); break;
     case RoutineWait::Frame:
     case RoutineWait::None: frameWakes_.push_back(id); break;
   }
 }
 
-void World::resumeRoutine(RoutineId id) {
+void World::resumeRoutine(RoutineId id, double waitEnded) {
   auto it = routines_.find(id);
   if (it == routines_.end()) return;
   RoutineEntry& e = it->second;
+  e.waitEnded = waitEnded;
   if (e.dead || !e.tok->alive) {
     e.h.destroy();
     routines_.erase(it);
@@ -761,13 +775,19 @@ void World::resumeRoutine(RoutineId id) {
 
 void World::runRoutines(bool held) {
   const std::uint64_t limit = wakeSeq_;
+  // Routines queued in this frame wait for a later one, unless they are catching up.
+  std::vector<TimedWake> later;
   while (!held && !timedWakes_.empty()) {
-    const TimedWake& top = timedWakes_.top();
-    if (top.due > time_.frameTime + 1e-9 || top.seq >= limit) break;
-    const RoutineId id = top.id;
+    const TimedWake top = timedWakes_.top();
+    if (top.due > time_.frameTime + kWaitTolerance) break;
     timedWakes_.pop();
-    resumeRoutine(id);
+    if (top.seq >= limit && !top.catchUp) {
+      later.push_back(top);
+      continue;
+    }
+    resumeRoutine(top.id, top.due);
   }
+  for (const TimedWake& w : later) timedWakes_.push(w);
   while (!uiWakes_.empty()) {
     const TimedWake& top = uiWakes_.top();
     if (top.due > time_.uiTime + 1e-9 || top.seq >= limit) break;

@@ -213,11 +213,13 @@ class World {
     std::shared_ptr<LifeToken> tok;
     bool running = false;
     bool dead = false;
+    double waitEnded = -1.0;  // game time the wait it resumed from ended at; -1: not a timed wait
   };
   struct TimedWake {
     double due;
     std::uint64_t seq;
     RoutineId id;
+    bool catchUp = false;  // may run in the frame that queued it
   };
   struct WakeLater {
     bool operator()(const TimedWake& a, const TimedWake& b) const {
@@ -241,7 +243,8 @@ class World {
   void fixedStep();
   void runRoutines(bool held);
   void runInvokes(bool held);
-  void resumeRoutine(RoutineId id);
+  // `waitEnded`: the game time its timed wait ended at (-1 for other wakes).
+  void resumeRoutine(RoutineId id, double waitEnded = -1.0);
   void queueRoutine(RoutineId id, RoutineEntry& e);
   void processRemovals();
   void removeNow(GameObject* go);

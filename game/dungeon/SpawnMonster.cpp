@@ -1,5 +1,7 @@
 #include "game/dungeon/SpawnMonster.h"
 
+#include <vector>
+
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -15,13 +17,17 @@ void SpawnMonster::start() {
   ItemAsset* assets = ItemAsset::Instance.get();
   if (!gen || !assets) return;
   // Index 2 on the first draw leaves the spot empty; the second draw picks the monster. A named
-  // monster takes no draw, so the stage's other spots draw as they would without it.
-  if (fixedMonster < 0 && gen->getIDMonster() == 2) {
+  // monster takes no draw, so the stage's other spots draw as they would without it; but only a
+  // stage that has that kind at all keeps it (a weight above 0), elsewhere the spot draws too.
+  const std::vector<int>& weights = gen->monsterListRate;
+  const bool named = fixedMonster >= 0 && fixedMonster < static_cast<int>(weights.size()) &&
+                     weights[static_cast<size_t>(fixedMonster)] > 0;
+  if (!named && gen->getIDMonster() == 2) {
     gen->noteMonster(-1);
     world().destroy(&gameObject());
     return;
   }
-  const int k = fixedMonster >= 0 ? fixedMonster : gen->getIDMonster();
+  const int k = named ? fixedMonster : gen->getIDMonster();
   if (k < 0 || k >= static_cast<int>(assets->Monster.size()) || !assets->Monster[k]) {
     qb::log::error("monster spawn point '", gameObject().name(), "': no monster template ", k, " in the registry");
     return;

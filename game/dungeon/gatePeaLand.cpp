@@ -14,7 +14,16 @@
 
 namespace game {
 
-void gatePeaLand::start() { animator = qb::Handle<qb::Animator>(gameObject().getComponent<qb::Animator>()); }
+void gatePeaLand::start() {
+  animator = qb::Handle<qb::Animator>(gameObject().getComponent<qb::Animator>());
+  startRoutine(settleOwedContinue());
+}
+
+qb::Routine gatePeaLand::settleOwedContinue() {
+  // The hub holds no enemies: a video the last run still owes plays here, as soon as one is
+  // ready, never over the next run.
+  while (!settleOutstandingContinue()) co_await qb::nextFrame();
+}
 
 void gatePeaLand::fixedUpdate() {
   if (animator) {
@@ -33,8 +42,9 @@ void gatePeaLand::fixedUpdate() {
 void gatePeaLand::onTriggerEnter(qb::Collider& other) {
   if (locker || started_ || !other.gameObject().compareTag("Player")) return;
   started_ = true;
-  // A continue the last run never settled would otherwise take this run's away.
-  settleOutstandingContinue();
+  // A continue the last run never settled would otherwise take this run's away; a video still
+  // owed (none was ready in the hub) is let go rather than played over the first stage.
+  settleOutstandingContinue(true);
   MyPlayerData data = SaveData::LoadState();
   data.tempNumberOfDream(0);
   writeCarriedWeapons(data);

@@ -2,9 +2,11 @@
 // The hub's gate into the dungeon. It stays chained until the character carries a weapon; then
 // the chain falls away for good, the gate opens while the character is past x = 4.5, and walking
 // in starts a run: the run's dreams from zero, the carried weapons saved, stage 1, the dungeon.
-// A continue left unsettled by the last run is settled here first (a promised video is shown).
+// A continue left unsettled by the last run is settled when the hub loads (a promised video is
+// shown as soon as one is ready), so the next run has its own; the gate itself shows no video.
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
+#include "engine/core/Routine.h"
 
 namespace qb {
 class Animator;
@@ -28,6 +30,10 @@ class gatePeaLand : public qb::Component {
   bool locker = true;
   /// The chain shown while the gate is locked; removed when it unlocks.
   qb::Handle<qb::GameObject> chain;
+
+  /// Settles the last run's outstanding continue: at once, or (a video owed) in the first frame
+  /// a video is ready.
+  qb::Routine settleOwedContinue();
 
   void start() override;
   void fixedUpdate() override;

@@ -57,7 +57,7 @@ qb::Routine Dissovle::fadeRoutine() {
       }
     }
     write();
-    co_await qb::wait(kWait);
+    co_await qb::waitAtLeastFrame(kWait);  // never two steps in one frame
   }
 }
 

@@ -1,12 +1,17 @@
 #include "game/enemies/EnemyConventions.h"
 
+#include <cmath>
+
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
 #include "engine/render/CameraShake.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/effects/DeathBurst.h"
 #include "game/effects/DeathEffect.h"
@@ -172,6 +177,35 @@ bool partOfCharacter(const qb::GameObject& go) {
 const qb::Transform* playerTransform() {
   Player* p = Player::Instance.get();
   return p ? &p->transform() : nullptr;
+}
+
+bool inView(qb::World& world, qb::Vec2 at) {
+  const qb::Camera* cam = qb::Camera::main(world);
+  if (!cam) return true;
+  // The width follows the screen's shape; without a screen, the game's usual 16:9.
+  float aspect = 16.0f / 9.0f;
+  if (const auto* render = world.subsystem<qb::RenderSystem>()) {
+    const qb::Vec2 c = render->canvasSize();
+    if (c.x > 0.0f && c.y > 0.0f) aspect = c.x / c.y;
+  }
+  const qb::Vec3 centre = cam->viewPosition();
+  const float halfH = cam->viewHeight * 0.5f, halfW = halfH * aspect;
+  return std::abs(at.x - centre.x) <= halfW && std::abs(at.y - centre.y) <= halfH;
+}
+
+qb::RaycastHit sceneryAhead(qb::World& world, qb::Vec2 at, qb::Vec2 velocity, float reach, bool platforms,
+                            const char* tag, const char* orTag) {
+  auto* physics = world.subsystem<qb::PhysicsWorld>();
+  const float speed = glm::length(velocity);
+  if (!physics || !(speed > 0.0f)) return {};
+  qb::LayerMask mask = qb::LayerMask::of(qb::layers::byName("Terrain"));
+  if (platforms) mask.bits |= qb::LayerMask::of(qb::layers::byName("Platform")).bits;
+  const float travel = speed * qb::Time::kFixedStep + reach;
+  qb::RaycastHit hit = physics->raycast(at, velocity / speed, travel, mask, false);
+  if (!hit) return {};
+  const qb::GameObject& go = hit.collider->gameObject();
+  if (go.compareTag(tag) || (orTag && go.compareTag(orTag))) return hit;
+  return {};
 }
 
 }  // namespace game::enemy

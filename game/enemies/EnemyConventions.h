@@ -9,6 +9,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
 #include "engine/core/Template.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "game/enemies/IDamageable.h"
 
 namespace qb {
@@ -140,5 +141,17 @@ bool partOfCharacter(const qb::GameObject& go);
 
 /// The character's position, or nullptr without a character.
 const qb::Transform* playerTransform();
+
+/// Whether a point (world units) shows in the main camera's view: an enemy that fights from afar
+/// starts an attack only where the player can see it coming. True when the world has no camera.
+bool inView(qb::World& world, qb::Vec2 at);
+
+/// The solid collider that a projectile at `at` (world units) moving at `velocity` (world units
+/// per second) meets first over the coming physics step, its path lengthened by `reach` (its own
+/// half size, world units), on the Terrain and, with `platforms`, the Platform layer; empty
+/// unless that collider's object wears `tag` or `orTag`. A fast projectile thus meets a thin
+/// wall it would cross between two steps.
+qb::RaycastHit sceneryAhead(qb::World& world, qb::Vec2 at, qb::Vec2 velocity, float reach, bool platforms,
+                            const char* tag, const char* orTag = nullptr);
 
 }  // namespace game::enemy

@@ -51,6 +51,9 @@ class GhostBody : public qb::Component, public IDamageable {
     if (!enemy::isPlayerBody(other)) return;
     enemy::turnToward(transform().position().x, other.transform().position().x, movingRight, [&] { flip(); });
     if (!(world().now() > timer)) return;
+    // A summoning begins only where the player can see the ghost: its area is wider than the
+    // dungeon's view.
+    if (!enemy::inView(world(), enemy::planePosition(transform()))) return;
     timer = static_cast<float>(world().now()) + Self::kNumbers.interval;
     summon();
     summon();

@@ -23,7 +23,8 @@ void Witch_AI::flip() { enemy::flip(transform(), movingRight, kHalfTurn); }
 
 void Witch_AI::onTriggerStay(qb::Collider& other) {
   if (!enemy::isPlayerBody(other)) return;
-  if (atkAllow) {
+  // A cast begins only where the player can see her: her area is wider than the dungeon's view.
+  if (atkAllow && enemy::inView(world(), enemy::planePosition(transform()))) {
     atkAllow = false;
     invoke("EnAtk", world().random().range(0.5f, 2.0f));
     if (animator) animator->setTrigger("fire");

@@ -173,10 +173,26 @@ void boss::startAttack(int s) {
   }
 }
 
+bool boss::withinHeight(const qb::Collider& other) const {
+  // The boss's own body: the solid collider on its object (its reach hangs from a child).
+  const qb::Collider* body = nullptr;
+  for (const auto& c : gameObject().components())
+    if (const auto* col = dynamic_cast<const qb::Collider*>(c.get()); col && !col->isTrigger()) body = col;
+  if (!body) return true;
+  const auto [lo, hi] = body->bounds();
+  const auto [olo, ohi] = other.bounds();
+  if (lo == hi) return true;  // not built yet
+  return ohi.y > lo.y && olo.y < hi.y;
+}
+
 void boss::onTriggerStay(qb::Collider& other) {
   if (lockAll || !enemy::isPlayerBody(other)) return;
   target = qb::Handle<qb::Collider>(&other);
   if (lockstate) return;
+  // The reach runs well below the boots (a character in front stays in it while the boss leaps),
+  // but a blow is chosen only for a character beside the boss, never one under the ledge it
+  // stands on.
+  if (!withinHeight(other)) return;
   State = world().random().range(1, maxRangeMeleATK - 1) == 1 ? kLunge : kDoubleStrike;
 }
 
@@ -209,6 +225,8 @@ void boss::MeleAtk() {
   }
   qb::Collider* t = target.get();
   if (!t || !t->gameObject().compareTag("Player")) return;
+  // The cleaver strikes at the boss's own height: no blow lands through a ledge, either way.
+  if (!withinHeight(*t)) return;
   const float dame = trigger1 ? static_cast<float>(buffATK) + kBlowDame : kBlowDame;
   float push = 0.0f;
   if (State == kDoubleStrike || State == kLunge || State == kJumpAttack) push = kPushStrike;

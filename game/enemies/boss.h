@@ -142,6 +142,8 @@ class boss : public qb::Component, public IDamageable {
 
  private:
   void setAnimState(int s);
+  // Whether a collider's vertical extent meets the boss body's (boots to helm).
+  bool withinHeight(const qb::Collider& other) const;
   float forwardX() const;
   void startAttack(int s);
   void throwDust(qb::Vec2 at, int count);

@@ -24,6 +24,17 @@ void fire::start() {
 
 void fire::KillMe() { world().destroy(&gameObject()); }
 
+void fire::fixedUpdate() {
+  // At 10 units a second it would cross a thin wall between two steps: it bursts where its path
+  // over the coming step meets one.
+  if (!rb || gameObject().destroyPending()) return;
+  const qb::Vec2 at = enemy::planePosition(transform());
+  if (const qb::RaycastHit hit = enemy::sceneryAhead(world(), at, rb->velocity(), kRadius, false, "BigRoom")) {
+    transform().setPosition(qb::Vec3(hit.point, transform().position().z));
+    Damage(10.0f);
+  }
+}
+
 void fire::onTriggerEnter(qb::Collider& other) {
   if (gameObject().destroyPending()) return;
   if (enemy::isPlayerBody(other)) {

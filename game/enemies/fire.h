@@ -18,6 +18,8 @@ class fire : public qb::Component, public IDamageable {
  public:
   /// Seconds an unspent fireball lives.
   static constexpr float kLifetime = 5.0f;
+  /// Half its size, world units: how far ahead of its centre it meets a wall.
+  static constexpr float kRadius = 0.08f;
 
   float heath = 1.0f;
   /// Flight speed, units per second.
@@ -33,6 +35,7 @@ class fire : public qb::Component, public IDamageable {
   void KillMe();
 
   void start() override;
+  void fixedUpdate() override;
   void onTriggerEnter(qb::Collider& other) override;
 };
 

@@ -5,12 +5,16 @@
 
 namespace game {
 
-void settleOutstandingContinue() {
+bool settleOutstandingContinue(bool forgive) {
   const int reward = prefkeys::get(prefkeys::kReward);
-  if (reward == prefkeys::kRewardNone) return;
-  if (reward == prefkeys::kRewardVideo)
-    if (Advertise* ad = Advertise::Instance.get()) ad->PlayRewaredVideoAd();
+  if (reward == prefkeys::kRewardNone) return true;
+  if (reward == prefkeys::kRewardVideo && !forgive) {
+    Advertise* ad = Advertise::Instance.get();
+    if (!ad || !ad->PlayeReWaredVideoAdIsReady()) return false;
+    ad->PlayRewaredVideoAd();
+  }
   prefkeys::set(prefkeys::kReward, prefkeys::kRewardNone);
+  return true;
 }
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/effects/DeathEffect.h"
 #include "game/enemies/EnemyConventions.h"
@@ -39,6 +40,18 @@ void axe_bullet::AddForceAtAngle() {
 
 void axe_bullet::fixedUpdate() {
   if (lockRot) return;
+  // A fast axe would cross a thin wall or floor between two steps; it bites where its path over
+  // the coming step meets the stone instead.
+  if (rb) {
+    const qb::Vec2 at(transform().position());
+    if (const qb::RaycastHit hit =
+            enemy::sceneryAhead(world(), at, rb->velocity(), kHeadReach, true, "BigRoom", "PlatUpDown")) {
+      transform().setPosition(qb::Vec3(hit.point, transform().position().z));
+      if (auto* physics = world().subsystem<qb::PhysicsWorld>()) physics->syncTransforms();
+      stick();
+      return;
+    }
+  }
   transform().rotate(qb::Vec3(0.0f, 0.0f, rotStart));
   rotStart += world().random().range(0.05f, 0.2f);
   if (rotStart > 0.0f) rotStart = 0.0f;
@@ -48,16 +61,7 @@ void axe_bullet::onTriggerStay(qb::Collider& other) {
   qb::GameObject& hit = other.gameObject();
   if ((hit.compareTag("BigRoom") || hit.compareTag("PlatUpDown")) && !lockRot) {
     // The character's own swinging weapon wears "BigRoom" too; the axe sticks in scenery only.
-    if (!enemy::partOfCharacter(hit)) {
-      lockRot = true;
-      lockDame = true;
-      if (rb) {
-        rb->setVelocity(qb::Vec2(0.0f));
-        rb->setAngularVelocity(0.0f);
-        rb->setConstraints(qb::RigidbodyConstraints::FreezeAll);
-      }
-      enemy::playSound(kSoundStick);
-    }
+    if (!enemy::partOfCharacter(hit)) stick();
   }
   if (hit.compareTag("Enemy") && !lockDame) {
     const long long step = world().time().stepCount;
@@ -75,6 +79,17 @@ void axe_bullet::onTriggerStay(qb::Collider& other) {
     }
     if (IDamageable* receiver = damageableOn(hit)) receiver->Damage(static_cast<float>(atk));
   }
+}
+
+void axe_bullet::stick() {
+  lockRot = true;
+  lockDame = true;
+  if (rb) {
+    rb->setVelocity(qb::Vec2(0.0f));
+    rb->setAngularVelocity(0.0f);
+    rb->setConstraints(qb::RigidbodyConstraints::FreezeAll);
+  }
+  enemy::playSound(kSoundStick);
 }
 
 qb::Routine axe_bullet::checker() {

@@ -1,8 +1,8 @@
 #pragma once
 // The thrown axe (weapons 32 and 33): hurled the way it faces, it spins ever slower, grinds every
 // enemy it passes through on every physics step, and sticks fast (harmless) in a collider tagged
-// "BigRoom" or "PlatUpDown". From 1 s after the throw the character collects it by walking over
-// it, which gives the throw back to an axe of the same level in the inventory.
+// "BigRoom" or "PlatUpDown" (also one its path would cross between two steps). From 1 s after the throw the character
+// collects it by walking over it, which gives the throw back to an axe of the same level in the inventory.
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -28,6 +28,8 @@ class axe_bullet : public qb::Component {
   static constexpr float kFirstCheck = 1.0f;
   static constexpr float kCheckEvery = 0.2f;
   static constexpr float kReach = 0.5f;
+  /// Half the head's size, world units: how far ahead of its centre the axe bites.
+  static constexpr float kHeadReach = 0.09f;
 
   /// The gilded axe of weapon 33 (template data); false for weapon 32.
   bool lv2 = false;
@@ -47,6 +49,8 @@ class axe_bullet : public qb::Component {
   void AddForceAtAngle();
   /// The collection check, from 1 s on, every 0.2 s.
   qb::Routine checker();
+  /// Sticks fast where it is: frozen, harmless, with its sound.
+  void stick();
   /// The identifier of the weapon this axe returns to.
   int weaponId() const { return lv2 ? 33 : 32; }
 

@@ -70,6 +70,11 @@ int runSaveCommand(const qb::AppConfig& config, const std::string& dataDir, std:
     return 0;
   }
 
+  // A folder that does not exist yet is made, as the game makes it.
+  if (!qb::makeFolders(dataDir)) {
+    err << "quillbarrow: cannot create the data folder " << dataDir << "\n";
+    return 1;
+  }
   // Writing takes the folder like a game does, so it never replaces the save of a game in play.
   qb::DataFolderLock lock;
   std::string lockError;

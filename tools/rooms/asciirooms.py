@@ -349,7 +349,7 @@ def build_map(name, fields, rows):
         'infinite': False,
         'layers': [
             layer(1, 'Back', back, [prop('collision', False), prop('sortingLayer', 'Background')]),
-            layer(2, 'Terrain', terrain),
+            layer(2, 'Terrain', terrain, [prop('tag', 'BigRoom')]),  # thrown axes stick in it, fireballs burst
             layer(3, 'WoodLedges', wood, [prop('oneWayTag', 'PlatUpDown')]),
             layer(4, 'StoneLedges', stone, [prop('collision', False)]),
             layer(5, 'Decor', decor, [prop('collision', False)]),

@@ -90,6 +90,47 @@ TEST_F(ScheduleTest, RoutineRunsFirstStepAtOnceThenWaitsGameTime) {
   for (size_t i = 1; i < t.stepTimes.size(); ++i) EXPECT_GE(t.stepTimes[i] - t.stepTimes[i - 1], 0.1 - 1e-9);
 }
 
+TEST_F(ScheduleTest, AWaitEndsOnTheFrameItsTimeIsReachedAndShortWaitsCatchUpWithinTheFrame) {
+  struct Case {
+    float frame, every;
+    int frames;
+    int steps;  // steps run by the end of those frames, the first included
+  };
+  const Case cases[] = {
+      {0.02f, 0.1f, 5, 2},             // 0.1 s is 5 frames of 0.02 s, not 6
+      {0.02f, 0.1f, 4, 1},             // ... and not 4
+      {1.0f / 60.0f, 0.01f, 60, 101},  // a step per 0.01 s over a second at 60 frames a second
+      {1.0f / 30.0f, 0.1f, 30, 11},    // 0.1 s waits keep their pace at 30 frames a second
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "frames of " << c.frame << " s, waits of " << c.every << " s");
+    world.clear();
+    world.tick(c.frame);
+    Timer& t = make();
+    t.startRoutine(t.Ticker(c.every));
+    for (int i = 0; i < c.frames; ++i) world.tick(c.frame);
+    EXPECT_EQ(t.steps, c.steps);
+  }
+}
+
+TEST_F(ScheduleTest, AWaitOfAtLeastAFrameNeverRunsTwiceInOneFrame) {
+  struct Pacer : Component {
+    int steps = 0;
+    Routine run() {
+      for (;;) {
+        ++steps;
+        co_await waitAtLeastFrame(0.01f);
+      }
+    }
+  };
+  Pacer& p = world.createObject("pacer").addComponent<Pacer>();
+  p.startRoutine(p.run());
+  for (int i = 0; i < 60; ++i) world.tick(1.0f / 60.0f);
+  EXPECT_EQ(p.steps, 61);
+  for (int i = 0; i < 10; ++i) world.tick(0.002f);
+  EXPECT_EQ(p.steps, 63) << "0.01 s of short frames: two more steps";
+}
+
 TEST_F(ScheduleTest, RoutinesEndOnRemovalAndOnDeactivationAndDoNotResume) {
   Timer& removed = make();
   removed.startRoutine(removed.FrameCounter());

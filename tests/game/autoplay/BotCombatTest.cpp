@@ -28,6 +28,9 @@ class BotCombatHall : public ::testing::Test, protected TrainingRoomPlay {
     auto* b = world().findObjectOfType<boss>();
     ASSERT_NE(b, nullptr);
     b->gameObject().setActive(false);
+    // The middle of the hall: 4 units either side are open air (the walls stop fireballs).
+    const qb::Vec3 p = player_->transform().position();
+    player_->transform().setPosition(qb::Vec3(12.0f, p.y, p.z));
     play(1.0);  // down on the floor
   }
   void TearDown() override { closeRoom(); }

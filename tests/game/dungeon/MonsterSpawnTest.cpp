@@ -96,31 +96,51 @@ TEST_F(Monsters, ASpotRemovedWithItsRoomTakesItsSleepingMonster) {
   EXPECT_FALSE(m);
 }
 
-TEST_F(Monsters, ANamedMonsterIsAlwaysMadeTakesNoDrawAndSleepsLikeTheOthers) {
-  gen->monsterListRate = {0, 0, 1, 0, 0, 0, 0, 0, 0};  // any draw would leave the spot empty
-  auto named = [&](qb::Vec2 at) {
-    SpawnMonster& s = spot(at);
-    s.fixedMonster = 5;
-    return s.gameObject().handle();
+TEST_F(Monsters, ANamedMonsterIsMadeWithoutADrawOnlyWhereTheStageHasItsKind) {
+  struct Case {
+    std::vector<int> weights;
+    const char* made;  // what every named spot holds; nullptr: empty
+    int empty;         // spots left empty
   };
-  const auto a = named(qb::Vec2(10, 10)), b = named(qb::Vec2(40, 10));
-  runSeconds(0.05);
-  EXPECT_EQ(gen->emptySpawns(), 0);
-  for (const auto& h : {a, b}) {
-    ASSERT_TRUE(h);
-    SpawnMonster* s = h->getComponent<SpawnMonster>();
-    ASSERT_TRUE(s->monster);
-    EXPECT_EQ(s->monster->name(), "LightBulb");
-    EXPECT_FALSE(s->monster->activeSelf());
+  const Case cases[] = {
+      {{0, 0, 1, 0, 0, 1, 0, 0, 0}, "LightBulb", 0},  // any draw would leave the spot empty half the time
+      {{1, 0, 0, 0, 0, 0, 0, 0, 0}, "Skeleton", 0},   // no bulbs in this stage: the spot draws
+      {{0, 0, 1, 0, 0, 0, 0, 0, 0}, nullptr, 2},      // ... and may draw nothing at all
+  };
+  for (const Case& c : cases) {
+    world().clear();
+    world().instantiate("templates/item_asset.json", qb::Vec3(0.0f));
+    gen = &bareGenerator();
+    gen->monsterListRate = c.weights;
+    auto named = [&](qb::Vec2 at) {
+      SpawnMonster& s = spot(at);
+      s.fixedMonster = 5;
+      return s.gameObject().handle();
+    };
+    const auto a = named(qb::Vec2(10, 10)), b = named(qb::Vec2(40, 10));
+    runSeconds(0.05);
+    EXPECT_EQ(gen->emptySpawns(), c.empty) << c.weights[0];
+    for (const auto& h : {a, b}) {
+      if (!c.made) {
+        EXPECT_FALSE(h);
+        continue;
+      }
+      ASSERT_TRUE(h);
+      SpawnMonster* s = h->getComponent<SpawnMonster>();
+      ASSERT_TRUE(s->monster);
+      EXPECT_EQ(s->monster->name(), c.made);
+      EXPECT_FALSE(s->monster->activeSelf());
+    }
+    if (!c.made || std::string(c.made) != "LightBulb") continue;
+    EXPECT_EQ(gen->monstersCreated().at(5), 2);
+    qb::GameObject& eye = area("Eye", qb::Vec2(10, 10));
+    runSeconds(0.1);
+    EXPECT_TRUE(a->getComponent<SpawnMonster>()->monster->activeSelf());
+    EXPECT_FALSE(b->getComponent<SpawnMonster>()->monster->activeSelf());  // rooms away: asleep
+    world().destroy(&eye);
+    runSeconds(0.1);
+    EXPECT_FALSE(a->getComponent<SpawnMonster>()->monster->activeSelf());
   }
-  EXPECT_EQ(gen->monstersCreated().at(5), 2);
-  qb::GameObject& eye = area("Eye", qb::Vec2(10, 10));
-  runSeconds(0.1);
-  EXPECT_TRUE(a->getComponent<SpawnMonster>()->monster->activeSelf());
-  EXPECT_FALSE(b->getComponent<SpawnMonster>()->monster->activeSelf());  // rooms away: asleep
-  world().destroy(&eye);
-  runSeconds(0.1);
-  EXPECT_FALSE(a->getComponent<SpawnMonster>()->monster->activeSelf());
 }
 
 TEST_F(DungeonTest, StageSetupWritesEachStagesWeightsAndBounds) {

@@ -33,5 +33,23 @@ TEST_F(DungeonTest, EveryStageOverManySeedsStandsWhole) {
     }
 }
 
+// The rooms built around a witch, a bulb or a plant name their monster; a stage without that kind
+// must not hold it anyway.
+TEST_F(DungeonTest, NoStageHoldsAMonsterItsWeightsLeaveOut) {
+  for (int stage = 1; stage <= 7; ++stage)
+    for (std::uint64_t seed = 1; seed <= (stage == 1 ? 24u : 4u); ++seed) {
+      const StageReport r = assembleStage(host(), stage, seed * 104729 + static_cast<std::uint64_t>(stage));
+      const Dungeon1_Template* gen = Dungeon1_Template::instance.get();
+      ASSERT_NE(gen, nullptr);
+      const std::vector<int>& w = gen->monsterListRate;
+      for (const auto& [kind, count] : r.monsters) {
+        ASSERT_GE(kind, 0);
+        ASSERT_LT(static_cast<size_t>(kind), w.size());
+        EXPECT_GT(w[static_cast<size_t>(kind)], 0)
+            << "stage " << stage << " seed " << r.seed << ": " << count << " of monster " << kind;
+      }
+    }
+}
+
 }  // namespace
 }  // namespace game::test

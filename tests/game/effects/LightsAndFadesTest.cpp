@@ -74,6 +74,22 @@ TEST_F(LightsTest, AFlashLightOverASkyRestsAtItsOwnLevel) {
   EXPECT_EQ(light_->intensity, 0.0f) << "it came to rest above the sky's own light";
 }
 
+TEST_F(LightsTest, AFlashDecaysBackToTheMoodTheLightHadBeforeIt) {
+  GlobalLight& g = globalLight();
+  for (float mood : {0.7f, 1.3f}) {  // a night sky's dim light, a purple sky's bright one
+    SCOPED_TRACE(mood);
+    light_->intensity = mood;  // as the sky sets it when the stage starts
+    g.setLight(20);
+    for (int i = 0; i < 100; ++i) world().tick(0.01f);
+    g.setLight(20);  // a second bulb bursts during the decay
+    for (int i = 0; i < 1000 && world().routineCount() > 0; ++i) world().tick(0.01f);
+    EXPECT_EQ(world().routineCount(), 0u);
+    EXPECT_FLOAT_EQ(light_->intensity, mood);
+    g.setLight(0);  // out of range: back to the mood at once
+    EXPECT_FLOAT_EQ(light_->intensity, mood);
+  }
+}
+
 TEST_F(LightsTest, AdjustLightStartsAtTwoAndStopsAtDarkness) {
   qb::GameObject& go = world().createObject("Spark");
   auto& l = go.addComponent<qb::Light2D>();

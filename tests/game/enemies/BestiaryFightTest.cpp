@@ -211,7 +211,9 @@ TEST_F(BestiaryFight, EveryKindAttacksAndFallsInTheTrainingRoom) {
     qb::GameObject& ghost = callUp(6);
     heal();
     place(ghost.transform().position().x - 1.5f);
-    ASSERT_TRUE(playUntil([&] { return world().findObjectsOfType<skeleton_AI>().size() >= 2; }, 2.0)) << "no skeletons";
+    // A ghost the green guy's chase already called up may have summoned moments ago: its next
+    // pair is due within its 4 s.
+    ASSERT_TRUE(playUntil([&] { return world().findObjectsOfType<skeleton_AI>().size() >= 2; }, 4.5)) << "no skeletons";
     play(0.5);
     shot("11-ghost-summons");
     place(ghost.transform().position().x - 0.35f);

@@ -212,8 +212,9 @@ TEST_F(BossFight, TheCharacterBeatsTheBossWithItsSavedWeaponAndGoesHomeWithTheRu
     const float dx = bx() - px();
     const float dist = std::abs(dx);
     const float side = dx > 0.0f ? 1.0f : -1.0f;
-    input().setStick("move", {dist > 1.75f ? side : 0.0f, 0.0f});
-    if (dist < 2.2f && ++swing % 20 == 0) {
+    // Close in on the boss's body: a swing meets the body itself, not the reach it strikes in.
+    input().setStick("move", {dist > 0.7f ? side : 0.0f, 0.0f});
+    if (dist < 1.0f && ++swing % 8 == 0) {
       tap("HUD/Melee");
     } else {
       frame();
@@ -245,7 +246,7 @@ TEST_F(BossFight, TheCharacterBeatsTheBossWithItsSavedWeaponAndGoesHomeWithTheRu
   shot("hub-arrival");
   const MyPlayerData after = SaveData::LoadState();
   EXPECT_EQ(after.numberOfdream(), 40 + 75 - 50) << "the run's dreams, less the continue, banked on the way home";
-  EXPECT_EQ(host->prefs().getInt("reward"), 2) << "the hub gate settles the continue when the next run starts";
+  EXPECT_EQ(host->prefs().getInt("reward"), 0) << "the hub settles the continue the run left open when it loads";
   EXPECT_EQ(after.tempNumberOfDream(), 0);
   EXPECT_EQ(after.MyItemSlot[0], 0) << "the hub takes the run's weapons";
   for (const char* name : {"attack-2-double-strike-chop", "attack-3-lunge", "attack-4-dash", "attack-5-jump-airborne",

@@ -80,7 +80,7 @@ TEST_F(BossScene, TheEndingBanksTheRunOnceAndTheHubArrivesWithItsDreams) {
   const MyPlayerData after = SaveData::LoadState();
   EXPECT_EQ(after.numberOfdream(), 50) << "the run's 20 dreams banked once";
   EXPECT_EQ(after.tempNumberOfDream(), 0) << "the hub starts a new run's balance";
-  EXPECT_EQ(host->prefs().getInt("reward"), 2) << "the continue is the hub gate's to settle";
+  EXPECT_EQ(host->prefs().getInt("reward"), 0) << "the hub settles the continue the run left open when it loads";
 }
 
 }  // namespace

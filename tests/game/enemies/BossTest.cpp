@@ -11,6 +11,7 @@
 #include "engine/ui/UiText.h"
 #include "game/enemies/boss.h"
 #include "game/hud/MessBox.h"
+#include "game/player/PlayerAttack.h"
 #include "game/settings/AudioManager.h"
 #include "game/settings/SoundIds.h"
 #include "tests/game/enemies/EnemyFixture.h"
@@ -292,6 +293,48 @@ TEST_F(BossTest, TheSlamStrikesFifteenTimesInTheChargeAndTheImpactSparesTheNeare
   }
   EXPECT_EQ(blows, 15);
   EXPECT_FLOAT_EQ(taken() - before, 300.0f) << "no impact damage at 1.8 from the boss";
+}
+
+TEST_F(BossTest, BlowsLandOnlyWithinTheBossesOwnHeightNeverThroughALedge) {
+  struct Case {
+    const char* what;
+    float bossUp, playerUp;  // boots and feet above the floor, on a thin ledge where above 0
+    bool blows;
+  };
+  const Case cases[] = {
+      {"both on the floor", 0.0f, 0.0f, true},
+      {"the boss on a ledge, the character under it", 0.8f, 0.0f, false},
+      {"the character on a ledge over the boss's helm", 0.0f, 2.4f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.reset();
+    EnemyFixture::SetUp();
+    arena(0.7f, 0.0f);
+    noDashes();
+    if (c.bossUp > 0.0f) block("BossLedge", {0.0f, c.bossUp - 0.1f}, {2.0f, 0.2f});
+    if (c.playerUp > 0.0f) block("PlayerLedge", {0.7f, c.playerUp - 0.1f}, {1.0f, 0.2f});
+    boss_->transform().setPosition(qb::Vec3(0.0f, kBossFeet + c.bossUp, 0.0f));
+    bossBody().setConstraints(qb::RigidbodyConstraints::FreezeAll);  // it stays on its ledge
+    body().setConstraints(qb::RigidbodyConstraints::FreezeAll);
+    object().transform().setPosition(qb::Vec3(0.7f, kFeet + c.playerUp, 0.0f));
+    object().transform().setEulerAngles(qb::Vec3(0.0f, 180.0f, 0.0f));  // facing the boss
+    steps(2);
+    if (c.playerUp == 0.0f) {
+      ASSERT_TRUE(b().target) << "the character is not in the boss's reach";
+    }
+    // The boss chooses for itself for a while, then is made to strike twice.
+    seconds(3.0);
+    if (!b().lockstate) {
+      b().State = boss::kDoubleStrike;
+      seconds(1.0);
+    }
+    EXPECT_EQ(taken() > 0.0f, c.blows) << taken() << " taken";
+    // The character's attack circle never meets the boss through the ledge either.
+    auto* pivot = object().transform().find("WeaponPivot")->gameObject().getComponent<PlayerAttack>();
+    ASSERT_NE(pivot, nullptr);
+    EXPECT_EQ(pivot->enemyInCircle, c.blows) << "whether the character can strike the boss from there";
+  }
 }
 
 struct RingCase {

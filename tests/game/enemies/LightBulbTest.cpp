@@ -86,15 +86,45 @@ TEST_F(LightBulbTest, AGlowLeftBehindDimsAtEachPushToAtMostOne) {
   EXPECT_FALSE(b.isdead);
 }
 
-TEST_F(LightBulbTest, TheEyeBoxSendsItAfterTheCharacter) {
-  character({1.2f, 0.0f});
+TEST_F(LightBulbTest, TheEyeBoxIsNarrowAndTallAndSendsItAfterTheCharacter) {
+  struct Case {
+    qb::Vec2 bulb;  // the character stands at the origin
+    bool sees;
+  };
+  // The eye box is 1 wide and 3 tall: it sees a character below or above, not one to the side.
+  const Case cases[] = {{{0.3f, 1.6f}, true}, {{-0.4f, 1.1f}, true}, {{1.2f, 0.3f}, false}, {{0.0f, 2.6f}, false}};
+  for (const Case& c : cases) {
+    world().clear();
+    floor();
+    dreamRegistry();
+    character({0.0f, 0.0f});
+    settle();
+    body().setConstraints(qb::RigidbodyConstraints::FreezeAll);
+    EnemyAI_LightBulb& b = bulbAt(c.bulb);
+    go_->getComponent<qb::Rigidbody>()->setConstraints(qb::RigidbodyConstraints::FreezeAll);
+    EXPECT_EQ(stepUntil([&] { return b.state == EnemyAI_LightBulb::kFollow; }, 10), c.sees)
+        << c.bulb.x << ", " << c.bulb.y;
+  }
+}
+
+TEST_F(LightBulbTest, TheCharactersBodyNeverLiftsItOutOfReach) {
+  character({0.0f, 0.0f});
   settle();
-  body().setConstraints(qb::RigidbodyConstraints::FreezeAll);
-  EnemyAI_LightBulb& b = bulbAt({0.0f, 0.6f});
-  ASSERT_TRUE(stepUntil([&] { return b.state == EnemyAI_LightBulb::kFollow; }, 5))
-      << "its eye box did not see the character";
-  ASSERT_TRUE(stepUntil([&] { return b.state == EnemyAI_LightBulb::kCharge; }, 200)) << "it never drifted into reach";
-  EXPECT_GT(go_->transform().position().x, 0.3f);
+  const float mid = object().transform().position().y;
+  EnemyAI_LightBulb& b = bulbAt({0.0f, mid + 0.75f});
+  steps();
+  // Jump into it from below, again and again; the glow area is left out of it (a burst would end
+  // the test), only the bodies meet.
+  for (auto& c : go_->transform().find("Senses")->gameObject().components())
+    if (auto* col = dynamic_cast<qb::Collider*>(c.get())) col->setEnabled(false);
+  for (int i = 0; i < 6; ++i) {
+    object().transform().setPosition(qb::Vec3(go_->transform().position().x, mid, 0.0f));
+    body().setVelocity(qb::Vec2(0.0f, 6.0f));
+    seconds(0.8);
+  }
+  ASSERT_TRUE(alive_);
+  EXPECT_NEAR(go_->transform().position().y, mid + 0.75f, 0.05f) << "pushed off its height for good";
+  EXPECT_FALSE(b.isdead);
 }
 
 }  // namespace

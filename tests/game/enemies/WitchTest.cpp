@@ -1,8 +1,10 @@
 // The witch and her fireball from their templates: the facing rule (rotation 0 faces a character
 // on her left), the cast that still launches after the character left, the fireball's 10 on the
 // character and its two-colour burst, a fireball blocked by a swing, and one that times out clean.
+#include "engine/render/Camera.h"
 #include "game/enemies/Witch_AI.h"
 #include "game/enemies/fire.h"
+#include "game/enemies/skeleton_AI.h"
 #include "tests/game/enemies/EnemyFixture.h"
 
 namespace game::test {
@@ -17,6 +19,36 @@ class WitchTest : public EnemyFixture {
   size_t fireballs() const { return host->world().findObjectsOfType<fire>().size(); }
   qb::GameObject* go_ = nullptr;
 };
+
+// Their areas (7 units for the witch, 6 for a ghost) are wider than the dungeon's view: an enemy
+// the player cannot see starts no cast and no summoning.
+TEST_F(WitchTest, WitchesAndGhostsStartOnlyWhenTheViewShowsThem) {
+  struct Case {
+    const char* tpl;
+    float cameraX;  // the view is 3 units tall, about 5.3 wide, around (cameraX, 0.5)
+    bool starts;
+  };
+  const Case cases[] = {{"templates/witch.json", 0.0f, true},
+                        {"templates/witch.json", -3.3f, false},
+                        {"templates/ghost.json", 0.0f, true},
+                        {"templates/ghost.json", -3.3f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.tpl << ", view at " << c.cameraX);
+    world().clear();
+    floor();
+    qb::GameObject& cam = world().createObject("Camera");
+    cam.transform().setPosition(qb::Vec3(c.cameraX, 0.5f, 0.0f));
+    cam.addComponent<qb::Camera>().viewHeight = 3.0f;
+    character({-2.4f, 0.0f});
+    settle();
+    body().setConstraints(qb::RigidbodyConstraints::FreezeAll);
+    qb::GameObject& enemy = skeletonAt(c.tpl, {0.0f, 0.0f});
+    if (auto* rb = enemy.getComponent<qb::Rigidbody>()) rb->setConstraints(qb::RigidbodyConstraints::FreezeAll);
+    seconds(1.5);
+    const bool started = fireballs() > 0 || !host->world().findObjectsOfType<skeleton_AI>().empty();
+    EXPECT_EQ(started, c.starts);
+  }
+}
 
 TEST_F(WitchTest, FacesTheCharacterInHerOwnSenseAndAimsAtIt) {
   floor();

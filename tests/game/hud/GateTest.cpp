@@ -119,16 +119,47 @@ TEST_F(Gates, TheHubGateStaysChainedWithEmptySlotsAndStartsARunOnceUnlocked) {
   EXPECT_EQ(save().MyItemSlot, (std::array<int, 3>{0, 27, 0}));
 }
 
-TEST_F(Gates, AVideoStillOwedIsShownAtTheHubGate) {
-  run(host->ads().settings().readySeconds);
+TEST_F(Gates, AVideoStillOwedIsShownInTheHubAsSoonAsOneIsReadyAndNeverAtTheGate) {
   setPref("reward", prefkeys::kRewardVideo);
-  hubGate(3.0f);
+  hubGate(3.0f);  // the hub loads: its gate is created
+  run(0.1);
+  EXPECT_FALSE(host->ads().showing()) << "no video is ready yet";
+  EXPECT_EQ(pref("reward"), prefkeys::kRewardVideo) << "the video is still owed";
+  run(host->ads().settings().readySeconds);
+  EXPECT_TRUE(host->ads().showing()) << "the owed video plays in the hub once one is ready";
+  EXPECT_EQ(pref("reward"), 0) << "settled before the gate is reached";
+  run(host->ads().settings().videoSeconds + 0.5);
+  host->ads().close();
+  run(0.1);
+  ASSERT_FALSE(host->ads().showing());
   carry({7, 0, 0});
   stand(3.0f);
-  EXPECT_TRUE(host->ads().showing());
-  EXPECT_EQ(pref("reward"), 0);
   EXPECT_EQ(loaded(), 5);
-  EXPECT_TRUE(shown("HouseAd")) << "the video plays over the dungeon's first stage";
+  EXPECT_FALSE(host->ads().showing()) << "the gate showed a video over the first stage";
+}
+
+TEST_F(Gates, AContinueLeftOpenIsSettledWhenTheHubLoadsAndTheGateLetsAnUnshownVideoGo) {
+  struct Case {
+    int reward;
+    bool adsReady;
+    int inHub;  // "reward" once the hub has run a while
+  };
+  const Case cases[] = {{prefkeys::kRewardDreams, true, 0}, {prefkeys::kRewardVideo, false, prefkeys::kRewardVideo}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reward);
+    teardown();
+    build(c.adsReady ? "house" : "never");
+    setPref("reward", c.reward);
+    hubGate(3.0f);
+    run(4.0);
+    EXPECT_EQ(pref("reward"), c.inHub);
+    EXPECT_FALSE(host->ads().showing());
+    carry({7, 0, 0});
+    stand(3.0f);
+    EXPECT_EQ(loaded(), 5);
+    EXPECT_EQ(pref("reward"), 0) << "the new run gets its own continue";
+    EXPECT_FALSE(host->ads().showing());
+  }
 }
 
 }  // namespace

@@ -127,9 +127,15 @@ TEST(SaveCommandTest, ResetRefusesAFolderAGameHoldsAndReportsOneThatCannotBeWrit
   game.release();
   EXPECT_EQ(run({"save", "reset"}, dir).code, 0);
 
-  const Outcome reset = run({"save", "reset"}, dir + "/no/such/folder");
+  // A folder that does not exist yet is made, as the game makes it.
+  const Outcome fresh = run({"save", "reset"}, dir + "/no/such/folder");
+  EXPECT_EQ(fresh.code, 0) << fresh.err;
+  EXPECT_TRUE(fs::exists(dir + "/no/such/folder/quillbarrow.quillbarrow"));
+  // One that cannot be made (a file stands in its way) is reported.
+  std::ofstream(dir + "/plain") << "a file";
+  const Outcome reset = run({"save", "reset"}, dir + "/plain/folder");
   EXPECT_EQ(reset.code, 1);
-  EXPECT_NE(reset.err.find("could not be written"), std::string::npos) << reset.err;
+  EXPECT_NE(reset.err.find(dir + "/plain/folder"), std::string::npos) << reset.err;
   SaveData::takeSaveFailedNotice();
 }
 
