@@ -152,6 +152,50 @@ TEST(Autoplay, TheHubsCrowSellsAnUpgradeToABotThatCanPay) {
   EXPECT_EQ(d.numberOfdream(), 100 - 40) << "paid from the bank";
 }
 
+// The bot's decisions for a table of seeds and starting places, recorded: a change that is meant
+// to leave its play alone (a faster look-up) must give the very same lines. A change of its play
+// records the table again, on purpose.
+TEST(Autoplay, RecordedSeedsPlayTheRecordedRuns) {
+  struct Case {
+    const char* what;
+    int weapon, bank, run, stage;  // weapon 0: a fresh folder
+    const char* args;
+    const char* line;
+  } cases[] = {
+      {"first visit to stage 1", 0, 0, 0, 0, "--seed 4 --seconds 100",
+       "seed=4 seconds=100.0 furthest_stage=3 stages_cleared=2 deaths=2 continues=0 kills=3 kills_ant=2 "
+       "kills_greenguy=1 dreams_collected=4 dreams_banked=4 weapons_taken=3 upgrades=0 scene_loads=9 longest_stall=10 "
+       "errors=0 stuck=none"},
+      {"first visit, another seed", 0, 0, 0, 0, "--seed 172 --seconds 120",
+       "seed=172 seconds=120.0 furthest_stage=2 stages_cleared=1 deaths=1 continues=0 kills=1 kills_ant=1 "
+       "dreams_collected=12 dreams_banked=7 weapons_taken=2 upgrades=0 scene_loads=7 longest_stall=38 errors=0 "
+       "stuck=none"},
+      {"stage 1 with a blade", kBlade, 0, 0, 1, "--scene 5 --seed 9 --seconds 90",
+       "seed=9 seconds=90.0 furthest_stage=2 stages_cleared=2 deaths=2 continues=0 kills=11 kills_piranhaplant=3 "
+       "kills_skeleton=8 dreams_collected=2 dreams_banked=2 weapons_taken=2 upgrades=0 scene_loads=4 longest_stall=17 "
+       "errors=0 stuck=none"},
+      {"stage 4 with dreams in the run", kBlade, 0, 30, 4, "--scene 5 --seed 21 --seconds 90",
+       "seed=21 seconds=90.0 furthest_stage=4 stages_cleared=1 deaths=3 continues=0 kills=6 kills_greenguy=1 "
+       "kills_piranhaplant=1 kills_skeleton=3 kills_witch=1 dreams_collected=3 dreams_banked=33 weapons_taken=3 "
+       "upgrades=1 scene_loads=5 longest_stall=9 errors=0 stuck=none"},
+      {"stage 7", kBlade, 0, 0, 7, "--scene 5 --seed 3 --seconds 90",
+       "seed=3 seconds=90.0 furthest_stage=7 stages_cleared=0 deaths=2 continues=0 kills=5 kills_clothskeleton=1 "
+       "kills_piranhaplant=1 kills_skeleton=2 kills_witch=1 dreams_collected=3 dreams_banked=3 weapons_taken=4 "
+       "upgrades=0 scene_loads=5 longest_stall=21 errors=0 stuck=none"},
+      {"the boss with a continue", kBlade, 0, 60, 8, "--scene 6 --seed 2 --seconds 60",
+       "seed=2 seconds=60.0 furthest_stage=8 stages_cleared=0 deaths=2 continues=1 kills=0 dreams_collected=0 "
+       "dreams_banked=10 weapons_taken=2 upgrades=0 scene_loads=3 longest_stall=18 errors=0 stuck=none"},
+      {"the hub's crow", kBlade, 100, 0, 1, "--scene 4 --seed 5 --seconds 30",
+       "seed=5 seconds=30.0 furthest_stage=1 stages_cleared=0 deaths=0 continues=0 kills=0 dreams_collected=1 "
+       "dreams_banked=0 weapons_taken=1 upgrades=1 scene_loads=2 longest_stall=9 errors=0 stuck=none"},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = c.weapon ? returningPlayer(c.weapon, c.bank, c.run, c.stage) : "";
+    const Played r = autoplay(c.args, dir);
+    EXPECT_EQ(lastLine(r.out), c.line) << c.what << " (" << c.args << ")";
+  }
+}
+
 TEST(AutoplaySummaryLine, ReadsBackWhatItWrites) {
   AutoplaySummary s;
   s.seed = 18446744073709551615ull;
