@@ -34,6 +34,9 @@ class Component : public Lifetime {
   void setEnabled(bool on);
   /// Enabled and its object active in the hierarchy.
   bool isActiveAndEnabled() const;
+  /// Its place in the order the world took things in (objects and components share the count,
+  /// from 1): a later one has a higher number. Lets a watcher take up only what is new.
+  std::uint64_t serial() const { return serial_; }
 
   /// Runs the registered operation `op` of this component `seconds` of game time from now.
   /// Several pending calls of one name are independent; all end with the object.
@@ -93,6 +96,7 @@ class Component : public Lifetime {
   bool enabledReported_ = false;  // onEnable sent and onDisable not yet
   bool destroyPending_ = false;
   size_t worldSlot_ = 0;
+  std::uint64_t serial_ = 0;
   // The world calls a hook only for classes that fill it in: the empty base hooks mark themselves
   // here on their first call, and the world then drops the component from that hook's list.
   enum : unsigned char { kIdleUpdate = 1, kIdleFixedUpdate = 2, kIdleGui = 4 };
