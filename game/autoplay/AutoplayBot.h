@@ -48,6 +48,7 @@ class AutoplayBot : public qb::Component {
 
  private:
   qb::InputSystem* input();
+  BotSight& sight() { return combat_.sight(); }
   // ---- the controls
   void stick(float x, float y);
   void aim(qb::Vec2 dir);
@@ -95,6 +96,8 @@ class AutoplayBot : public qb::Component {
   // enemy that was hurt and is gone; one that crumbles or bursts untouched is not).
   struct Seen {
     qb::Handle<qb::GameObject> who;
+    qb::Handle<qb::Component> healthOf;  // what its health is read from, as the sight found it
+    float (*readHealth)(const qb::Component&) = nullptr;
     std::string kind;
     float full = 0.0f;
     bool hurt = false;
