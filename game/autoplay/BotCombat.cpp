@@ -49,6 +49,11 @@ constexpr float kEngageX = 2.5f, kEngageY = 1.0f;
 // getting nearer, not chased with an enemy this near.
 constexpr float kDreamX = 7.0f, kDreamY = 3.0f, kDreamEnemyNear = 1.5f;
 constexpr double kDreamPatience = 4.0;
+// An enemy fought this many game seconds with a blade without losing health is left alone for
+// the second figure; gaps longer than the third between bouts start the count afresh.
+constexpr double kFutileFight = 4.0, kSetAside = 15.0, kFightGap = 3.0;
+// A dream not chased for this long (game seconds) is looked at afresh when seen again.
+constexpr double kDreamForget = 10.0;
 // The boss: the front of its blow area per unit of its scale (measured from its centre, with the
 // character's half width), how far its jump and dash carry it, and the distance a shooter keeps
 // (beyond the slam's shock ring).
@@ -140,10 +145,31 @@ qb::Vec3 centreOf(const Enemy& e) {
 
 }  // namespace
 
+bool BotCombat::setAside(const qb::GameObject* go, double now) const {
+  return std::any_of(setAside_.begin(), setAside_.end(),
+                     [&](const auto& s) { return s.second > now && s.first.get() == go; });
+}
+
+void BotCombat::engage(const Enemy& e, double now) {
+  const float h = e.health().value_or(0.0f);
+  if (engaged_.who.get() != e.who.get() || now - engaged_.lastAt > kFightGap || h < engaged_.health) {
+    engaged_ = Engaged{e.who, h, 0.0, now};
+    return;
+  }
+  engaged_.fought += std::min(now - engaged_.lastAt, 0.1);
+  engaged_.lastAt = now;
+  if (engaged_.fought > kFutileFight) {
+    setAside_.emplace_back(e.who, now + kSetAside);
+    engaged_ = Engaged{};
+  }
+}
+
 void BotCombat::reset() {
+  engaged_ = Engaged{};
+  setAside_.clear();
   watches_.clear();
   aiming_ = false;
-  dream_.reset();
+  chases_.clear();
   givenUp_.clear();
 }
 
@@ -320,6 +346,7 @@ CombatMove BotCombat::step(qb::World& world, const qb::Vec3& p, double now) {
   CombatMove m;
   // Watches of enemies gone are dropped.
   std::erase_if(watches_, [](const Watch& w) { return !w.who || w.who->destroyPending(); });
+  std::erase_if(setAside_, [&](const auto& s) { return !s.first || s.second <= now; });
   UI_Inventory* inv = UI_Inventory::instance.get();
   Player* player = Player::Instance.get();
   if (!inv || !player) return m;
@@ -330,7 +357,7 @@ CombatMove BotCombat::step(qb::World& world, const qb::Vec3& p, double now) {
   const Enemy* theBoss = nullptr;
   float best = 1e9f;
   for (const Enemy* e : sight_.enemies()) {
-    if (e->who->destroyPending() || e->chest) continue;
+    if (e->who->destroyPending() || e->chest || setAside(e->who.get(), now)) continue;
     const EnemyKind kind = e->kind;
     if (kind == EnemyKind::Fireball) continue;
     if (kind == EnemyKind::Boss) theBoss = e;
@@ -386,6 +413,7 @@ CombatMove BotCombat::step(qb::World& world, const qb::Vec3& p, double now) {
   if (std::fabs(dx) > kEngageX || std::fabs(dy) > kEngageY) return m;
   m.busy = true;
   m.steer = true;
+  engage(*nearest, now);
   if (inSwing(*nearest, p, player->facing())) {
     m.stick = qb::Vec2(0.0f);
     if (now - lastSwing_ > kSwingGap) {
@@ -435,22 +463,22 @@ std::optional<qb::Vec3> BotCombat::dreamToChase(qb::World& world, const qb::Vec3
       pick = d;
     }
   }
-  if (!pick) {
-    dream_.reset();
+  if (!pick) return std::nullopt;
+  std::erase_if(chases_, [](const Chase& c) { return !c.who; });
+  auto it = std::find_if(chases_.begin(), chases_.end(), [&](const Chase& c) { return c.who.get() == &pick->gameObject(); });
+  if (it == chases_.end() || now - it->lastAt > kDreamForget) {
+    if (it == chases_.end()) it = chases_.insert(chases_.end(), Chase{qb::Handle<qb::GameObject>(&pick->gameObject())});
+    it->best = best;
+    it->bestAt = now;
+  } else if (best < it->best - 0.2f) {
+    it->best = best;
+    it->bestAt = now;
+  } else if (now - it->bestAt > kDreamPatience) {
+    givenUp_.push_back(it->who);  // out of reach (on a ledge above, behind a wall): let it be
+    chases_.erase(it);
     return std::nullopt;
   }
-  if (dream_.get() != &pick->gameObject()) {
-    dream_ = qb::Handle<qb::GameObject>(&pick->gameObject());
-    dreamBestAt_ = now;
-    dreamBest_ = best;
-  } else if (best < dreamBest_ - 0.2f) {
-    dreamBest_ = best;
-    dreamBestAt_ = now;
-  } else if (now - dreamBestAt_ > kDreamPatience) {
-    givenUp_.push_back(dream_);  // out of reach (on a ledge above, behind a wall): let it be
-    dream_.reset();
-    return std::nullopt;
-  }
+  it->lastAt = now;
   return pick->transform().position();
 }
 

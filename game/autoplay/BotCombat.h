@@ -78,9 +78,26 @@ class BotCombat {
   double lastRoll_ = -10.0, lastJump_ = -10.0, lastSwing_ = -10.0, lastSwitch_ = -10.0, aimSince_ = -1.0;
   bool aiming_ = false;
   qb::World* world_ = nullptr;
-  qb::Handle<qb::GameObject> dream_;
-  double dreamBestAt_ = 0.0;
-  float dreamBest_ = 1e9f;
+  // Dreams chased: the nearest each came and when, and when it was last chased. A dream that
+  // slips in and out of view (the character bobbing under its ledge) keeps its record, so the
+  // patience runs on; one left alone a while starts afresh.
+  struct Chase {
+    qb::Handle<qb::GameObject> who;
+    float best = 1e9f;
+    double bestAt = 0.0, lastAt = 0.0;
+  };
+  std::vector<Chase> chases_;
+  // The enemy last closed in on with a blade: how hurt it was when the bot last got anywhere with
+  // it and how long it has been fought since. One fought long without a scratch (beyond a wall,
+  // on a ledge out of reach) is left alone a while, as a player gives up on it.
+  struct Engaged {
+    qb::Handle<qb::GameObject> who;
+    float health = 0.0f;
+    double fought = 0.0, lastAt = -10.0;
+  } engaged_;
+  std::vector<std::pair<qb::Handle<qb::GameObject>, double>> setAside_;  // until a game time
+  bool setAside(const qb::GameObject* go, double now) const;
+  void engage(const BotSight::Enemy& e, double now);
   std::vector<qb::Handle<qb::GameObject>> givenUp_;
   BotSight sight_;
 };
