@@ -157,6 +157,7 @@ void AutoplayBot::update() {
     sceneTime_ = now;
     ++s_.sceneLoads;
     enemies_.clear();
+    overShown_ = triedDreams_ = triedVideo_ = false;
     combat_.reset();
     visited_.clear();
     nav_.interrupt();
@@ -175,9 +176,29 @@ void AutoplayBot::update() {
   const qb::Vec3 p = player ? player->transform().position() : qb::Vec3(0.0f);
   watch(p);
   if (!stuckAt_.empty()) return;
+  // The house video's card over everything: closed once its countdown lets it.
+  if (sight().find("HouseAd/Card")) {
+    adShown_ = true;
+    stick(0.0f, 0.0f);
+    if (now - lastTap_ > 0.5) tapWidget("HouseAd/Card/Close");
+    return;
+  }
+  if (adShown_) {
+    adShown_ = false;
+    qb::log::info("autoplay: video watched and closed");
+    progressed();
+  }
   if (sight().find("HUD/GameOver/Panel")) {
+    overShown_ = true;
     gameOver();
     return;
+  }
+  if (overShown_) {
+    // The panel went away with the scene still standing: the character was revived.
+    qb::log::info("autoplay: continue taken (", triedVideo_ ? "video" : "dreams", ")");
+    overShown_ = triedDreams_ = triedVideo_ = false;
+    ++s_.continues;
+    progressed();
   }
   switch (scene_) {
     case kMenu: menu(); break;
@@ -232,18 +253,28 @@ void AutoplayBot::watch(const qb::Vec3& p) {
     cell_ = {static_cast<int>(std::lround(p.x / pitch)), static_cast<int>(std::lround(p.y / pitch))};
     if (visited_.insert(cell_).second) progressed();
   }
-  // Enemies: one that was seen, hurt, and is gone while the scene stands was killed.
+  // Enemies: one that was seen, hurt, and is gone while the scene stands, or shows no health left
+  // (the boss lies dying until the hall is left), was killed.
   for (auto it = enemies_.begin(); it != enemies_.end();) {
-    if (!it->who || it->who->destroyPending()) {
-      if (it->hurt) {
+    const bool gone = !it->who || it->who->destroyPending();
+    if (!gone && !it->killed)
+      if (const qb::Component* c = it->healthOf.get(); c && it->readHealth) {
+        const float h = it->readHealth(*c);
+        if (h < it->full) it->hurt = true;
+        it->killed = it->hurt && h <= 0.0f;
+        if (it->killed) {
+          ++s_.kills[it->kind];
+          progressed();
+        }
+      }
+    if (gone) {
+      if (it->hurt && !it->killed) {
         ++s_.kills[it->kind];
         progressed();
       }
       it = enemies_.erase(it);
       continue;
     }
-    if (const qb::Component* c = it->healthOf.get(); c && it->readHealth && it->readHealth(*c) < it->full)
-      it->hurt = true;
     ++it;
   }
   for (const BotSight::Enemy* e : sight().enemies()) {
@@ -302,10 +333,16 @@ void AutoplayBot::menu() {
 void AutoplayBot::gameOver() {
   stick(0.0f, 0.0f);
   if (world().time().frameTime - lastTap_ < 1.0) return;
-  // A continue when the run's dreams pay for it, else home.
-  if (dreams_ >= 50 && tapWidget("HUD/GameOver/Panel/Dreams")) {
-    ++s_.continues;
-    progressed();
+  // A continue for 50 dreams when the run holds them, else one by a video; each tried once (a run
+  // has one continue, and a video may not be ready), then home.
+  if (!triedDreams_ && dreams_ >= 50) {
+    triedDreams_ = tapWidget("HUD/GameOver/Panel/Dreams");
+    if (triedDreams_) qb::log::info("autoplay: continue for dreams asked");
+    return;
+  }
+  if (!triedVideo_) {
+    triedVideo_ = tapWidget("HUD/GameOver/Panel/Video");
+    if (triedVideo_) qb::log::info("autoplay: continue by video asked");
     return;
   }
   tapWidget("HUD/GameOver/Panel/Home");

@@ -49,8 +49,9 @@ constexpr float kEngageX = 2.5f, kEngageY = 1.0f;
 // getting nearer, not chased with an enemy this near.
 constexpr float kDreamX = 7.0f, kDreamY = 3.0f, kDreamEnemyNear = 1.5f;
 constexpr double kDreamPatience = 4.0;
-// An enemy fought this many game seconds with a blade without losing health is left alone for
-// the second figure; gaps longer than the third between bouts start the count afresh.
+// An enemy behind a wall or floor, fought this many game seconds with a blade without losing
+// health, is left alone for the second figure; gaps longer than the third between bouts start
+// the count afresh.
 constexpr double kFutileFight = 4.0, kSetAside = 15.0, kFightGap = 3.0;
 // A dream not chased for this long (game seconds) is looked at afresh when seen again.
 constexpr double kDreamForget = 10.0;
@@ -150,22 +151,28 @@ bool BotCombat::setAside(const qb::GameObject* go, double now) const {
                      [&](const auto& s) { return s.second > now && s.first.get() == go; });
 }
 
-void BotCombat::engage(const Enemy& e, double now) {
+void BotCombat::engage(const Enemy& e, const qb::Vec3& p, double now) {
   const float h = e.health().value_or(0.0f);
-  if (engaged_.who.get() != e.who.get() || now - engaged_.lastAt > kFightGap || h < engaged_.health) {
-    engaged_ = Engaged{e.who, h, 0.0, now};
+  std::erase_if(engaged_, [](const Engaged& x) { return !x.who; });
+  auto it =
+      std::find_if(engaged_.begin(), engaged_.end(), [&](const Engaged& x) { return x.who.get() == e.who.get(); });
+  if (it == engaged_.end()) it = engaged_.insert(engaged_.end(), Engaged{e.who, h, 0.0, now});
+  if (now - it->lastAt > kFightGap || h < it->health) {
+    *it = Engaged{e.who, h, 0.0, now};
     return;
   }
-  engaged_.fought += std::min(now - engaged_.lastAt, 0.1);
-  engaged_.lastAt = now;
-  if (engaged_.fought > kFutileFight) {
+  it->fought += std::min(now - it->lastAt, 0.1);
+  it->lastAt = now;
+  // Only one a wall or a floor stands between: one in the open may yet be reached, and a plant
+  // sits in its pot in the ground until it comes up to bite.
+  if (it->fought > kFutileFight && e.kind != EnemyKind::Plant && !inSight(*world_, p, centreOf(e))) {
     setAside_.emplace_back(e.who, now + kSetAside);
-    engaged_ = Engaged{};
+    engaged_.erase(it);
   }
 }
 
 void BotCombat::reset() {
-  engaged_ = Engaged{};
+  engaged_.clear();
   setAside_.clear();
   watches_.clear();
   aiming_ = false;
@@ -413,7 +420,7 @@ CombatMove BotCombat::step(qb::World& world, const qb::Vec3& p, double now) {
   if (std::fabs(dx) > kEngageX || std::fabs(dy) > kEngageY) return m;
   m.busy = true;
   m.steer = true;
-  engage(*nearest, now);
+  engage(*nearest, p, now);
   if (inSwing(*nearest, p, player->facing())) {
     m.stick = qb::Vec2(0.0f);
     if (now - lastSwing_ > kSwingGap) {
@@ -465,7 +472,8 @@ std::optional<qb::Vec3> BotCombat::dreamToChase(qb::World& world, const qb::Vec3
   }
   if (!pick) return std::nullopt;
   std::erase_if(chases_, [](const Chase& c) { return !c.who; });
-  auto it = std::find_if(chases_.begin(), chases_.end(), [&](const Chase& c) { return c.who.get() == &pick->gameObject(); });
+  auto it =
+      std::find_if(chases_.begin(), chases_.end(), [&](const Chase& c) { return c.who.get() == &pick->gameObject(); });
   if (it == chases_.end() || now - it->lastAt > kDreamForget) {
     if (it == chases_.end()) it = chases_.insert(chases_.end(), Chase{qb::Handle<qb::GameObject>(&pick->gameObject())});
     it->best = best;

@@ -87,17 +87,18 @@ class BotCombat {
     double bestAt = 0.0, lastAt = 0.0;
   };
   std::vector<Chase> chases_;
-  // The enemy last closed in on with a blade: how hurt it was when the bot last got anywhere with
-  // it and how long it has been fought since. One fought long without a scratch (beyond a wall,
-  // on a ledge out of reach) is left alone a while, as a player gives up on it.
+  // Enemies closed in on with a blade: how hurt each was when the bot last got anywhere with it
+  // and how long it has been fought since. One fought long without a scratch (beyond a wall, on
+  // a ledge out of reach, with stone between) is left alone a while, as a player gives up on it.
   struct Engaged {
     qb::Handle<qb::GameObject> who;
     float health = 0.0f;
     double fought = 0.0, lastAt = -10.0;
-  } engaged_;
+  };
+  std::vector<Engaged> engaged_;
   std::vector<std::pair<qb::Handle<qb::GameObject>, double>> setAside_;  // until a game time
   bool setAside(const qb::GameObject* go, double now) const;
-  void engage(const BotSight::Enemy& e, double now);
+  void engage(const BotSight::Enemy& e, const qb::Vec3& p, double now);
   std::vector<qb::Handle<qb::GameObject>> givenUp_;
   BotSight sight_;
 };

@@ -138,6 +138,35 @@ TEST(Autoplay, DyingWithFiftyDreamsTakesTheContinueAndPaysForIt) {
   EXPECT_EQ(s->dreamsBanked, 60 - 50 + s->dreamsCollected) << "the continue took 50\n" << r.out;
 }
 
+TEST(Autoplay, WithoutFiftyDreamsTheVideoContinuesTheRunAndIsWatchedAtTheNextFall) {
+  // The boss's hall with a weak blade and no dreams: the bot falls, taps the video button and is
+  // revived; at the next fall the video owed plays over the way home and the bot closes it.
+  const std::string dir = returningPlayer(kBlade, 0, 0, 8);
+  const Played r = autoplay("--scene 6 --seed 2 --seconds 90", dir);
+  ASSERT_EQ(r.code, 0) << r.out;
+  const auto s = AutoplaySummary::parse(lastLine(r.out));
+  ASSERT_TRUE(s) << r.out;
+  EXPECT_EQ(s->continues, 1) << r.out;
+  EXPECT_GE(s->deaths, 2) << r.out;
+  EXPECT_EQ(s->furthestStage, 8);
+  std::ifstream log(dir + "/quillbarrow.log");
+  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("autoplay: continue taken (video)"), std::string::npos) << text;
+  EXPECT_NE(text.find("autoplay: video watched and closed"), std::string::npos) << text;
+}
+
+TEST(Autoplay, SeedsThatOnceStalledPlayOn) {
+  // 172: a dream out of reach under a ledge, slipping in and out of view; 335: an ant beyond a
+  // wall, fought bout after bout. Both stopped all progress for 60 s before 142 s.
+  for (const char* args : {"--seed 172 --seconds 150", "--seed 335 --seconds 150"}) {
+    const Played r = autoplay(args);
+    EXPECT_EQ(r.code, 0) << args << "\n" << r.out;
+    const auto s = AutoplaySummary::parse(lastLine(r.out));
+    ASSERT_TRUE(s) << r.out;
+    EXPECT_EQ(s->stuck, "none") << args;
+  }
+}
+
 TEST(Autoplay, TheHubsCrowSellsAnUpgradeToABotThatCanPay) {
   // A run begins in the hub with a fresh starter weapon; 100 banked dreams pay for its upgrade.
   const std::string dir = returningPlayer(kBlade, 100, 0, 1);
@@ -163,25 +192,25 @@ TEST(Autoplay, RecordedSeedsPlayTheRecordedRuns) {
     const char* line;
   } cases[] = {
       {"first visit to stage 1", 0, 0, 0, 0, "--seed 4 --seconds 100",
-       "seed=4 seconds=100.0 furthest_stage=3 stages_cleared=2 deaths=2 continues=0 kills=3 kills_ant=2 "
-       "kills_greenguy=1 dreams_collected=4 dreams_banked=4 weapons_taken=3 upgrades=0 scene_loads=9 longest_stall=10 "
-       "errors=0 stuck=none"},
+       "seed=4 seconds=100.0 furthest_stage=3 stages_cleared=2 deaths=2 continues=1 kills=6 kills_ant=2 "
+       "kills_greenguy=3 kills_piranhaplant=1 dreams_collected=7 dreams_banked=6 weapons_taken=2 upgrades=0 "
+       "scene_loads=7 longest_stall=12 errors=0 stuck=none"},
       {"first visit, another seed", 0, 0, 0, 0, "--seed 172 --seconds 120",
-       "seed=172 seconds=120.0 furthest_stage=2 stages_cleared=1 deaths=1 continues=0 kills=1 kills_ant=1 "
-       "dreams_collected=12 dreams_banked=7 weapons_taken=2 upgrades=0 scene_loads=7 longest_stall=38 errors=0 "
-       "stuck=none"},
-      {"stage 1 with a blade", kBlade, 0, 0, 1, "--scene 5 --seed 9 --seconds 90",
-       "seed=9 seconds=90.0 furthest_stage=2 stages_cleared=2 deaths=2 continues=0 kills=11 kills_piranhaplant=3 "
-       "kills_skeleton=8 dreams_collected=2 dreams_banked=2 weapons_taken=2 upgrades=0 scene_loads=4 longest_stall=17 "
+       "seed=172 seconds=120.0 furthest_stage=3 stages_cleared=3 deaths=2 continues=1 kills=3 kills_greenguy=1 "
+       "kills_lightbulb=2 dreams_collected=9 dreams_banked=7 weapons_taken=3 upgrades=0 scene_loads=7 longest_stall=14 "
        "errors=0 stuck=none"},
+      {"stage 1 with a blade", kBlade, 0, 0, 1, "--scene 5 --seed 9 --seconds 90",
+       "seed=9 seconds=90.0 furthest_stage=2 stages_cleared=1 deaths=2 continues=1 kills=13 kills_greenguy=1 "
+       "kills_piranhaplant=3 kills_skeleton=9 dreams_collected=5 dreams_banked=5 weapons_taken=2 upgrades=0 "
+       "scene_loads=3 longest_stall=17 errors=0 stuck=none"},
       {"stage 4 with dreams in the run", kBlade, 0, 30, 4, "--scene 5 --seed 21 --seconds 90",
-       "seed=21 seconds=90.0 furthest_stage=4 stages_cleared=1 deaths=3 continues=0 kills=6 kills_greenguy=1 "
-       "kills_piranhaplant=1 kills_skeleton=3 kills_witch=1 dreams_collected=3 dreams_banked=33 weapons_taken=3 "
-       "upgrades=1 scene_loads=5 longest_stall=9 errors=0 stuck=none"},
+       "seed=21 seconds=90.0 furthest_stage=4 stages_cleared=0 deaths=3 continues=1 kills=11 kills_ant=6 "
+       "kills_greenguy=1 kills_piranhaplant=1 kills_skeleton=2 kills_witch=1 dreams_collected=10 dreams_banked=35 "
+       "weapons_taken=4 upgrades=1 scene_loads=3 longest_stall=9 errors=0 stuck=none"},
       {"stage 7", kBlade, 0, 0, 7, "--scene 5 --seed 3 --seconds 90",
-       "seed=3 seconds=90.0 furthest_stage=7 stages_cleared=0 deaths=2 continues=0 kills=5 kills_clothskeleton=1 "
-       "kills_piranhaplant=1 kills_skeleton=2 kills_witch=1 dreams_collected=3 dreams_banked=3 weapons_taken=4 "
-       "upgrades=0 scene_loads=5 longest_stall=21 errors=0 stuck=none"},
+       "seed=3 seconds=90.0 furthest_stage=8 stages_cleared=1 deaths=1 continues=1 kills=8 kills_ant=1 "
+       "kills_clothskeleton=1 kills_piranhaplant=1 kills_skeleton=3 kills_witch=2 dreams_collected=5 dreams_banked=0 "
+       "weapons_taken=1 upgrades=0 scene_loads=2 longest_stall=14 errors=0 stuck=none"},
       {"the boss with a continue", kBlade, 0, 60, 8, "--scene 6 --seed 2 --seconds 60",
        "seed=2 seconds=60.0 furthest_stage=8 stages_cleared=0 deaths=2 continues=1 kills=0 dreams_collected=0 "
        "dreams_banked=10 weapons_taken=2 upgrades=0 scene_loads=3 longest_stall=18 errors=0 stuck=none"},
