@@ -1,5 +1,6 @@
 #!/bin/sh
-# Sets everything up on a fresh Debian 12 machine, builds everything and runs the tests.
+# Sets everything up on a fresh Debian 12 machine, builds everything and runs the tests: the debug
+# build's suite, then the same suite under the sanitizers.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/setup.sh
@@ -21,4 +22,12 @@ fi
 # Tests draw and play sound without a display or a sound card.
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 jobs="$(nproc 2>/dev/null || echo 2)"
-exec ctest --preset debug -j "$jobs" -LE fuzz "$@"
+ctest --preset debug -j "$jobs" -LE fuzz "$@"
+# The same suite again under the address and undefined-behaviour sanitizers (the asan preset):
+# reads of freed memory, overflows and undefined arithmetic fail here even when the debug run
+# passes by luck. The browser test ran above; it drives the page, not this build.
+cmake --preset asan >/dev/null
+cmake --build --preset asan
+ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}" \
+UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
+  exec ctest --preset asan -j "$jobs" -LE 'fuzz|browser' "$@"

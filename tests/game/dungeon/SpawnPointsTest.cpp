@@ -45,7 +45,10 @@ TEST_F(SpawnPoints, AnAttemptSpendsOneUnitAndDrawsFromItsDirectionsList) {
     EXPECT_EQ(g.NumRoom, 10);
     runSeconds(0.1);
     EXPECT_EQ(g.NumRoom, 9) << "direction " << c.direction;
-    EXPECT_FALSE(s.spawn);
+    // The room it placed may already have removed it; only a live spawn point can be asked.
+    if (alive) {
+      EXPECT_FALSE(s.spawn) << "direction " << c.direction;
+    }
     const auto rooms = standing();
     if (!*c.list) {
       EXPECT_TRUE(rooms.empty()) << "direction " << c.direction;
