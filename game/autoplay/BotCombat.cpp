@@ -49,10 +49,12 @@ constexpr float kEngageX = 2.5f, kEngageY = 1.0f;
 // getting nearer, not chased with an enemy this near.
 constexpr float kDreamX = 7.0f, kDreamY = 3.0f, kDreamEnemyNear = 1.5f;
 constexpr double kDreamPatience = 4.0;
-// An enemy behind a wall or floor, fought this many game seconds with a blade without losing
-// health, is left alone for the second figure; gaps longer than the third between bouts start
-// the count afresh.
-constexpr double kFutileFight = 4.0, kSetAside = 15.0, kFightGap = 3.0;
+// An enemy behind a wall or floor, fought this many game seconds (a blade, or shots from where it
+// stands) without losing health, is left alone for the second figure; gaps longer than the third
+// between bouts start the count afresh.
+constexpr double kFutileFight = 4.0, kSetAside = 15.0, kFightGap = 8.0;
+// One in the open (or a plant, which sits in its pot until it comes up to bite) is given longer.
+constexpr double kFutileInSight = 10.0;
 // A dream not chased for this long (game seconds) is looked at afresh when seen again.
 constexpr double kDreamForget = 10.0;
 // The boss: the front of its blow area per unit of its scale (measured from its centre, with the
@@ -163,9 +165,9 @@ void BotCombat::engage(const Enemy& e, const qb::Vec3& p, double now) {
   }
   it->fought += std::min(now - it->lastAt, 0.1);
   it->lastAt = now;
-  // Only one a wall or a floor stands between: one in the open may yet be reached, and a plant
-  // sits in its pot in the ground until it comes up to bite.
-  if (it->fought > kFutileFight && e.kind != EnemyKind::Plant && !inSight(*world_, p, centreOf(e))) {
+  if (it->fought <= kFutileFight) return;
+  const bool open = e.kind == EnemyKind::Plant || inSight(*world_, p, centreOf(e));
+  if (!open || it->fought > kFutileInSight) {
     setAside_.emplace_back(e.who, now + kSetAside);
     engaged_.erase(it);
   }
@@ -411,6 +413,7 @@ CombatMove BotCombat::step(qb::World& world, const qb::Vec3& p, double now) {
     // Near, it stands to shoot; farther off the walk goes on under the aim.
     m.busy = theBoss || best < kShootStanding;
     if (!theBoss && m.busy) {
+      engage(*nearest, p, now);
       m.steer = true;
       m.stick = qb::Vec2(0.0f);
     }

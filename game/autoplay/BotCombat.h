@@ -87,9 +87,9 @@ class BotCombat {
     double bestAt = 0.0, lastAt = 0.0;
   };
   std::vector<Chase> chases_;
-  // Enemies closed in on with a blade: how hurt each was when the bot last got anywhere with it
+  // Enemies closed in on or shot at: how hurt each was when the bot last got anywhere with it
   // and how long it has been fought since. One fought long without a scratch (beyond a wall, on
-  // a ledge out of reach, with stone between) is left alone a while, as a player gives up on it.
+  // a ledge out of reach, a shot that keeps missing) is left alone a while, as a player gives up.
   struct Engaged {
     qb::Handle<qb::GameObject> who;
     float health = 0.0f;
