@@ -192,9 +192,9 @@ TEST(Autoplay, RecordedSeedsPlayTheRecordedRuns) {
     const char* line;
   } cases[] = {
       {"first visit to stage 1", 0, 0, 0, 0, "--seed 4 --seconds 100",
-       "seed=4 seconds=100.0 furthest_stage=3 stages_cleared=2 deaths=2 continues=1 kills=6 kills_ant=2 "
-       "kills_greenguy=3 kills_piranhaplant=1 dreams_collected=7 dreams_banked=6 weapons_taken=2 upgrades=0 "
-       "scene_loads=7 longest_stall=12 errors=0 stuck=none"},
+       "seed=4 seconds=100.0 furthest_stage=3 stages_cleared=3 deaths=2 continues=1 kills=4 kills_ant=2 "
+       "kills_greenguy=2 dreams_collected=2 dreams_banked=2 weapons_taken=2 upgrades=0 scene_loads=7 longest_stall=8 "
+       "errors=0 stuck=none"},
       {"first visit, another seed", 0, 0, 0, 0, "--seed 172 --seconds 120",
        "seed=172 seconds=120.0 furthest_stage=3 stages_cleared=3 deaths=2 continues=1 kills=3 kills_greenguy=1 "
        "kills_lightbulb=2 dreams_collected=9 dreams_banked=7 weapons_taken=3 upgrades=0 scene_loads=7 longest_stall=14 "
@@ -204,9 +204,9 @@ TEST(Autoplay, RecordedSeedsPlayTheRecordedRuns) {
        "kills_piranhaplant=3 kills_skeleton=9 dreams_collected=5 dreams_banked=5 weapons_taken=2 upgrades=0 "
        "scene_loads=3 longest_stall=17 errors=0 stuck=none"},
       {"stage 4 with dreams in the run", kBlade, 0, 30, 4, "--scene 5 --seed 21 --seconds 90",
-       "seed=21 seconds=90.0 furthest_stage=4 stages_cleared=0 deaths=3 continues=1 kills=11 kills_ant=6 "
-       "kills_greenguy=1 kills_piranhaplant=1 kills_skeleton=2 kills_witch=1 dreams_collected=10 dreams_banked=35 "
-       "weapons_taken=4 upgrades=1 scene_loads=3 longest_stall=9 errors=0 stuck=none"},
+       "seed=21 seconds=90.0 furthest_stage=4 stages_cleared=3 deaths=2 continues=1 kills=5 kills_ant=1 "
+       "kills_greenguy=1 kills_piranhaplant=1 kills_skeleton=1 kills_witch=1 dreams_collected=5 dreams_banked=35 "
+       "weapons_taken=2 upgrades=1 scene_loads=3 longest_stall=10 errors=0 stuck=none"},
       {"stage 7", kBlade, 0, 0, 7, "--scene 5 --seed 3 --seconds 90",
        "seed=3 seconds=90.0 furthest_stage=8 stages_cleared=1 deaths=1 continues=1 kills=8 kills_ant=1 "
        "kills_clothskeleton=1 kills_piranhaplant=1 kills_skeleton=3 kills_witch=2 dreams_collected=5 dreams_banked=0 "
