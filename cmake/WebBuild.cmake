@@ -31,6 +31,11 @@ add_library(nlohmann_json::nlohmann_json ALIAS qb_web_headers)
 add_library(glm::glm ALIAS qb_web_headers)
 add_library(Threads::Threads INTERFACE IMPORTED)  # one thread in the page: nothing to link
 
+# No folder of this machine in the program (__FILE__ in asserts and logs): the same sources
+# build the same bytes anywhere, and so the same cache id.
+add_compile_options("-ffile-prefix-map=${CMAKE_SOURCE_DIR}=." "-ffile-prefix-map=${CMAKE_BINARY_DIR}=build"
+  "-ffile-prefix-map=${QB_WEB_SYSROOT}=sysroot")
+
 # Caught exceptions must work (bad data files throw); without this a throw aborts.
 add_compile_options(-fexceptions -fcoroutines-ts -Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions)
@@ -64,11 +69,15 @@ function(qb_web_page target)
   file(GLOB_RECURSE _web_inputs CONFIGURE_DEPENDS "${QB_WEB_SOURCE_ASSETS}/*" "${QB_HOST_ASSETS}/*")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${_web_inputs})
   file(GLOB _page_files CONFIGURE_DEPENDS "${page}/site/*")
-  add_custom_command(TARGET ${target} POST_BUILD
+  # The shell and its loader are written into one file by stamp.cmake.
+  list(FILTER _page_files EXCLUDE REGEX "/(index\\.html|loader\\.js)$")
+  # Run at every build (it is quick): an edit of the shell or the loader needs no new link.
+  add_custom_target(${target}-page ALL
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_page_files} "${QB_WEB_PAGE_DIR}/"
     COMMAND python3 "${page}/make_icons.py" "${QB_WEB_PAGE_DIR}"
     COMMAND python3 "${page}/sound_tables.py" "${QB_WEB_PAGE_DIR}" "${QB_WEB_SOURCE_ASSETS}/sounds"
     COMMAND ${CMAKE_COMMAND} "-DOUT=${QB_WEB_PAGE_DIR}" "-DPAGE=${page}" -P "${page}/stamp.cmake"
     COMMENT "web page: shell, manifest, service worker, headers"
     VERBATIM)
+  add_dependencies(${target}-page ${target})
 endfunction()

@@ -1,9 +1,10 @@
 #!/bin/sh
 # Installs what the browser build and its test need on Debian 12, when any is missing: emscripten,
 # Debian's source packages of the libraries it builds (a deb-src entry is added), Chromium and
-# Node with npm for the browser test. As root it installs; otherwise it prints what to run.
+# Node with npm for the browser test, and WebKitGTK's WebDriver with an X server to run it on for
+# the test's WebKit part. As root it installs; otherwise it prints what to run.
 set -eu
-PACKAGES="emscripten dpkg-dev chromium nodejs npm python3"
+PACKAGES="emscripten dpkg-dev chromium nodejs npm python3 webkit2gtk-driver xvfb"
 missing=""
 for p in $PACKAGES; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

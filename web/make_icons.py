@@ -1,5 +1,5 @@
 """Draws the page's icons (a quill over a wheelbarrow of dreams) from one pixel grid: icon.svg,
-icon-192.png and icon-512.png in the folder given. Run by the browser build after each link."""
+icon-192.png, icon-512.png and the maskable icon-maskable-512.png in the folder given. Run by the browser build after each link."""
 import struct
 import sys
 import zlib
@@ -29,14 +29,19 @@ GRID = [
 ]
 
 
-def png(size):
-    scale = size // 16
+def png(size, margin=0):
+    """The grid drawn into a square of `size` pixels, `margin` pixels of background around it."""
+    scale = (size - 2 * margin) // 16
+    inner = 16 * scale
+    start = (size - inner) // 2
     rows = []
     for y in range(size):
-        line = GRID[y // scale]
         row = bytearray([0])
+        gy = (y - start) // scale if start <= y < start + inner else None
         for x in range(size):
-            row.extend(PALETTE[line[x // scale]])
+            gx = (x - start) // scale if start <= x < start + inner else None
+            ch = GRID[gy][gx] if gy is not None and gx is not None else ' '
+            row.extend(PALETTE[ch])
         rows.append(bytes(row))
 
     def chunk(kind, data):
@@ -63,6 +68,10 @@ def main(folder):
         data = png(size)
         with open(f'{folder}/icon-{size}.png', 'wb') as f:
             f.write(data)
+    # A launcher may cut a maskable icon to a circle or a rounded square: the picture keeps to the
+    # middle 80 % (here 384 of 512 pixels, a whole-number scale of the grid) on an opaque ground.
+    with open(f'{folder}/icon-maskable-512.png', 'wb') as f:
+        f.write(png(512, margin=64))
     with open(f'{folder}/icon.svg', 'w') as f:
         f.write(svg())
 

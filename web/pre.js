@@ -22,32 +22,193 @@
 
   // The data folder lives in memory and is copied to IndexedDB after each save; it is read back
   // before the program starts, so the first load of the save sees the last session's file.
+  // A read that does not answer (a page frozen in the back/forward cache may still hold the
+  // storage) is waited for a bounded time, then the player is told and may try again; the game
+  // never starts without the last session's data, so an empty folder never overwrites a save.
+  var MOUNT = '/persist';
   var storageOk = true;
   var syncing = false;
   var again = false;
-  Module.preRun = [].concat(Module.preRun || [], function () {
-    FS.mkdir('/persist');
-    FS.mount(IDBFS, {}, '/persist');
-    addRunDependency('qb-storage');
+  var synced = null;  // the folder's files and times at the start of the last completed write
+  var syncRound = 0;
+  var storageWaitMs = window.qbStorageWaitMs || 10000;
+  page.storage = { reads: 0, answered: false, stalled: false, restored: [] };
+
+  // Open storage transactions, so none is left open in a page that is frozen.
+  var openTransactions = [];
+  if (window.IDBDatabase && IDBDatabase.prototype.transaction) {
+    var baseTransaction = IDBDatabase.prototype.transaction;
+    IDBDatabase.prototype.transaction = function () {
+      var tx = baseTransaction.apply(this, arguments);
+      openTransactions.push(tx);
+      var forget = function () {
+        var at = openTransactions.indexOf(tx);
+        if (at >= 0) openTransactions.splice(at, 1);
+      };
+      tx.addEventListener('complete', forget);
+      tx.addEventListener('abort', forget);
+      tx.addEventListener('error', forget);
+      return tx;
+    };
+  }
+
+  // The game's writes leave a file's bytes in a signed view of its memory (MEMFS keeps what
+  // write() was given): stored as they are, the browser's copy reads back as signed numbers,
+  // unlike the game's own. Each file goes to the storage as plain unsigned bytes of its own.
+  function storeUnsigned() {
+    var storeEntry = IDBFS.storeRemoteEntry;
+    IDBFS.storeRemoteEntry = function (store, path, entry, callback) {
+      var c = entry && entry.contents;
+      if (c && ArrayBuffer.isView(c) && !(c instanceof Uint8Array && c.byteOffset === 0 && c.byteLength === c.buffer.byteLength)) {
+        entry.contents = new Uint8Array(c.buffer.slice(c.byteOffset, c.byteOffset + c.byteLength));
+      }
+      return storeEntry(store, path, entry, callback);
+    };
+  }
+
+  function folderState() {
+    var out = {};
+    try {
+      IDBFS.getLocalSet({ mountpoint: MOUNT }, function (err, local) {
+        if (err) return;
+        Object.keys(local.entries).forEach(function (k) {
+          out[k] = local.entries[k].timestamp.getTime();
+        });
+      });
+    } catch (e) {}
+    return JSON.stringify(out);
+  }
+
+  // A copy of the folder's small files in the page's synchronous storage, made whenever the page
+  // is hidden or left with a write not finished: a page closed or frozen before the write ends
+  // keeps its last save there, and the next start puts it back.
+  var BACKUP = 'quillbarrow-unsynced';
+  var BACKUP_LIMIT = 256 * 1024;
+  function keepBackup() {
+    if (!storageOk || !window.localStorage) return;
+    try {
+      var files = [];
+      var size = 0;
+      var visit = function (dir) {
+        FS.readdir(dir).forEach(function (name) {
+          if (name === '.' || name === '..') return;
+          var path = dir + '/' + name;
+          var st = FS.stat(path);
+          if (FS.isDir(st.mode)) return visit(path);
+          if (name.indexOf('.tmp-') >= 0 || st.size > 64 * 1024) return;
+          var bytes = FS.readFile(path);
+          var text = '';
+          for (var i = 0; i < bytes.length; i += 8192) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+          size += text.length;
+          files.push({ path: path, time: st.mtime.getTime(), data: btoa(text) });
+        });
+      };
+      visit(MOUNT);
+      if (size > BACKUP_LIMIT) return;
+      localStorage.setItem(BACKUP, JSON.stringify(files));
+    } catch (e) {
+      console.warn('quillbarrow: no quick copy of the saved data could be kept (' + e + ')');
+    }
+  }
+  function dropBackup() {
+    try {
+      if (window.localStorage) localStorage.removeItem(BACKUP);
+    } catch (e) {}
+  }
+  // Puts back the files of a copy that are newer than what the storage gave.
+  function restoreBackup() {
+    var text = null;
+    try {
+      text = window.localStorage ? localStorage.getItem(BACKUP) : null;
+    } catch (e) {}
+    if (!text) return false;
+    var any = false;
+    try {
+      JSON.parse(text).forEach(function (f) {
+        if (typeof f.path !== 'string' || f.path.indexOf(MOUNT + '/') !== 0) return;
+        var have = null;
+        try {
+          have = FS.stat(f.path).mtime.getTime();
+        } catch (e) {}
+        if (have !== null && have >= f.time) return;
+        var raw = atob(f.data);
+        var bytes = new Uint8Array(raw.length);
+        for (var i = 0; i < raw.length; i++) bytes[i] = raw.charCodeAt(i);
+        FS.mkdirTree(f.path.substring(0, f.path.lastIndexOf('/')));
+        FS.writeFile(f.path, bytes);
+        FS.utime(f.path, f.time, f.time);
+        page.storage.restored.push(f.path);
+        any = true;
+      });
+    } catch (e) {
+      console.warn('quillbarrow: the quick copy of the saved data is damaged (' + e + '); it is left unused');
+      return false;
+    }
+    if (any) console.warn('quillbarrow: the last session ended before its data was stored; put back: ' + page.storage.restored.join(', '));
+    return any;
+  }
+
+  function readStorage() {
+    var attempt = ++page.storage.reads;
+    var timer = setTimeout(function () {
+      if (page.storage.answered) return;
+      page.storage.stalled = true;
+      if (page.onStorageStalled) page.onStorageStalled(attempt, storageWaitMs);
+    }, storageWaitMs);
     FS.syncfs(true, function (err) {
+      clearTimeout(timer);
+      if (page.storage.answered) return;  // an earlier or later try answered first
+      page.storage.answered = true;
+      if (page.onStorageAnswered) page.onStorageAnswered();
       if (err) {
         storageOk = false;
         console.warn('quillbarrow: the browser storage cannot be read (' + err + '); progress will not be kept');
+      } else {
+        synced = restoreBackup() ? null : folderState();
+        if (synced !== null) dropBackup();
+        readPagePrefs();
       }
       removeRunDependency('qb-storage');
+      if (storageOk && synced === null) page.syncStorage();
     });
+  }
+  // Another try at the first read, on a fresh connection.
+  page.retryStorage = function () {
+    if (page.storage.answered) return;
+    closeStorage();
+    readStorage();
+  };
+  Module.preRun = [].concat(Module.preRun || [], function () {
+    storeUnsigned();
+    FS.mkdir(MOUNT);
+    FS.mount(IDBFS, {}, MOUNT);
+    addRunDependency('qb-storage');
+    readStorage();
   });
+
   page.syncStorage = function () {
-    if (!storageOk) return;
+    if (!storageOk || !page.storage.answered) return;
     if (syncing) {
       again = true;
       return;
     }
+    var state = folderState();
+    if (state === synced) {
+      dropBackup();  // everything is in the storage
+      return;  // nothing changed since the last write: no transaction at all
+    }
     syncing = true;
+    var round = ++syncRound;
+    if (document.hidden) keepBackup();
     FS.syncfs(false, function (err) {
+      if (round !== syncRound) return;  // abandoned when the page was frozen
       syncing = false;
       if (err) console.warn('quillbarrow: the browser storage cannot be written (' + err + ')');
-      else page.syncs++;
+      else {
+        synced = state;
+        page.syncs++;
+        if (!again && folderState() === synced) dropBackup();
+      }
       if (again) {
         again = false;
         page.syncStorage();
@@ -57,6 +218,46 @@
   page.storageIdle = function () {
     return !syncing && !again;
   };
+  function closeStorage() {
+    Object.keys(IDBFS.dbs).forEach(function (name) {
+      try {
+        IDBFS.dbs[name].close();
+      } catch (e) {}
+      delete IDBFS.dbs[name];
+    });
+  }
+  // A page going into the back/forward cache is frozen: a storage transaction left open there
+  // would hold the storage from the next page. The unfinished write is abandoned (its data is in
+  // the quick copy and in memory) and done again if the page comes back.
+  window.addEventListener('pagehide', function (e) {
+    if (!page.storage.answered) return;
+    var unfinished = syncing || folderState() !== synced;
+    if (unfinished) keepBackup();
+    if (e.persisted) {
+      openTransactions.slice().forEach(function (tx) {
+        try {
+          tx.abort();
+        } catch (err) {}
+      });
+      closeStorage();
+      syncRound++;
+      syncing = false;
+      again = false;
+      if (unfinished) synced = null;
+    }
+  });
+  window.addEventListener('pageshow', function (e) {
+    if (e.persisted && page.storage.answered) page.syncStorage();
+  });
+
+  // What the page needs of the preferences before the game reads them (fullscreen at the first
+  // tap, which may come before the game has started).
+  function readPagePrefs() {
+    try {
+      var prefs = JSON.parse(FS.readFile(MOUNT + '/quillbarrow/prefs.json', { encoding: 'utf8' }));
+      if (prefs && prefs.fullscreen === 0 && page.setFullscreen) page.setFullscreen(false, true);
+    } catch (e) {}
+  }
 
   // Safe-area insets in canvas pixels, measured on a probe the style sheet pads with env().
   var probe = document.getElementById('safe-probe');

@@ -1,6 +1,9 @@
 // Serves the page folder on 127.0.0.1 only, with the headers the folder's _headers file asks for
-// and gzip for whoever accepts it (as a static host would). Used by scripts/web.sh and the tests.
+// and gzip for whoever accepts it, and answers conditional requests (ETag, Last-Modified) as a
+// static host would. Used by scripts/web.sh, the tests and the benchmark; `server.requests` lists
+// what was asked ({url, status}), for the tests that count round trips.
 //   node web/serve.mjs [folder] [port]        (port 0: any free port; the URL is printed)
+import crypto from 'node:crypto';
 import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -40,7 +43,10 @@ export function startServer(root, port = 0) {
   root = path.resolve(root);
   const rules = readHeaderRules(path.join(root, '_headers'));
   const compressed = new Map();
+  const tags = new Map();
+  const requests = [];
   const server = http.createServer((req, res) => {
+    res.on('finish', () => requests.push({ url: req.url, status: res.statusCode }));
     let urlPath;
     try {
       urlPath = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
@@ -61,6 +67,23 @@ export function startServer(root, port = 0) {
       }
       const headers = { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' };
       for (const r of rules) if (matches(r.pattern, urlPath)) for (const [k, v] of r.headers) headers[k] = v;
+      // A tag of the contents, so a rebuilt but unchanged file is still "not modified".
+      let tag = tags.get(file);
+      if (!tag || tag.mtimeMs !== st.mtimeMs || tag.size !== st.size) {
+        const hash = crypto.createHash('sha256').update(fs.readFileSync(file)).digest('base64url').slice(0, 22);
+        tag = { mtimeMs: st.mtimeMs, size: st.size, etag: `"${hash}"` };
+        tags.set(file, tag);
+      }
+      headers['ETag'] = tag.etag;
+      headers['Last-Modified'] = st.mtime.toUTCString();
+      const since = Date.parse(req.headers['if-modified-since'] || '');
+      const notModified = req.headers['if-none-match'] ? req.headers['if-none-match'].split(/\s*,\s*/).includes(tag.etag)
+        : !Number.isNaN(since) && Math.floor(st.mtimeMs / 1000) * 1000 <= since;
+      if (notModified) {
+        res.writeHead(304, { ETag: tag.etag, 'Last-Modified': headers['Last-Modified'], ...(headers['Cache-Control'] ? { 'Cache-Control': headers['Cache-Control'] } : {}) });
+        res.end();
+        return;
+      }
       const gzip = /\bgzip\b/.test(req.headers['accept-encoding'] || '') && !/\.(png)$/.test(file);
       if (gzip) {
         headers['Content-Encoding'] = 'gzip';
@@ -87,7 +110,7 @@ export function startServer(root, port = 0) {
   });
   return new Promise((resolve, reject) => {
     server.once('error', reject);
-    server.listen(port, '127.0.0.1', () => resolve(server));
+    server.listen(port, '127.0.0.1', () => resolve(Object.assign(server, { requests })));
   });
 }
 

@@ -38,6 +38,14 @@ void pageStopped(int exitCode) {
       exitCode);
 }
 
+void pageFullscreen(bool on) {
+  EM_ASM(
+      {
+        if (window.qbPage && window.qbPage.setFullscreen) window.qbPage.setFullscreen(!!$0);
+      },
+      on ? 1 : 0);
+}
+
 void onPageVisibility(std::function<void(bool hidden)> fn) {
   static std::function<void(bool)> handler;
   handler = std::move(fn);
@@ -54,6 +62,7 @@ void pageSafeInsets(float out[4]) {
 void syncPageStorage() {}
 void pageFrameDrawn(long long, double, bool, double, int) {}
 void pageStopped(int) {}
+void pageFullscreen(bool) {}
 void onPageVisibility(std::function<void(bool)>) {}
 #endif
 

@@ -27,6 +27,9 @@ void syncPageStorage();
 void pageFrameDrawn(long long frame, double gameSeconds, bool paused, double workMs, int scene);
 /// Tells the page that the game has stopped (a run with an end: --frames, --seconds, a script).
 void pageStopped(int exitCode);
+/// Asks the page for fullscreen and a landscape lock (now if the player has just touched or
+/// pressed something, else at the next gesture), or leaves fullscreen.
+void pageFullscreen(bool on);
 /// Calls `fn(hidden)` when the page is hidden or shown again, at that moment (a hidden page gets
 /// no frames, so the window events that say so would wait until it is shown).
 void onPageVisibility(std::function<void(bool hidden)> fn);

@@ -200,9 +200,11 @@ struct RenderSystem::Impl {
     if (headless) {
       w = surface->w;
       h = surface->h;
-    } else if (SDL_GetWindowSizeInPixels(window, &w, &h), w <= 0 || h <= 0) {
-      w = 1;
-      h = 1;
+    } else if (SDL_Surface* ws = SDL_GetWindowSurface(window); ws && ws->w > 0 && ws->h > 0) {
+      // The frame is laid out for the pixels it is drawn into: on a high-density screen these may
+      // be the window's points or its device pixels, depending on the system.
+      w = ws->w;
+      h = ws->h;
     }
   }
 
@@ -681,8 +683,15 @@ std::unique_ptr<RenderSystem> RenderSystem::create(World& world, const RenderOpt
                   "); run with --headless to play without a window");
     impl->videoInit = true;
     const int w = o.width > 0 ? o.width : s.windowWidth, h = o.height > 0 ? o.height : s.windowHeight;
+#ifdef __EMSCRIPTEN__
+    // In a page the canvas keeps the CSS-pixel size and the browser scales it up, pixelated: a
+    // phone of pixel ratio 3 draws as many pixels as one of ratio 1.
+    const Uint32 density = 0;
+#else
+    const Uint32 density = SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
     impl->window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                    SDL_WINDOW_RESIZABLE | density);
     if (!impl->window)
       return fail(std::string("no window could be opened (") + SDL_GetError() +
                   "); run with --headless to play without a window");
@@ -763,6 +772,12 @@ bool RenderSystem::headless() const { return impl_->headless; }
 void RenderSystem::setFullscreen(bool on) {
   Impl& m = *impl_;
   if (m.headless || !m.window) return;
+  if (kInBrowser) {
+    // The page goes fullscreen itself (the whole document, then a landscape lock).
+    pageFullscreen(on);
+    m.fullscreen = on;
+    return;
+  }
   if (SDL_SetWindowFullscreen(m.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) m.fullscreen = on;
   else log::warn("cannot switch fullscreen ", on ? "on" : "off", ": ", SDL_GetError());
 }

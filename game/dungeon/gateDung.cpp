@@ -9,7 +9,9 @@
 #include "engine/physics/Collider.h"
 #include "game/dungeon/GateSlots.h"
 #include "game/player/Player.h"
+#include "game/settings/AudioManager.h"
 #include "game/settings/SaveData.h"
+#include "game/settings/SoundIds.h"
 
 namespace game {
 
@@ -22,7 +24,10 @@ qb::Routine gateDung::Check() {
   for (;;) {
     if (Player* p = Player::Instance.get(); p && animator) {
       const float dx = std::fabs(p->transform().position().x - transform().position().x);
-      animator->setBool("open", dx < kOpenDistance);
+      const bool open = dx < kOpenDistance;
+      if (open && !open_) AudioManager::play(sound::GateOpen);
+      open_ = open;
+      animator->setBool("open", open);
     }
     co_await qb::wait(kCheckInterval);
   }

@@ -38,6 +38,7 @@ class gateDung : public qb::Component {
   void onTriggerEnter(qb::Collider& other) override;
 
  private:
+  bool open_ = false;      // shown open (its sound plays as it opens)
   bool advanced_ = false;  // this gate raised the stage by one (its scene is being left)
 };
 

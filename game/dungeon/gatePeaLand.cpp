@@ -8,7 +8,9 @@
 #include "game/dungeon/GateSlots.h"
 #include "game/hud/ContinueState.h"
 #include "game/player/Player.h"
+#include "game/settings/AudioManager.h"
 #include "game/settings/SaveData.h"
+#include "game/settings/SoundIds.h"
 
 namespace game {
 
@@ -17,7 +19,10 @@ void gatePeaLand::start() { animator = qb::Handle<qb::Animator>(gameObject().get
 void gatePeaLand::fixedUpdate() {
   if (animator) {
     const Player* p = Player::Instance.get();
-    animator->setBool("open", p && p->transform().position().x > kOpenX && !locker);
+    const bool open = p && p->transform().position().x > kOpenX && !locker;
+    if (open && !open_) AudioManager::play(sound::GateOpen);
+    open_ = open;
+    animator->setBool("open", open);
   }
   if (locker && carriesWeapon()) {
     locker = false;

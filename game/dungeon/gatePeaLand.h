@@ -34,6 +34,7 @@ class gatePeaLand : public qb::Component {
   void onTriggerEnter(qb::Collider& other) override;
 
  private:
+  bool open_ = false;     // shown open (its sound plays as it opens)
   bool started_ = false;  // the run has been started (both of the character's colliders enter)
 };
 

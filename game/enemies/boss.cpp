@@ -17,7 +17,10 @@
 #include "game/player/CharacterController2D.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerInterac.h"
+#include "game/settings/AudioManager.h"
 #include "game/settings/SaveData.h"
+#include "game/settings/SceneMusic.h"
+#include "game/settings/SoundIds.h"
 
 namespace game {
 
@@ -125,6 +128,7 @@ void boss::fixedUpdate() {
   if (State == kLevelUpPending && !lockstate) {
     InvolkToUnlock(kLevelUpLock);
     if (animator) animator->setTrigger("lvup");
+    AudioManager::play(sound::BossRoar);
   }
 }
 
@@ -283,6 +287,7 @@ void boss::Damage(float dame) {
     State = kLevelUpPending;
   }
   if (heath <= 0.0f) {
+    if (!lockAll) SceneMusic::sting(sound::StingBossDeath);  // the fall, not the hits after it
     lockstate = true;
     if (rb) rb->setConstraints(qb::RigidbodyConstraints::FreezeAll);
     lockAll = true;

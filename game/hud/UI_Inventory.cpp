@@ -20,6 +20,8 @@
 #include "game/settings/Advertise.h"
 #include "game/settings/AudioManager.h"
 #include "game/settings/SaveData.h"
+#include "game/settings/SceneMusic.h"
+#include "game/settings/SoundIds.h"
 
 namespace game {
 
@@ -328,6 +330,7 @@ void UI_Inventory::GameOver() {
     LoadSceen4();
   } else {
     setShown(gameOver, true);
+    SceneMusic::sting(sound::StingGameOver);
   }
 }
 
@@ -362,6 +365,7 @@ qb::Vec3 UI_Inventory::respawnPosition() const {
 
 void UI_Inventory::revive() {
   setShown(gameOver, false);
+  SceneMusic::resume();
   Player* p = Player::Instance.get();
   if (!p) return;
   // Active first: the healing starts the character's own blinking routine, which an inactive

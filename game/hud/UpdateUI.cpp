@@ -9,6 +9,7 @@
 #include "game/hud/UI_Inventory.h"
 #include "game/settings/AudioManager.h"
 #include "game/settings/SaveData.h"
+#include "game/settings/SoundIds.h"
 
 namespace game {
 
@@ -20,12 +21,18 @@ void UpdateUI::start() {
 }
 
 void UpdateUI::TurnOnUI() {
-  if (qb::GameObject* p = updateUi.get()) p->setActive(true);
+  if (qb::GameObject* p = updateUi.get()) {
+    if (!p->activeSelf()) AudioManager::play(sound::PanelOpen);
+    p->setActive(true);
+  }
   TakeInfoItem();
 }
 
 void UpdateUI::TurnOffUI() {
-  if (qb::GameObject* p = updateUi.get()) p->setActive(false);
+  if (qb::GameObject* p = updateUi.get()) {
+    if (p->activeSelf()) AudioManager::play(sound::PanelClose);
+    p->setActive(false);
+  }
 }
 
 void UpdateUI::TakeInfoItem() {

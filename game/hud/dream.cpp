@@ -10,7 +10,9 @@
 #include "engine/ui/UiText.h"
 #include "game/hud/UI_Inventory.h"
 #include "game/player/Player.h"
+#include "game/settings/AudioManager.h"
 #include "game/settings/SaveData.h"
+#include "game/settings/SoundIds.h"
 
 namespace game {
 
@@ -33,6 +35,7 @@ void dream::start() {
 void dream::onTriggerEnter(qb::Collider& other) {
   if (locker_ || !other.gameObject().compareTag("Player")) return;
   locker_ = true;
+  AudioManager::play(sound::Dream);
   MyPlayerData data = SaveData::LoadState();
   data.tempNumberOfDream(data.tempNumberOfDream() + 1);
   SaveData::SaveState(data);

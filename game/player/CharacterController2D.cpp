@@ -11,6 +11,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SmoothDamp.h"
+#include "game/settings/AudioManager.h"
+#include "game/settings/SoundIds.h"
 
 namespace game {
 
@@ -51,7 +53,10 @@ void CharacterController2D::Move(float move, bool jump) {
   const qb::Vec3 target(move * 10.0f, v.y, 0.0f);
   const qb::Vec3 next = qb::smoothDamp(current, target, m_Velocity, m_MovementSmoothing, qb::Time::kFixedStep);
   body->setVelocity(qb::Vec2(next.x, next.y));
-  if (m_Grounded && jump && body->velocity().y == 0.0f) body->addForce(qb::Vec2(0.0f, m_JumpForce));
+  if (m_Grounded && jump && body->velocity().y == 0.0f) {
+    body->addForce(qb::Vec2(0.0f, m_JumpForce));
+    AudioManager::play(sound::Jump);
+  }
 }
 
 void registerCharacterController2DClass(qb::ComponentRegistry& r) {

@@ -14,6 +14,8 @@
 #include "engine/render/CameraFollowZoom.h"
 #include "engine/ui/OnScreenJoystick.h"
 #include "game/player/CharacterController2D.h"
+#include "game/settings/AudioManager.h"
+#include "game/settings/SoundIds.h"
 
 namespace game {
 
@@ -111,11 +113,13 @@ void Player::PowerAction() {
     state = 0;
     lockPower = true;
     Dodging = true;
+    AudioManager::play(sound::Roll);
     startRoutine(DoDodge());
   }
   if (state == 3 || state == 4) {
     state += 3;
     addForce(qb::Vec2(HorMove * 10.0f, static_cast<float>(jumpBoost)));
+    AudioManager::play(sound::AirBoost);
     lockPower = true;
     isPower = false;
   }

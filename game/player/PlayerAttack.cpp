@@ -17,11 +17,14 @@
 #include "engine/ui/OnScreenJoystick.h"
 #include "game/effects/DeathEffect.h"
 #include "game/enemies/IDamageable.h"
+#include "game/enemies/boss.h"
 #include "game/hud/UI_Inventory.h"
+#include "game/hud/chest.h"
 #include "game/items/ItemAsset.h"
 #include "game/items/arrow.h"
 #include "game/player/Player.h"
 #include "game/settings/AudioManager.h"
+#include "game/settings/SoundIds.h"
 
 namespace game {
 
@@ -169,6 +172,7 @@ void PlayerAttack::MeleAttack() {
   gameObject().setTag("BigRoom");
   Atklock = true;
   swung_ = ItemToUse;
+  AudioManager::play(sound::swingFor(ItemToUse->ItemID));
   const float d = 0.5f / speed;
   invoke("DisableAttack", d);
   if (animator) {
@@ -193,7 +197,12 @@ qb::Routine PlayerAttack::ATKenemy(float time) {
     if (target->transform().position().x > transform().position().x) body->addForce(force);
     else body->addForce(qb::Vec2(-force.x, force.y));
   }
-  if (receiver) receiver->Damage(static_cast<float>(weapon.GetAtk()));
+  if (receiver) {
+    AudioManager::play(dynamic_cast<boss*>(receiver)    ? sound::HitBoss
+                       : dynamic_cast<chest*>(receiver) ? sound::HitChest
+                                                        : sound::HitEnemy);
+    receiver->Damage(static_cast<float>(weapon.GetAtk()));
+  }
 }
 
 void PlayerAttack::DisableAttack() {

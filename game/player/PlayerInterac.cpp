@@ -12,6 +12,7 @@
 #include "game/hud/UI_Inventory.h"
 #include "game/hud/UpdateUI.h"
 #include "game/settings/AudioManager.h"
+#include "game/settings/SoundIds.h"
 
 namespace game {
 
@@ -43,8 +44,19 @@ void PlayerInterac::Damage(float dame) {
   heath -= dame;
   showHealth();
   if (heath < 0.0f) heath = 0.0f;
-  if (heath > 0.0f) return;
+  if (heath > 0.0f) {
+    if (dame > 0.0f) hurtSound();
+    return;
+  }
   if (wasAlive) die();
+}
+
+void PlayerInterac::hurtSound() {
+  // Lava and crowds hurt at every physics step: one cry per moment of pain, not a stutter.
+  const double now = world().time().time;
+  if (now - lastHurtSound_ < kHurtSoundGap) return;
+  lastHurtSound_ = now;
+  AudioManager::play(sound::Hurt);
 }
 
 void PlayerInterac::die() {

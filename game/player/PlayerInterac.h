@@ -32,6 +32,8 @@ class PlayerInterac : public qb::Component, public IDamageable {
   /// Opacity change per blink step, and the time between steps (seconds).
   static constexpr float kBlinkStep = 0.1f;
   static constexpr float kBlinkInterval = 0.025f;
+  /// Shortest time between two hurt sounds, seconds (steady damage cries out once per gap).
+  static constexpr double kHurtSoundGap = 0.3;
 
   /// The HUD inventory (health bar, pick-up and power buttons).
   qb::Handle<UI_Inventory> uiInventory;
@@ -69,7 +71,9 @@ class PlayerInterac : public qb::Component, public IDamageable {
 
  private:
   void die();
+  void hurtSound();
   void showHealth();
+  double lastHurtSound_ = -1e9;  // game time of the last hurt sound, seconds
   qb::Handle<qb::SpriteRenderer> renderer_;
   TriggerPairs reach_;  // open pairs with "Item" and "NPC" colliders
 };

@@ -4,12 +4,13 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "game/settings/SaveData.h"
+#include "game/settings/SceneMusic.h"
 
 namespace game {
 
 SoundGroup soundGroup(int id) {
   if (id >= 0 && id <= 8) return SoundGroup::Am;
-  if (id >= 9 && id <= 17) return SoundGroup::Mus;
+  if ((id >= 9 && id <= 17) || (id >= kFirstDeepMusic && id <= kLastDeepMusic)) return SoundGroup::Mus;
   if ((id >= 19 && id <= kLastEffect) || id == -1) return SoundGroup::Eff;
   return SoundGroup::None;
 }
@@ -48,6 +49,7 @@ void AudioManager::PlayID(int id) {
   qb::log::debug(s->name);
   qb::AudioSource* src = s->source.get();
   if (!src) return;
+  ++plays_[id];
   // An enemy's death sounds a little different every time; the pitch is a look, not play.
   if (id == 19) src->setPitch(world().cosmeticRandom().range(0.8f, 1.2f));
   // No copy of the record is kept: the stored volumes are read afresh at every play.
@@ -76,6 +78,22 @@ void AudioManager::StopAllSound() {
     if (qb::AudioSource* src = s.source.get()) src->stop();
 }
 
+int AudioManager::playCount(int id) const {
+  auto it = plays_.find(id);
+  return it == plays_.end() ? 0 : it->second;
+}
+
+void AudioManager::play(int id) {
+  if (AudioManager* am = instance.get()) am->PlayID(id);
+}
+
+void AudioManager::playAtPitch(int id, float pitch) {
+  AudioManager* am = instance.get();
+  if (!am) return;
+  if (qb::AudioSource* src = am->GetSource(id)) src->setPitch(pitch);
+  am->PlayID(id);
+}
+
 void followEffectsVolume(qb::AudioSource& source) { source.setVolume(SaveData::LoadState().EffVol); }
 
 void registerAudioManager(qb::ComponentRegistry& registry) {
@@ -86,6 +104,8 @@ void registerAudioManager(qb::ComponentRegistry& registry) {
       .op("SetVolMus", &AudioManager::SetVolMus)
       .op("SetVolEff", &AudioManager::SetVolEff)
       .op("StopAllSound", &AudioManager::StopAllSound);
+  // The music below the hub sits on the table's object and comes with it.
+  registerSceneMusic(registry);
 }
 
 }  // namespace game

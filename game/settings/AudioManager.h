@@ -4,8 +4,9 @@
 // Each entry owns one source, so an entry never sounds twice at once: playing it again restarts
 // it. Volumes come from the save record at every play, by group:
 //
-//   ambient 0..8 -> AmVol, music 9..17 -> MusVol, effects 19..43 and -1 -> EffVol,
+//   ambient 0..8 -> AmVol, music 9..17 and 80..89 -> MusVol, effects 19..79 and -1 -> EffVol,
 //   anything else (18, the character's death) keeps its set-up volume.
+#include <map>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -20,8 +21,12 @@ class ComponentRegistry;
 namespace game {
 
 /// The last effect of the table: 19 to 33 for the character's world, 34 to 43 for the bestiary's
-/// own voices (casts, bites, snaps, the bulb's charge and burst, leaps, summonings, lava, fuses).
-inline constexpr int kLastEffect = 43;
+/// own voices (casts, bites, snaps, the bulb's charge and burst, leaps, summonings, lava, fuses),
+/// 44 and on for the character's own actions and hits (game/settings/SoundIds.h).
+inline constexpr int kLastEffect = 79;
+/// The music below the hub: 80 to 84 its tracks, 85 and on its stings (SoundIds.h).
+inline constexpr int kFirstDeepMusic = 80;
+inline constexpr int kLastDeepMusic = 89;
 
 /// Which volume setting a sound identifier follows.
 enum class SoundGroup { None, Am, Mus, Eff };
@@ -51,12 +56,21 @@ class AudioManager : public qb::Component {
   /// Stops every entry's source, loops included.
   void StopAllSound();
 
+  /// How many times this table has played `id` (diagnostics: which sounds a run made).
+  int playCount(int id) const;
+
+  /// Plays `id` on the live table, if there is one (the hooks of the game's actions).
+  static void play(int id);
+  /// Plays `id` on the live table at `pitch` (1 as recorded).
+  static void playAtPitch(int id, float pitch);
+
   /// Becomes the instance (or removes its object when one is live) and makes a source per entry.
   void awake() override;
 
  private:
   Sound* entry(int id);
   void setGroupVolume(SoundGroup group, float vol);
+  std::map<int, int> plays_;  // plays by identifier, entries that exist only
 };
 
 /// Gives a scene's own source (a cutscene's sound, outside the table) the stored effects volume,
@@ -64,7 +78,8 @@ class AudioManager : public qb::Component {
 void followEffectsVolume(qb::AudioSource& source);
 
 /// Registers AudioManager: the field "sounds" and the operations PlayID (whole number),
-/// SetVolAm, SetVolMus, SetVolEff (float, for the settings sliders) and StopAllSound.
+/// SetVolAm, SetVolMus, SetVolEff (float, for the settings sliders) and StopAllSound; and the
+/// SceneMusic that sits on the table's object.
 void registerAudioManager(qb::ComponentRegistry& registry);
 
 }  // namespace game

@@ -44,7 +44,7 @@ void GameManager::applyStored() {
       std::clamp(prefkeys::getOr(prefkeys::kShakeStrength, prefkeys::kShakeStrengthAbsent), 0, 100) / 100.0f;
   qb::CameraShake::strength = shakeStrength;
   fewerFlashes = prefkeys::getOr(prefkeys::kFewerFlashes, 0) != 0;
-  fullscreen = prefkeys::getOr(prefkeys::kFullscreen, 0) != 0;
+  fullscreen = prefkeys::getOr(prefkeys::kFullscreen, prefkeys::kFullscreenAbsent) != 0;
   wholeNumberScaling = prefkeys::getOr(prefkeys::kWholeScaling, prefkeys::kWholeScalingAbsent) != 0;
   if (qb::RenderSystem* r = world().subsystem<qb::RenderSystem>()) {
     if (r->fullscreen() != fullscreen) r->setFullscreen(fullscreen);

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/platform/WebPage.h"
 #include "game/settings/MyPlayerData.h"
 
 namespace game {
@@ -92,10 +93,12 @@ enum Reward : int {
 // Display and comfort settings kept beside the save record (its layout has no room for them).
 inline constexpr const char* kShakeStrength = "shakeStrength";      ///< screen shake, 0 to 100 %; absent is 100
 inline constexpr const char* kFewerFlashes = "fewerFlashes";        ///< 1: full-screen flashes are capped
-inline constexpr const char* kFullscreen = "fullscreen";            ///< desktop: 1 fills the screen
+inline constexpr const char* kFullscreen = "fullscreen";            ///< 1 fills the screen (a page: at the first tap)
 inline constexpr const char* kWholeScaling = "wholeNumberScaling";  ///< desktop: whole-number scaling; absent is on
 inline constexpr int kShakeStrengthAbsent = 100;                    ///< what an absent "shakeStrength" reads as
 inline constexpr int kWholeScalingAbsent = 1;                       ///< what an absent "wholeNumberScaling" reads as
+/// What an absent "fullscreen" reads as: on in a browser page (fullscreen at the first tap), off on a desktop.
+inline constexpr int kFullscreenAbsent = qb::kInBrowser ? 1 : 0;
 
 /// The value of a key in the current world's store; 0 when absent or when no store is attached.
 int get(const char* key);

@@ -73,7 +73,7 @@ void setting_button::BackToTheGame() {
   storeIfChanged(prefkeys::kShakeStrength, static_cast<int>(std::lround(GameManager::shakeStrength * 100.0f)),
                  prefkeys::kShakeStrengthAbsent);
   storeIfChanged(prefkeys::kFewerFlashes, GameManager::fewerFlashes ? 1 : 0, 0);
-  storeIfChanged(prefkeys::kFullscreen, GameManager::fullscreen ? 1 : 0, 0);
+  storeIfChanged(prefkeys::kFullscreen, GameManager::fullscreen ? 1 : 0, prefkeys::kFullscreenAbsent);
   storeIfChanged(prefkeys::kWholeScaling, GameManager::wholeNumberScaling ? 1 : 0, prefkeys::kWholeScalingAbsent);
 
   click();

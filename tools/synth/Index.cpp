@@ -12,8 +12,14 @@ namespace qb::synth {
 
 Kind kindForId(int id) {
   if (id >= 0 && id <= 8) return Kind::Ambient;
-  if (id >= 9 && id <= 17) return Kind::Music;
+  if ((id >= 9 && id <= 17) || (id >= 80 && id <= 84)) return Kind::Music;
   return Kind::Effect;
+}
+
+bool isPlayedId(int id) {
+  for (const IdRange& r : kPlayedIds)
+    if (id >= r.first && id <= r.last) return true;
+  return false;
 }
 
 std::string wavNameFor(const std::string& tablePath) {
@@ -55,6 +61,8 @@ nlohmann::ordered_json buildIndex(const std::vector<SoundDef>& defs) {
         throw SynthError(d.file, 1, 1, "renders to " + wavNameFor(d.file) + ", as " + it->second->file + " does");
       continue;
     }
+    if (!isPlayedId(d.id))
+      throw SynthError(d.file, line, col, "id " + std::to_string(d.id) + " is not one the game plays");
     if (auto [it, fresh] = byId.emplace(d.id, &d); !fresh)
       throw SynthError(d.file, line, col, "id " + std::to_string(d.id) + " is also given by " + it->second->file);
     if (auto [it, fresh] = byWav.emplace(wavNameFor(d.file), &d); !fresh)
@@ -62,7 +70,7 @@ nlohmann::ordered_json buildIndex(const std::vector<SoundDef>& defs) {
     if (kindForId(d.id) != d.kind)
       throw SynthError(d.file, line, col,
                        "id " + std::to_string(d.id) + " is " + kindName(kindForId(d.id)) +
-                           " (0 to 8 ambience, 9 to 17 music, the rest effects), but the table is "
+                           " (0 to 8 ambience, 9 to 17 and 80 to 84 music, the rest effects), but the table is "
                            "kind " +
                            kindName(d.kind));
     if (isLoop(d.kind) && loopSeconds(d) < kMinLoopSeconds) {
@@ -73,11 +81,15 @@ nlohmann::ordered_json buildIndex(const std::vector<SoundDef>& defs) {
     }
   }
   std::string missing;
-  for (int id = kFirstId; id <= kLastId; ++id)
-    if (!byId.count(id)) missing += (missing.empty() ? "" : ", ") + std::to_string(id);
+  std::string ranges;
+  for (const IdRange& r : kPlayedIds) {
+    ranges += (ranges.empty() ? "" : ", ") + std::to_string(r.first) + " to " + std::to_string(r.last);
+    for (int id = r.first; id <= r.last; ++id)
+      if (!byId.count(id)) missing += (missing.empty() ? "" : ", ") + std::to_string(id);
+  }
   if (!missing.empty())
-    throw std::runtime_error("sound index: no table gives the id(s) " + missing + "; every id from -1 to " +
-                             std::to_string(kLastId) + " needs one");
+    throw std::runtime_error("sound index: no table gives the id(s) " + missing + "; every id of " + ranges +
+                             " needs one");
   nlohmann::ordered_json index = nlohmann::ordered_json::object();
   for (const auto& [id, d] : byId) {
     index[std::to_string(id)] = {

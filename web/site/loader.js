@@ -39,6 +39,14 @@
       if (e.cancelable) e.preventDefault();
     }, { passive: false });
   });
+  // The game's input layer cancels every touch it handles; a touch the browser has made
+  // uncancelable (while the page goes fullscreen or turns) would only earn a console warning.
+  if (window.TouchEvent) {
+    var cancelTouch = Event.prototype.preventDefault;
+    TouchEvent.prototype.preventDefault = function () {
+      if (this.cancelable) cancelTouch.call(this);
+    };
+  }
   document.addEventListener('gesturestart', function (e) {
     e.preventDefault();
   });
@@ -49,13 +57,123 @@
   window.addEventListener('keydown', function (e) {
     if (['Space', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Slash', 'Quote'].indexOf(e.code) >= 0) e.preventDefault();
   });
-  // A phone that can be held sideways by the page is, once the player plays full screen.
-  window.addEventListener('touchend', function lockOnce() {
+  // The canvas covers the whole viewport in whole CSS pixels: a fractional size would leave the
+  // canvas a pixel short (a seam down the picture) once SDL rounds it down.
+  function fitCanvas() {
+    var vv = window.visualViewport;
+    var w = Math.ceil(Math.max(window.innerWidth, document.documentElement.clientWidth, vv ? vv.width * vv.scale : 0));
+    var h = Math.ceil(Math.max(window.innerHeight, document.documentElement.clientHeight, vv ? vv.height * vv.scale : 0));
+    canvas.style.width = w + 'px';
+    canvas.style.height = h + 'px';
+  }
+  fitCanvas();
+  window.addEventListener('resize', fitCanvas);
+  if (window.visualViewport) window.visualViewport.addEventListener('resize', fitCanvas);
+
+  // Fullscreen and a landscape lock at the first touch or key, unless the player turned the
+  // Fullscreen setting off; the setting turned on again asks once more. The installed app is
+  // fullscreen and landscape by its manifest already.
+  var screenMode = (page.screenMode = { wanted: true, requests: 0, locks: 0, gestured: false, lastGesture: -1e9 });
+  function installed() {
+    return matchMedia('(display-mode: fullscreen)').matches || matchMedia('(display-mode: standalone)').matches ||
+      navigator.standalone === true;
+  }
+  function inFullscreen() {
+    return !!(document.fullscreenElement || document.webkitFullscreenElement);
+  }
+  function lockLandscape() {
     var o = screen.orientation;
-    if (o && o.lock && (document.fullscreenElement || matchMedia('(display-mode: fullscreen)').matches)) {
-      o.lock('landscape').catch(function () {});
+    if (!o || !o.lock) return;
+    screenMode.locks++;
+    o.lock('landscape').catch(function () {});
+  }
+  function goFullscreen() {
+    if (installed() || inFullscreen()) return lockLandscape();
+    var root = document.documentElement;
+    var request = root.requestFullscreen || root.webkitRequestFullscreen;
+    if (!request) return lockLandscape();
+    screenMode.requests++;
+    var asked;
+    try {
+      asked = request.call(root, { navigationUI: 'hide' });
+    } catch (e) {
+      return;
     }
-  }, { once: true });
+    // The lock needs fullscreen in most browsers: asked once it is granted.
+    if (asked && asked.then) asked.then(lockLandscape, function () {});
+    else lockLandscape();
+  }
+  function leaveFullscreen() {
+    var o = screen.orientation;
+    if (o && o.unlock) {
+      try {
+        o.unlock();
+      } catch (e) {}
+    }
+    if (!inFullscreen()) return;
+    var exit = document.exitFullscreen || document.webkitExitFullscreen;
+    if (exit) {
+      var p = exit.call(document);
+      if (p && p.catch) p.catch(function () {});
+    }
+  }
+  function firstGesture(e) {
+    if (e.type === 'keydown' && e.key === 'Escape') return;  // no activation: the browser refuses it
+    screenMode.lastGesture = performance.now();
+    if (screenMode.gestured) return;
+    screenMode.gestured = true;
+    if (screenMode.wanted) goFullscreen();
+  }
+  ['pointerup', 'touchend', 'keydown', 'mousedown'].forEach(function (type) {
+    window.addEventListener(type, firstGesture, { capture: true });
+  });
+  // From the game (the Fullscreen setting) or from the stored preferences (quiet: no request).
+  page.setFullscreen = function (on, quiet) {
+    var was = screenMode.wanted;
+    screenMode.wanted = on;
+    if (quiet) return;
+    if (!on) return leaveFullscreen();
+    // A toggle tapped just now still counts as the player's gesture.
+    if (!was && screenMode.gestured && performance.now() - screenMode.lastGesture < 4000) goFullscreen();
+  };
+
+  // The first read of the browser's storage did not answer: say so, and offer another try.
+  page.onStorageStalled = function (attempt, waitedMs) {
+    loading.style.display = '';
+    loading.classList.add('failed');
+    status('The saved game could not be read: the browser\u2019s storage has not answered for ' +
+      Math.round(waitedMs / 1000) + ' s. Another tab or a page left open may hold it.');
+    var retry = document.getElementById('retry');
+    retry.style.display = '';
+    console.warn('quillbarrow: the browser storage did not answer (try ' + attempt + ')');
+  };
+  page.onStorageAnswered = function () {
+    loading.classList.remove('failed');
+    document.getElementById('retry').style.display = 'none';
+    status('Starting\u2026');
+  };
+  document.getElementById('retry').addEventListener('click', function () {
+    status('Trying again\u2026');
+    this.style.display = 'none';
+    loading.classList.remove('failed');
+    if (page.retryStorage) page.retryStorage();
+  });
+
+  // The files fetched here, kept for the offline cache until the game has started.
+  var kept = {};
+  function keepForOffline(name, body, type) {
+    kept[name] = { body: body, type: type };
+  }
+  // A script fetched once and run from this copy (its bytes also go to the offline cache).
+  function fetchScript(name) {
+    return fetch(name, { cache: 'no-cache' }).then(function (r) {
+      if (!r.ok) throw new Error(name + ': ' + r.status + ' ' + r.statusText);
+      return r.blob();
+    }).then(function (b) {
+      keepForOffline(name, b, 'text/javascript; charset=utf-8');
+      return URL.createObjectURL(new Blob([b], { type: 'text/javascript' }));
+    });
+  }
 
   // The downloads share one bar, weighted by their sizes; sounds rendered here on a first start
   // take the second half of it.
@@ -74,8 +192,10 @@
     if (renderShare.need > 0) share = (share + renderShare.done / renderShare.need) / 2;
     fill.style.width = Math.round(100 * share) + '%';
   }
+  // The program's files are checked with the host at each start without a service worker (a
+  // conditional request: nothing is sent again when unchanged), so they always match this page.
   function download(name) {
-    return fetch(name).then(function (response) {
+    return fetch(name, { cache: 'no-cache' }).then(function (response) {
       if (!response.ok) throw new Error(name + ': ' + response.status + ' ' + response.statusText);
       if (!response.body || !response.body.getReader) {
         return response.arrayBuffer().then(function (b) {
@@ -187,12 +307,34 @@
       };
     });
   }
+  // The renderer, fetched once for all the workers: their script, the renderer's script (both as
+  // addresses of this page's copies) and its compiled module.
+  function fetchRenderer() {
+    var text = function (name) {
+      return fetchScript(name);
+    };
+    var wasm = download('quillbarrow-synth.wasm').then(function (bytes) {
+      keepForOffline('quillbarrow-synth.wasm', bytes, 'application/wasm');
+      var compiled = WebAssembly.compile ? WebAssembly.compile(bytes) : Promise.reject(new Error('no compile'));
+      return compiled.then(function (module) {
+        return { module: module, bytes: bytes };
+      }, function () {
+        return { module: bytes, bytes: bytes };
+      });
+    });
+    return Promise.all([text('synth-worker.js'), text('quillbarrow-synth.js'), wasm]);
+  }
   // Renders the tables in a few workers, longest first (the list comes in that order).
   function renderSounds(todo) {
+    if (!todo.length) return Promise.resolve({});
+    if (!window.Worker) return Promise.reject(new Error('this browser has no workers to prepare the sounds with'));
+    return fetchRenderer().then(function (parts) {
+      return renderWith(todo, parts[0], parts[1], parts[2]);
+    });
+  }
+  function renderWith(todo, workerUrl, synthUrl, module) {
     return new Promise(function (resolve, reject) {
       var out = {};
-      if (!todo.length) return resolve(out);
-      if (!window.Worker) return reject(new Error('this browser has no workers to prepare the sounds with'));
       var cores = navigator.hardwareConcurrency || 2;
       var count = Math.max(1, Math.min(4, cores - 1, todo.length));
       var next = 0;
@@ -206,7 +348,13 @@
         worker.postMessage({ table: s.table, text: s.text });
       }
       for (var i = 0; i < count; i++) {
-        var w = new Worker('synth-worker.js');
+        var w = new Worker(workerUrl);
+        try {
+          w.postMessage({ script: synthUrl, module: module.module });
+        } catch (e) {
+          // A browser that cannot hand a compiled module to a worker gets the bytes.
+          w.postMessage({ script: synthUrl, module: module.bytes });
+        }
         w.onmessage = function (event) {
           var r = event.data;
           if (failed) return;
@@ -239,10 +387,14 @@
   page.sounds = { cached: 0, rendered: 0, ms: 0 };
   function prepareSounds() {
     var began = performance.now();
-    return fetch('sounds.json')
+    return fetch('sounds.json', { cache: 'no-cache' })
       .then(function (response) {
         if (!response.ok) throw new Error('sounds.json: ' + response.status + ' ' + response.statusText);
-        return response.json();
+        return response.text();
+      })
+      .then(function (text) {
+        keepForOffline('sounds.json', text, 'application/json');
+        return JSON.parse(text);
       })
       .then(function (list) {
         var sounds = list.sounds;
@@ -273,10 +425,14 @@
     var sounds = prepareSounds().catch(function (err) {
       throw new Error('the sounds could not be prepared: ' + err.message);
     });
-    Promise.all([Promise.all(names.map(download)), sounds])
+    var program = fetchScript('quillbarrow.js');
+    Promise.all([Promise.all(names.map(download)), sounds, program])
       .then(function (loaded) {
         var files = loaded[0];
         var wavs = loaded[1];
+        program = loaded[2];
+        keepForOffline('quillbarrow.wasm', files[0], 'application/wasm');
+        keepForOffline('quillbarrow.data', files[1], 'application/octet-stream');
         status('Starting…');
         window.Module = window.Module || {};
         Module.wasmBinary = files[0];
@@ -292,7 +448,7 @@
           wavs = null;
         });
         var script = document.createElement('script');
-        script.src = 'quillbarrow.js';
+        script.src = program;
         script.onerror = function () {
           page.onError('The game could not be loaded. Check the connection and reload.');
         };
@@ -329,9 +485,44 @@
     start();
   }
 
-  if ('serviceWorker' in navigator && window.isSecureContext) {
-    navigator.serviceWorker.register('sw.js').catch(function (err) {
+  // Offline play: once the game draws, the files this page fetched go into this build's cache,
+  // and the service worker (registered after that) fetches only what is still missing.
+  function fillOfflineCache() {
+    if (!window.caches || !build.files || navigator.serviceWorker.controller) return Promise.resolve();
+    return caches.open('quillbarrow-' + build.id).then(function (cache) {
+      return Promise.all(build.files.map(function (f) {
+        return cache.match(f).then(function (hit) {
+          if (hit) return undefined;
+          var k = kept[f];
+          if (k) return cache.put(f, new Response(k.body, { headers: { 'Content-Type': k.type } }));
+          if (/synth/.test(f)) return undefined;  // not needed this time (the sounds were kept): the worker fetches it
+          // What the browser loaded itself (this page, the icons) comes from its own cache.
+          return fetch(f, { cache: 'force-cache' }).then(function (r) {
+            if (r.ok) return cache.put(f, r);
+            return undefined;
+          });
+        });
+      }));
+    }).catch(function (err) {
+      console.warn('quillbarrow: the files for offline play are fetched again (' + err + ')');
+    }).then(function () {
+      kept = {};
+    });
+  }
+  var offlineStarted = false;
+  page.offlineReady = null;
+  function startOffline() {
+    if (offlineStarted || !('serviceWorker' in navigator) || !window.isSecureContext) return;
+    offlineStarted = true;
+    page.offlineReady = fillOfflineCache().then(function () {
+      return navigator.serviceWorker.register('sw.js');
+    }).catch(function (err) {
       console.warn('quillbarrow: offline play is unavailable (' + err.message + ')');
     });
   }
+  var shownFirst = page.onFirstFrame;
+  page.onFirstFrame = function () {
+    shownFirst();
+    startOffline();
+  };
 })();

@@ -6,11 +6,12 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { decodePng, differingShare, colourCount } from './png.mjs';
+import { decodePng, differingShare, colourCount, toCssPixels } from './png.mjs';
 import {
   chromiumPath, gameState, inputScript, nativeGame, openBrowser, openGame, pageDir, readGameFile, tempDir,
   waitFrames, waitStopped,
 } from './harness.mjs';
+import { openWebKit, webkitMissing } from './webkit.mjs';
 
 const shots = process.env.QB_WEB_SHOTS || tempDir('qb-web-shots-');
 const TRAINING_ROOM = 1;
@@ -109,7 +110,7 @@ describe('the page', () => {
     const { page, problems } = await openGame(session, {
       context,
       query: { seed: '6' },
-      viewport: { width: 844, height: 390, isMobile: true, hasTouch: true },
+      viewport: { width: 844, height: 390, isMobile: true, hasTouch: true, isLandscape: true, deviceScaleFactor: 3 },
       beforeLoad: (bytes) => {
         window.Module = {
           onRuntimeInitialized() {
@@ -136,7 +137,7 @@ describe('the page', () => {
   test('at a phone size, touch on the movement stick moves the character and is not also a mouse click', async () => {
     const { page, problems } = await openGame(session, {
       query: { scene: String(TRAINING_ROOM), seed: '5' },
-      viewport: { width: 844, height: 390, isMobile: true, hasTouch: true, isLandscape: true, deviceScaleFactor: 2 },
+      viewport: { width: 844, height: 390, isMobile: true, hasTouch: true, isLandscape: true, deviceScaleFactor: 3 },
     });
     await waitFrames(page, 30);
     keepShot('page-844x390-phone.png', await page.screenshot());
@@ -157,6 +158,19 @@ describe('the page', () => {
     const to = await page.evaluate(() => window.qbPage.taggedPosition('Player'));
     assert.ok(to[0] > from[0] + 0.5, `the character moved right: from x ${from[0]} to ${to[0]}`);
     assert.equal(await page.evaluate(() => window.qbMouse), mice, 'no mouse event copied from the touch');
+    // A tap on the third weapon slot (top right) selects it: its frame lights up where it is drawn.
+    const slot = async () => {
+      const img = toCssPixels(decodePng(await page.screenshot({ clip: { x: 780, y: 16, width: 48, height: 48 } })), 48, 48);
+      return img;
+    };
+    const before = await slot();
+    await ts.touchStart(804, 40);
+    await waitFrames(page, 2);
+    await ts.touchEnd();
+    await waitFrames(page, 10);
+    const lit = await slot();
+    keepShot('page-844x390-slot.png', await page.screenshot());
+    assert.ok(differingShare(lit, before, 8) > 0.1, 'the tapped slot shows it is selected');
     assert.deepEqual(problems, []);
     await page.close();
   });
@@ -170,7 +184,6 @@ describe('the page', () => {
         Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
         document.dispatchEvent(new Event('visibilitychange'));
       }, hidden);
-    const syncsBefore = await page.evaluate(() => window.qbPage.syncs);
     await setHidden(true);
     await waitFrames(page, 5);
     const hiddenAt = await gameState(page);
@@ -178,7 +191,12 @@ describe('the page', () => {
     const stillHidden = await gameState(page);
     assert.equal(stillHidden.paused, true);
     assert.equal(stillHidden.time, hiddenAt.time, 'game time stands still while hidden');
-    await page.waitForFunction((n) => window.qbPage.syncs > n && window.qbPage.storageIdle(), { timeout: 10000 }, syncsBefore);
+    // Nothing of the data folder is left only in memory.
+    await page.waitForFunction(() => window.qbPage.storageIdle(), { timeout: 10000 });
+    const files = await page.evaluate(() => Module.FS.readdir('/persist/quillbarrow').filter((n) => n[0] !== '.')
+      .map((n) => '/persist/quillbarrow/' + n));
+    assert.ok(files.length > 0, 'the game has written its data folder');
+    for (const f of files) assert.deepEqual(await storedFile(page, f), asStored(await readGameFile(page, f)), f);
     await setHidden(false);
     await waitFrames(page, 30);
     const shown = await gameState(page);
@@ -322,6 +340,289 @@ describe('the page', () => {
     await second.waitForFunction(
       () => window.qbPage && window.qbPage.state && window.qbPage.state.firstFrameAt !== null, { timeout: 60000 });
     await second.close();
+    await context.close();
+  });
+});
+
+describe('the page on phones', () => {
+  // A scripted run keeps its last frame on screen, so the same picture can be taken at every
+  // pixel ratio; brought back to CSS pixels it must match the ratio-1 one over the whole viewport
+  // (the HUD, the sticks and the menus included), and the canvas must keep the CSS-pixel count.
+  test('the whole game shows at every pixel ratio, drawn at the CSS-pixel size', async () => {
+    const css = { width: 844, height: 390 };
+    for (const [scene, name] of [[0, 'title'], [TRAINING_ROOM, 'training']]) {
+      const script = inputScript(4, 60, scene === TRAINING_ROOM ? [[10, 'stick move 1 0'], [40, 'stick move 0 0']] : []);
+      let reference = null;
+      for (const ratio of [1, 2, 3, 2.625]) {
+        const { page, problems } = await openGame(session, {
+          query: { scene: String(scene), input: '/tmp/run.txt' },
+          files: { '/tmp/run.txt': script },
+          viewport: { ...css, isMobile: true, hasTouch: true, isLandscape: true, deviceScaleFactor: ratio },
+        });
+        await waitStopped(page);
+        const canvas = await page.$eval('#canvas', (c) => {
+          const r = c.getBoundingClientRect();
+          return { w: c.width, h: c.height, box: [r.left, r.top, r.width, r.height] };
+        });
+        assert.deepEqual(canvas, { w: css.width, h: css.height, box: [0, 0, css.width, css.height] },
+          `${name} at ${ratio}: the canvas covers the viewport in CSS pixels`);
+        const png = await page.screenshot();
+        keepShot(`${name}-844x390-x${ratio}.png`, png);
+        const shown = toCssPixels(decodePng(png), css.width, css.height);
+        if (!reference) {
+          reference = shown;
+          assert.ok(colourCount(shown) > 12, `${name}: the picture is not blank`);
+        } else {
+          const diff = differingShare(shown, reference, 24);
+          assert.ok(diff < 0.01, `${name} at ${ratio}: ${(diff * 100).toFixed(2)} % of the viewport differs from ratio 1`);
+        }
+        assert.deepEqual(problems, []);
+        await page.close();
+      }
+    }
+  });
+
+  // The browser's own calls are replaced by counters: what counts is that the page asks once,
+  // at the first gesture, and not when the player turned fullscreen off.
+  test('fullscreen and the landscape lock are asked for once, at the first gesture, unless turned off', async () => {
+    const stub = () => {
+      window.qbAsked = [];
+      Element.prototype.requestFullscreen = function () {
+        window.qbAsked.push('fullscreen');
+        return Promise.resolve();
+      };
+      Object.defineProperty(screen, 'orientation', {
+        configurable: true,
+        value: { lock: (o) => (window.qbAsked.push('lock ' + o), Promise.resolve()), unlock() {}, type: 'landscape-primary' },
+      });
+    };
+    for (const [what, stored, expected] of [
+      ['on by default', null, ['fullscreen', 'lock landscape']],
+      ['turned off in the settings', '{"fullscreen": 0}', []],
+    ]) {
+      const context = await session.browser.createBrowserContext();
+      if (stored) {
+        // A first visit stores the preference; the next page load reads it.
+        const first = await openGame(session, { context, query: { seed: '2' } });
+        await first.page.evaluate((text) => {
+          Module.FS.mkdirTree('/persist/quillbarrow');
+          Module.FS.writeFile('/persist/quillbarrow/prefs.json', text);
+          window.qbPage.syncStorage();
+        }, stored);
+        await first.page.waitForFunction(() => window.qbPage.storageIdle() && window.qbPage.syncs > 0, { timeout: 10000 });
+        await first.page.close();
+      }
+      const { page, problems } = await openGame(session, {
+        context,
+        query: { seed: '2' },
+        viewport: { width: 844, height: 390, isMobile: true, hasTouch: true, isLandscape: true },
+        beforeLoad: stub,
+      });
+      assert.deepEqual(await page.evaluate(() => window.qbAsked), [], `${what}: nothing asked before a gesture`);
+      await page.touchscreen.tap(700, 60);
+      await page.touchscreen.tap(700, 80);
+      await page.keyboard.press('KeyD');
+      await waitFrames(page, 5);
+      assert.deepEqual(await page.evaluate(() => window.qbAsked), expected, what);
+      assert.deepEqual(problems, []);
+      await page.close();
+      await context.close();
+    }
+  });
+});
+
+// The data folder as the browser's storage holds it (what the next page load will read).
+function storedFile(page, name) {
+  return page.evaluate((p) => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/persist');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      const get = db.transaction('FILE_DATA', 'readonly').objectStore('FILE_DATA').get(p);
+      get.onsuccess = () => {
+        db.close();
+        const c = get.result && get.result.contents;
+        // As the next start will read it: the kind of array and every value.
+        resolve(c ? { kind: c.constructor.name, bytes: Array.from(c) } : null);
+      };
+      get.onerror = () => reject(get.error);
+    };
+  }), name);
+}
+function asStored(bytes) {
+  return { kind: 'Uint8Array', bytes: Array.from(bytes) };
+}
+
+describe('coming back to the page', () => {
+  const SAVE = '/persist/quillbarrow/quillbarrow.quillbarrow';
+  const captureAtStart = () => {
+    window.Module = {
+      onRuntimeInitialized() {
+        let save = null;
+        try {
+          save = Array.from(Module.FS.readFile('/persist/quillbarrow/quillbarrow.quillbarrow'));
+        } catch (e) {}
+        window.qbAtStart = { save };
+      },
+    };
+  };
+
+  test('leaving the page and coming back in the same tab reaches the title with the save intact', async () => {
+    const context = await session.browser.createBrowserContext();
+    // The hub lays its starter weapon and saves the emptied slots at once.
+    const { page, problems } = await openGame(session, { context, query: { scene: '4', seed: '9' }, beforeLoad: captureAtStart });
+    await page.waitForFunction((p) => {
+      try {
+        return Module.FS.stat(p).size === 314 && window.qbPage.storageIdle() && window.qbPage.syncs > 0;
+      } catch (e) {
+        return false;
+      }
+    }, { timeout: 20000 }, SAVE);
+    const game = await readGameFile(page, SAVE);
+    assert.deepEqual(await storedFile(page, SAVE), asStored(game), 'the stored copy is the game\'s own');
+
+    // Away and back through the history (the page may come back from the back/forward cache)...
+    await page.goto('about:blank');
+    await page.goBack({ waitUntil: 'load' });
+    await page.waitForFunction(() => window.qbPage && window.qbPage.state && window.qbPage.state.firstFrameAt !== null, { timeout: 30000 });
+    await waitFrames(page, 10);
+    // ...then away again and the game opened anew in the same tab.
+    await page.goto('about:blank');
+    await page.goto(session.base, { waitUntil: 'load' });
+    await page.waitForFunction(() => window.qbPage && window.qbPage.state && window.qbPage.state.firstFrameAt !== null, { timeout: 30000 });
+    await waitFrames(page, 10);
+    assert.equal((await gameState(page)).scene, 0, 'the title screen');
+    const atStart = await page.evaluate(() => window.qbAtStart);
+    assert.deepEqual(Buffer.from(atStart.save), game, 'the save came back as the game wrote it');
+    assert.deepEqual(await storedFile(page, SAVE), asStored(game));
+    assert.deepEqual(problems, []);
+    await page.close();
+    await context.close();
+  });
+
+  // WebKit once kept the old page's storage write open in its back/forward cache, and the new
+  // page's first read never answered.
+  const noWebKit = webkitMissing();
+  test('in WebKit too, leaving the page and opening it again in the same tab reaches the title with the save intact',
+    { skip: noWebKit ? `WebKit not available: ${noWebKit}` : false }, async () => {
+      const wk = await openWebKit();
+      try {
+        const stored = `const done = arguments[arguments.length - 1];
+          const o = indexedDB.open('/persist');
+          o.onerror = () => done(null);
+          o.onsuccess = () => {
+            const db = o.result;
+            const g = db.transaction('FILE_DATA', 'readonly').objectStore('FILE_DATA').get('${SAVE}');
+            g.onsuccess = () => { db.close(); const c = g.result && g.result.contents; done(c ? { kind: c.constructor.name, bytes: Array.from(c) } : null); };
+          };`;
+        const started = 'return !!(window.qbPage && window.qbPage.state && window.qbPage.state.firstFrameAt !== null)';
+        await wk.goto(session.base + '?scene=4&seed=9');
+        assert.ok(await wk.waitFor(started, 90000), 'the hub starts');
+        assert.ok(await wk.waitFor(`try { return Module.FS.stat('${SAVE}').size === 314 && window.qbPage.storageIdle() && window.qbPage.syncs > 0; } catch (e) { return false; }`, 20000));
+        const game = await wk.run(`return Array.from(Module.FS.readFile('${SAVE}'))`);
+        assert.deepEqual(await wk.runAsync(stored), { kind: 'Uint8Array', bytes: game }, 'the stored copy is the game\'s own');
+        // The canvas covers the viewport to the last pixel (WebKit once left a one-pixel seam).
+        for (const [w, h] of [[844, 390], [915, 412], [853, 397]]) {
+          await wk.resize(w, h);
+          const fit = await wk.waitFor(`const c = document.getElementById('canvas');
+            return c.width === innerWidth && c.height === innerHeight && c.clientWidth === innerWidth && innerWidth > 400 ? [c.width, c.height] : null;`, 5000);
+          assert.ok(fit, `a window of ${w}x${h}: the canvas ${await wk.run("const c = document.getElementById('canvas'); return [c.width, c.height, c.clientWidth, innerWidth, innerHeight].join(' ')")}`);
+        }
+        for (let round = 0; round < 3; round++) {
+          await wk.goto(session.base + 'manifest.webmanifest');
+          await wk.goto(session.base);
+          assert.ok(await wk.waitFor(started, 30000), `round ${round}: the game starts again (status: ${await wk.run('return document.getElementById("status").textContent')})`);
+          assert.equal(await wk.run('return window.qbPage.state.scene'), 0, 'the title screen');
+          assert.deepEqual(await wk.run(`return Array.from(Module.FS.readFile('${SAVE}'))`), game, 'the save came back');
+        }
+      } finally {
+        await wk.close();
+      }
+    });
+
+  test('a save whose storage write had not ended when the page was left is not lost', async () => {
+    const context = await session.browser.createBrowserContext();
+    const { page, problems } = await openGame(session, { context, query: { scene: '4', seed: '9' }, beforeLoad: captureAtStart });
+    await page.waitForFunction((p) => {
+      try {
+        return Module.FS.stat(p).size === 314 && window.qbPage.storageIdle() && window.qbPage.syncs > 0;
+      } catch (e) {
+        return false;
+      }
+    }, { timeout: 20000 }, SAVE);
+    // The next write to the storage never ends (a slow disk, a page frozen in the middle); the
+    // game saves once more meanwhile (the quality setting lowered to 0.5).
+    const saved = await page.evaluate((p) => {
+      Module.FS.syncfs = () => {};
+      const bytes = Module.FS.readFile(p);
+      const quality = 279;  // QualSet, a little-endian float: 0.8 as the record starts
+      if (bytes[quality] !== 0xcd || bytes[quality + 3] !== 0x3f) throw new Error('the record is not laid out as expected');
+      bytes.set([0, 0, 0, 0x3f], quality);
+      Module.FS.writeFile(p + '.tmp', bytes);
+      Module.FS.rename(p + '.tmp', p);
+      window.qbPage.syncStorage();
+      return Array.from(bytes);
+    }, SAVE);
+    await page.goto('about:blank');
+    await page.goto(session.base, { waitUntil: 'load' });
+    await page.waitForFunction(() => window.qbPage && window.qbPage.state && window.qbPage.state.firstFrameAt !== null, { timeout: 30000 });
+    assert.deepEqual((await page.evaluate(() => window.qbAtStart)).save, saved, 'the last save came back');
+    await page.waitForFunction(() => window.qbPage.storageIdle() && localStorage.getItem('quillbarrow-unsynced') === null, { timeout: 10000 });
+    assert.deepEqual(await storedFile(page, SAVE), asStored(saved), 'and is in the storage again');
+    assert.deepEqual(problems.filter((p) => !/put back/.test(p)), []);
+    await page.close();
+    await context.close();
+  });
+
+  test('a first storage read that never answers ends in a message and a retry, not a hang', async () => {
+    const context = await session.browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.evaluateOnNewDocument(() => {
+      window.qbStorageWaitMs = 1500;
+      window.qbHoldStorage = true;
+      const open = IDBFactory.prototype.open;
+      IDBFactory.prototype.open = function (name, ...rest) {
+        if (name === '/persist' && window.qbHoldStorage) return {};  // a request that never answers
+        return open.call(this, name, ...rest);
+      };
+    });
+    await page.goto(session.base, { waitUntil: 'load' });
+    await page.waitForFunction(() => getComputedStyle(document.getElementById('retry')).display !== 'none', { timeout: 60000 });
+    assert.match(await page.$eval('#status', (e) => e.textContent), /saved game could not be read.*has not answered/);
+    assert.equal(await page.evaluate(() => window.qbPage.state.firstFrameAt), null, 'the game has not started without its data');
+    await page.evaluate(() => {
+      window.qbHoldStorage = false;
+    });
+    await page.click('#retry');
+    await page.waitForFunction(() => window.qbPage.state.firstFrameAt !== null, { timeout: 30000 });
+    assert.equal(await page.$eval('#loading', (e) => getComputedStyle(e).display), 'none');
+    await page.close();
+    await context.close();
+  });
+});
+
+describe('a first visit', () => {
+  test('asks the host for each file once: page, service worker and sound workers together', async () => {
+    const context = await session.browser.createBrowserContext();
+    const from = session.server.requests.length;
+    const { page, problems } = await openGame(session, { context, viewport: { width: 844, height: 390, isMobile: true, hasTouch: true } });
+    await page.evaluate(() => window.qbPage.offlineReady);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 60000 });
+    const asked = session.server.requests.slice(from).map((r) => r.url);
+    const twice = asked.filter((u, i) => asked.indexOf(u) !== i);
+    assert.deepEqual(twice, [], `each file once (asked: ${asked.join(' ')})`);
+    for (const f of ['/', '/quillbarrow.js', '/quillbarrow.wasm', '/quillbarrow.data', '/quillbarrow-synth.wasm', '/sw.js'])
+      assert.ok(asked.includes(f), `${f} was fetched`);
+    // Everything the service worker keeps is in its cache.
+    const missing = await page.evaluate(async () => {
+      const cache = await caches.open('quillbarrow-' + window.qbBuild.id);
+      const out = [];
+      for (const f of window.qbBuild.files) if (!(await cache.match(f))) out.push(f);
+      return out;
+    });
+    assert.deepEqual(missing, []);
+    assert.deepEqual(problems, []);
+    await page.close();
     await context.close();
   });
 });

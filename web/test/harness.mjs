@@ -27,6 +27,7 @@ export async function openBrowser({ gestureForSound = false } = {}) {
   return {
     base,
     browser,
+    server,
     async close() {
       await browser.close();
       await new Promise((resolve) => server.close(resolve));

@@ -82,3 +82,19 @@ export function colourCount(img, limit = 64) {
   }
   return seen.size;
 }
+
+// A screenshot taken at a device pixel ratio, brought back to `width` x `height` CSS pixels by
+// taking the device pixel under the middle of each CSS pixel (as the browser scaled it up).
+export function toCssPixels(img, width, height) {
+  const out = new Uint8Array(width * height * 4);
+  const rx = img.width / width;
+  const ry = img.height / height;
+  for (let y = 0; y < height; y++) {
+    const sy = Math.min(img.height - 1, Math.floor((y + 0.5) * ry));
+    for (let x = 0; x < width; x++) {
+      const sx = Math.min(img.width - 1, Math.floor((x + 0.5) * rx));
+      out.set(img.pixels.subarray((sy * img.width + sx) * 4, (sy * img.width + sx) * 4 + 4), (y * width + x) * 4);
+    }
+  }
+  return { width, height, pixels: out };
+}

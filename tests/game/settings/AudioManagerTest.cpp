@@ -66,10 +66,14 @@ TEST_F(AudioManagerTest, TableHoldsTheSynthesizedClipOfEveryIdentifierWithItsLoo
   const auto text = qb::assets::readText("sounds/index.json");
   ASSERT_TRUE(text) << "the synthesized sounds are not built";
   const auto index = nlohmann::json::parse(*text);
-  ASSERT_EQ(index.size(), 45u) << "every identifier from -1 to 43";
+  // Every identifier the game plays: -1 to 67, and 80 to 87 below the hub.
+  std::vector<int> ids;
+  for (int id = -1; id <= 67; ++id) ids.push_back(id);
+  for (int id = 80; id <= 87; ++id) ids.push_back(id);
+  ASSERT_EQ(index.size(), ids.size());
   std::map<int, int> seen;
   for (const Sound& s : table_->sounds) ++seen[s.id];
-  for (int id = -1; id <= kLastEffect; ++id) {
+  for (int id : ids) {
     SCOPED_TRACE(id);
     const auto& want = index.at(std::to_string(id));
     EXPECT_EQ(seen[id], 1);
@@ -79,7 +83,7 @@ TEST_F(AudioManagerTest, TableHoldsTheSynthesizedClipOfEveryIdentifierWithItsLoo
     EXPECT_EQ(src.loop(), want.at("loop").get<bool>());
     EXPECT_GT(src.pitch(), 0.0f);
   }
-  EXPECT_EQ(table_->sounds.size(), 45u);
+  EXPECT_EQ(table_->sounds.size(), ids.size());
 }
 
 TEST_F(AudioManagerTest, EachPlayTakesItsGroupsStoredVolume) {
@@ -89,8 +93,22 @@ TEST_F(AudioManagerTest, EachPlayTakesItsGroupsStoredVolume) {
     float saved;   // after saving ambient 0.2, music 0.4, effects 0.7
   };
   const float death = source(18).volume();  // outside every group: the table's own volume
-  const Case cases[] = {{-1, 0.5f, 0.7f},   {0, 0.0f, 0.2f},  {8, 0.0f, 0.2f},  {9, 0.5f, 0.4f}, {17, 0.5f, 0.4f},
-                        {18, death, death}, {19, 0.5f, 0.7f}, {29, 0.5f, 0.7f}, {33, 0.5f, 0.7f}};
+  const Case cases[] = {{-1, 0.5f, 0.7f},
+                        {0, 0.0f, 0.2f},
+                        {8, 0.0f, 0.2f},
+                        {9, 0.5f, 0.4f},
+                        {17, 0.5f, 0.4f},
+                        {18, death, death},
+                        {19, 0.5f, 0.7f},
+                        {29, 0.5f, 0.7f},
+                        {33, 0.5f, 0.7f},
+                        // the character's own sounds follow the effects; the music below the hub
+                        // and its stings the music
+                        {44, 0.5f, 0.7f},
+                        {67, 0.5f, 0.7f},
+                        {80, 0.5f, 0.4f},
+                        {84, 0.5f, 0.4f},
+                        {87, 0.5f, 0.4f}};
   for (const Case& c : cases) {
     table_->PlayID(c.id);
     EXPECT_FLOAT_EQ(source(c.id).volume(), c.noFile) << c.id;
@@ -118,6 +136,9 @@ TEST_F(AudioManagerTest, SettersChangePlayingSoundsAtOnceButTheNextPlayUsesTheSt
   table_->SetVolMus(0.9f);
   EXPECT_FLOAT_EQ(source(12).volume(), 0.9f);
   EXPECT_FLOAT_EQ(source(9).volume(), 0.9f) << "every music entry, playing or not";
+  EXPECT_FLOAT_EQ(source(82).volume(), 0.9f) << "the dungeon's tracks are music";
+  EXPECT_FLOAT_EQ(source(86).volume(), 0.9f) << "and so are the stings";
+  EXPECT_FLOAT_EQ(source(58).volume(), 0.5f) << "the character's sounds are effects";
   EXPECT_TRUE(source(12).isPlaying()) << "the track goes on at its new volume";
   EXPECT_FLOAT_EQ(source(3).volume(), 0.0f) << "ambience untouched";
   EXPECT_FLOAT_EQ(source(20).volume(), 0.5f) << "effects untouched";
@@ -126,6 +147,8 @@ TEST_F(AudioManagerTest, SettersChangePlayingSoundsAtOnceButTheNextPlayUsesTheSt
   EXPECT_FLOAT_EQ(source(3).volume(), 0.3f);
   EXPECT_FLOAT_EQ(source(-1).volume(), 0.1f);
   EXPECT_FLOAT_EQ(source(33).volume(), 0.1f);
+  EXPECT_FLOAT_EQ(source(58).volume(), 0.1f);
+  EXPECT_FLOAT_EQ(source(82).volume(), 0.9f) << "music untouched by the effects slider";
   const float death = source(18).volume();
   table_->SetVolEff(0.0f);
   EXPECT_FLOAT_EQ(source(18).volume(), death) << "no setter reaches 18";
@@ -171,7 +194,7 @@ TEST_F(AudioManagerTest, StopAllSilencesLoopsAndALaterPlayStartsNormally) {
 }
 
 TEST_F(AudioManagerTest, UnknownIdentifiersPlayNothingAndHaveNoSource) {
-  for (int id : {-2, 44, 1000}) {
+  for (int id : {-2, 68, 79, 88, 1000}) {
     table_->PlayID(id);
     EXPECT_EQ(table_->GetSource(id), nullptr);
   }

@@ -27,24 +27,34 @@ SoundDef table(int id, const std::string& name, double seconds = 30) {
   return parseSound(text, "sounds/" + name + ".snd");
 }
 
+std::vector<int> playedIds() {
+  std::vector<int> ids;
+  for (const IdRange& r : kPlayedIds)
+    for (int id = r.first; id <= r.last; ++id) ids.push_back(id);
+  return ids;
+}
+
 std::vector<SoundDef> fullSet() {
   std::vector<SoundDef> defs;
+  const std::vector<int> ids = playedIds();
   // Appended, not `"s" + std::to_string(...)`: GCC 12 warns wrongly there (-Wrestrict, bug 105651).
-  for (int id = kLastId; id >= kFirstId; --id)
-    defs.push_back(table(id, std::string("s").append(std::to_string(id + 1))));
+  for (auto it = ids.rbegin(); it != ids.rend(); ++it)
+    defs.push_back(table(*it, std::string("s").append(std::to_string(*it + 1))));
   return defs;
 }
 
 TEST(SynthIndex, ListsEveryIdInOrderWithItsFileAndPurpose) {
   nlohmann::ordered_json index = buildIndex(fullSet());
-  ASSERT_EQ(index.size(), static_cast<size_t>(kLastId - kFirstId + 1));
-  int expected = kFirstId;
+  const std::vector<int> ids = playedIds();
+  ASSERT_EQ(index.size(), ids.size());
+  size_t i = 0;
   for (const auto& [key, entry] : index.items()) {
+    const int expected = ids[i++];
     EXPECT_EQ(key, std::to_string(expected));
     EXPECT_EQ(entry["file"], "sounds/s" + std::to_string(expected + 1) + ".wav");
     EXPECT_EQ(entry["what"], "sound " + std::to_string(expected));
-    EXPECT_EQ(entry["loop"], expected >= 0 && expected <= 17);
-    ++expected;
+    // Ambience and music loop; the stings below the hub are one-shots like the effects.
+    EXPECT_EQ(entry["loop"], (expected >= 0 && expected <= 17) || (expected >= 80 && expected <= 84));
   }
 }
 
@@ -60,14 +70,22 @@ TEST(SynthIndex, RejectsSetsTheGameCannotPlay) {
          d.erase(d.begin() + 3);
          d.pop_back();
        },
-       "id(s) -1, 40;"},  // 40 is kLastId - 3
+       "id(s) -1, 84;"},  // the fourth from the end
+      {"not played", [](std::vector<SoundDef>& d) { d.push_back(table(75, "unplayed")); },
+       "id 75 is not one the game plays"},
+      {"sting as a loop",
+       [](std::vector<SoundDef>& d) {
+         d[0] = parseSound("kind music\nid 87\nwhat x\ntempo 60\ninstrument i\nchannel c i\nblock A\nc C4\norder A\n",
+                           "sounds/x.snd");
+       },
+       "id 87 is effect"},
       {"twice", [](std::vector<SoundDef>& d) { d.push_back(table(19, "again")); },
        "id 19 is also given by sounds/s20.snd"},
       {"wrong kind",
        [](std::vector<SoundDef>& d) { d[0] = parseSound("kind effect\nid 12\nwhat x\nvoice\n", "sounds/x.snd"); },
        "id 12 is music"},
       {"short loop", [](std::vector<SoundDef>& d) { d[20] = table(13, "s14", 29); }, "at least 30 s"},
-      {"one file twice", [](std::vector<SoundDef>& d) { d[0] = table(kLastId, "s1"); }, "renders to s1.wav"},
+      {"one file twice", [](std::vector<SoundDef>& d) { d[0] = table(87, "s1"); }, "renders to s1.wav"},
   };
   for (const Case& c : cases) {
     std::vector<SoundDef> defs = fullSet();

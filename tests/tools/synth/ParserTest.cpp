@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"GivenTwice", kEffectHead + "voice\n  decay 0.1\n  decay 0.2\n", 6, 3, "first on line 5"},
         BadCase{"UnknownKind", "kind song\nid 9\n", 1, 6, "unknown kind 'song'"},
         BadCase{"NoKind", "id 19\nwhat x\n", 1, 1, "names no kind"},
-        BadCase{"IdOutOfRange", "kind effect\nid 44\nwhat x\nvoice\n", 2, 4, "between -1 and 43"},
+        BadCase{"IdOutOfRange", "kind effect\nid 90\nwhat x\nvoice\n", 2, 4, "between -1 and 89"},
         BadCase{"NoId", "kind effect\nwhat x\nvoice\n", 1, 1, "no 'id'"},
         BadCase{"NoVoice", kEffectHead, 3, 1, "at least one 'voice'"},
         BadCase{"UnclosedQuote", "kind effect\nid 19\nwhat \"an enemy\n", 3, 6, "no closing"},
