@@ -34,6 +34,9 @@ class Component : public Lifetime {
   void setEnabled(bool on);
   /// Enabled and its object active in the hierarchy.
   bool isActiveAndEnabled() const;
+  /// Its place in the order the world took things in (objects and components share the count,
+  /// from 1): a later one has a higher number. Lets a watcher take up only what is new.
+  std::uint64_t serial() const { return serial_; }
 
   /// This frame's duration on the component's clock, seconds: real time on objects that run
   /// while the world is paused (menus), game time on every other.
@@ -100,6 +103,7 @@ class Component : public Lifetime {
   bool enabledReported_ = false;  // onEnable sent and onDisable not yet
   bool destroyPending_ = false;
   size_t worldSlot_ = 0;
+  std::uint64_t serial_ = 0;
   // The world calls a hook only for classes that fill it in: the empty base hooks mark themselves
   // here on their first call, and the world then drops the component from that hook's list.
   enum : unsigned char { kIdleUpdate = 1, kIdleFixedUpdate = 2, kIdleGui = 4 };

@@ -1,5 +1,6 @@
 #pragma once
 // A scene object: name, tag, layer, active flag, transform and components.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -51,6 +52,8 @@ class GameObject final : public Lifetime {
   void setRunsWhilePaused(bool on) { runsWhilePaused_ = on; }
   /// Set on this object or on a parent.
   bool runsWhilePaused() const;
+  /// Its place in the order the world took things in (shared with components, from 1).
+  std::uint64_t serial() const { return serial_; }
 
   /// Adds a component by type; its creation call runs at once when the object is active.
   template <class T, class... A>
@@ -125,6 +128,7 @@ class GameObject final : public Lifetime {
   bool activeInHierarchy_ = true;
   bool keepOnLoad_ = false;
   bool destroyPending_ = false;
+  std::uint64_t serial_ = 0;
   bool inWorld_ = false;  // construction of a tree finished (the creation calls may run)
   bool runsWhilePaused_ = false;
   std::vector<std::unique_ptr<Component>> components_;

@@ -240,6 +240,7 @@ void World::seed(std::uint64_t s) {
 GameObject& World::createObject(const std::string& name, GameObject* parent) {
   objects_.push_back(std::make_unique<GameObject>(*this, name));
   GameObject* go = objects_.back().get();
+  go->serial_ = ++serial_;
   go->inWorld_ = true;
   if (parent) {
     go->transform_.parent_ = &parent->transform();
@@ -251,6 +252,7 @@ GameObject& World::createObject(const std::string& name, GameObject* parent) {
 
 void World::registerComponent(Component* c) {
   c->worldSlot_ = components_.size();
+  c->serial_ = ++serial_;
   components_.push_back(c);
 }
 

@@ -108,6 +108,9 @@ class World {
   std::uint64_t stateChecksum() const;
   /// Every live component, in creation order (entries may be null between frames' compaction).
   const std::vector<Component*>& allComponents() const { return components_; }
+  /// The serial number given last (0 before any): what came later than a number is at the end of
+  /// allComponents(), and the number standing still means nothing was added.
+  std::uint64_t lastSerial() const { return serial_; }
 
   // ---- frame ----
   /// Runs one frame of `frameSeconds` real time.
@@ -268,7 +271,9 @@ class World {
   bool inFrame_ = false;
 
   std::vector<std::unique_ptr<GameObject>> objects_;  // owned; creation order
-  std::vector<Component*> components_;                // creation order; null = removed
+  std::vector<Component*> components_;
+  std::uint64_t serial_ =
+      0;  // the last serial number given to an object or a component                // creation order; null = removed
   std::vector<Component*> startQueue_;
   std::vector<GameObject*> removeQueue_;
   std::vector<Component*> removeComponentQueue_;

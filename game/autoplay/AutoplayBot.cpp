@@ -111,7 +111,7 @@ void AutoplayBot::key(const char* name) {
 }
 
 bool AutoplayBot::tapWidget(const std::string& path) {
-  qb::GameObject* go = world().find(path);
+  qb::GameObject* go = sight().find(path);
   qb::UiWidget* w = go && go->activeInHierarchy() ? go->getComponent<qb::UiWidget>() : nullptr;
   if (!w || !tapFree()) return false;
   const qb::ScreenRect r = w->rect();
@@ -157,6 +157,7 @@ void AutoplayBot::update() {
     sceneTime_ = now;
     ++s_.sceneLoads;
     enemies_.clear();
+    overShown_ = triedDreams_ = triedVideo_ = false;
     combat_.reset();
     visited_.clear();
     nav_.interrupt();
@@ -170,13 +171,34 @@ void AutoplayBot::update() {
     return;
   }
   if (world().sceneLoadPending() || now - sceneTime_ < 0.8) return;
+  sight().look(world());
   Player* player = Player::Instance;
   const qb::Vec3 p = player ? player->transform().position() : qb::Vec3(0.0f);
   watch(p);
   if (!stuckAt_.empty()) return;
-  if (world().find("HUD/GameOver/Panel")) {
+  // The house video's card over everything: closed once its countdown lets it.
+  if (sight().find("HouseAd/Card")) {
+    adShown_ = true;
+    stick(0.0f, 0.0f);
+    if (now - lastTap_ > 0.5) tapWidget("HouseAd/Card/Close");
+    return;
+  }
+  if (adShown_) {
+    adShown_ = false;
+    qb::log::info("autoplay: video watched and closed");
+    progressed();
+  }
+  if (sight().find("HUD/GameOver/Panel")) {
+    overShown_ = true;
     gameOver();
     return;
+  }
+  if (overShown_) {
+    // The panel went away with the scene still standing: the character was revived.
+    qb::log::info("autoplay: continue taken (", triedVideo_ ? "video" : "dreams", ")");
+    overShown_ = triedDreams_ = triedVideo_ = false;
+    ++s_.continues;
+    progressed();
   }
   switch (scene_) {
     case kMenu: menu(); break;
@@ -231,24 +253,36 @@ void AutoplayBot::watch(const qb::Vec3& p) {
     cell_ = {static_cast<int>(std::lround(p.x / pitch)), static_cast<int>(std::lround(p.y / pitch))};
     if (visited_.insert(cell_).second) progressed();
   }
-  // Enemies: one that was seen, hurt, and is gone while the scene stands was killed.
+  // Enemies: one that was seen, hurt, and is gone while the scene stands, or shows no health left
+  // (the boss lies dying until the hall is left), was killed.
   for (auto it = enemies_.begin(); it != enemies_.end();) {
-    if (!it->who || it->who->destroyPending()) {
-      if (it->hurt) {
+    const bool gone = !it->who || it->who->destroyPending();
+    if (!gone && !it->killed)
+      if (const qb::Component* c = it->healthOf.get(); c && it->readHealth) {
+        const float h = it->readHealth(*c);
+        if (h < it->full) it->hurt = true;
+        it->killed = it->hurt && h <= 0.0f;
+        if (it->killed) {
+          ++s_.kills[it->kind];
+          progressed();
+        }
+      }
+    if (gone) {
+      if (it->hurt && !it->killed) {
         ++s_.kills[it->kind];
         progressed();
       }
       it = enemies_.erase(it);
       continue;
     }
-    if (const auto h = BotCombat::health(*it->who); h && *h < it->full) it->hurt = true;
     ++it;
   }
-  for (qb::GameObject* e : world().findAllWithTag("Enemy")) {
-    if (!e->activeInHierarchy() || e->getComponent<chest>() || BotCombat::kindOf(*e) == EnemyKind::Fireball) continue;
-    const bool known = std::any_of(enemies_.begin(), enemies_.end(), [&](auto& k) { return k.who.get() == e; });
+  for (const BotSight::Enemy* e : sight().enemies()) {
+    if (e->chest || e->kind == EnemyKind::Fireball) continue;
+    const bool known =
+        std::any_of(enemies_.begin(), enemies_.end(), [&](auto& k) { return k.who.get() == e->who.get(); });
     if (!known)
-      enemies_.push_back({qb::Handle<qb::GameObject>(e), kindOf(e->name()), BotCombat::health(*e).value_or(0.0f)});
+      enemies_.push_back({e->who, e->healthOf, e->readHealth, kindOf(e->who->name()), e->health().value_or(0.0f)});
   }
   // Deaths and continues.
   PlayerInterac* body = PlayerInterac::Instance;
@@ -299,10 +333,16 @@ void AutoplayBot::menu() {
 void AutoplayBot::gameOver() {
   stick(0.0f, 0.0f);
   if (world().time().frameTime - lastTap_ < 1.0) return;
-  // A continue when the run's dreams pay for it, else home.
-  if (dreams_ >= 50 && tapWidget("HUD/GameOver/Panel/Dreams")) {
-    ++s_.continues;
-    progressed();
+  // A continue for 50 dreams when the run holds them, else one by a video; each tried once (a run
+  // has one continue, and a video may not be ready), then home.
+  if (!triedDreams_ && dreams_ >= 50) {
+    triedDreams_ = tapWidget("HUD/GameOver/Panel/Dreams");
+    if (triedDreams_) qb::log::info("autoplay: continue for dreams asked");
+    return;
+  }
+  if (!triedVideo_) {
+    triedVideo_ = tapWidget("HUD/GameOver/Panel/Video");
+    if (triedVideo_) qb::log::info("autoplay: continue by video asked");
     return;
   }
   tapWidget("HUD/GameOver/Panel/Home");
@@ -320,7 +360,7 @@ void AutoplayBot::firstVisit(const qb::Vec3& p) {
 
 void AutoplayBot::guide(const qb::Vec3& p) {
   const double now = world().time().frameTime;
-  auto* body = Player::Instance->gameObject().getComponent<qb::Rigidbody>();
+  auto* body = sight().rigidbodyOf(Player::Instance->gameObject());
   const bool standing = body && std::fabs(body->velocity().y) < 1e-3f;
   if (p.y < -0.3f) {
     // The floor: a run to the right with a jump over the pit and one onto the step.
@@ -347,7 +387,7 @@ void AutoplayBot::guide(const qb::Vec3& p) {
 }
 
 bool AutoplayBot::takeWeaponInReach() {
-  if (world().find("HUD/Pickup") && world().find("HUD/Pickup")->activeInHierarchy()) {
+  if (sight().find("HUD/Pickup")) {
     auto* inv = UI_Inventory::instance.get();
     // Beside the dungeon's crow the button opens its panel: only worth it with dreams to spare.
     const PlayerInterac* body = PlayerInterac::Instance.get();
@@ -413,7 +453,7 @@ bool AutoplayBot::upgradePanel(int balance) {
     upgradeSlot_ = -1;
   }
   // The crow's panel: one upgrade a visit, the cheapest the balance pays for; then closed.
-  if (!world().find("UpgradePanel/Panel")) return false;
+  if (!sight().find("UpgradePanel/Panel")) return false;
   stick(0.0f, 0.0f);
   if (now - lastTap_ < 0.3) return true;
   const int slot = upgradeToBuy(balance);
@@ -434,7 +474,7 @@ void AutoplayBot::hub(const qb::Vec3& p) {
   const double now = world().time().frameTime;
   if (now - lastTap_ < 0.3) return;
   if (!carriesWeapon()) {
-    if (ItemWorld* starter = world().findObjectOfType<ItemWorld>()) {
+    if (ItemWorld* starter = sight().first<ItemWorld>()) {
       const qb::Vec3 at = starter->transform().position();
       if (std::fabs(at.x - p.x) > 0.25f || !takeWeaponInReach()) walkToward(p, at, false);
       else stick(0.0f, 0.0f);
@@ -442,7 +482,7 @@ void AutoplayBot::hub(const qb::Vec3& p) {
     return;
   }
   if (upgradePanel(bank_)) return;
-  clow* crow = world().findObjectOfType<clow>();
+  clow* crow = sight().first<clow>();
   if (crow && upgradeToBuy(bank_) >= 0 && upgradeTried_ < sceneTime_) {
     const qb::Vec3 at = crow->transform().position();
     if (std::fabs(at.x - p.x) > 0.3f) walkToward(p, at, false);
@@ -452,7 +492,7 @@ void AutoplayBot::hub(const qb::Vec3& p) {
     }
     return;
   }
-  if (gatePeaLand* gate = world().findObjectOfType<gatePeaLand>()) {
+  if (gatePeaLand* gate = sight().first<gatePeaLand>()) {
     qb::Vec3 at = gate->transform().position();
     at.x += 1.0f;  // through the doorway
     walkToward(p, at, false);
@@ -461,7 +501,7 @@ void AutoplayBot::hub(const qb::Vec3& p) {
 
 void AutoplayBot::walkToward(const qb::Vec3& p, const qb::Vec3& target, bool jumpIfHigher) {
   const double now = world().time().frameTime;
-  auto* body = Player::Instance ? Player::Instance->gameObject().getComponent<qb::Rigidbody>() : nullptr;
+  auto* body = Player::Instance ? sight().rigidbodyOf(Player::Instance->gameObject()) : nullptr;
   const qb::Vec2 v = body ? body->velocity() : qb::Vec2(0.0f);
   const bool standing = std::fabs(v.y) < 1e-3f;
   const float dx = target.x - p.x, dy = target.y - p.y;
@@ -546,19 +586,19 @@ qb::Vec3 AutoplayBot::dungeonTarget(const qb::Vec3& p) {
   int weakest = 1 << 20;
   if (auto* inv = UI_Inventory::instance.get())
     for (const auto& it : inv->item) weakest = std::min(weakest, it ? it->ItemID : 0);
-  for (ItemWorld* w : world().findObjectsOfType<ItemWorld>())
+  for (ItemWorld* w : sight().all<ItemWorld>())
     if (w->item && w->item->ItemID > weakest && near(w->transform().position(), pitch, 24.0f))
       return w->transform().position();
-  for (dream* d : world().findObjectsOfType<dream>()) {
+  for (dream* d : sight().all<dream>()) {
     const qb::Vec3 at = d->transform().position();
     if (std::fabs(at.x - p.x) < 4.0f && std::fabs(at.y - p.y) < 2.0f && near(at, 4.0f, 16.0f)) return at;
   }
-  for (chest* c : world().findObjectsOfType<chest>())
+  for (chest* c : sight().all<chest>())
     if (!c->opened() && near(c->transform().position(), pitch * 1.5f, 30.0f)) return c->transform().position();
   // The gate with the cheapest route (the generator places two).
   gateDung* gate = nullptr;
   float best = RoomNavigator::kNoRoute;
-  for (gateDung* g : world().findObjectsOfType<gateDung>()) {
+  for (gateDung* g : sight().all<gateDung>()) {
     if (ignored(g->transform().position())) continue;
     const float c = cost(g->transform().position());
     if (!gate || c < best) {
@@ -567,7 +607,7 @@ qb::Vec3 AutoplayBot::dungeonTarget(const qb::Vec3& p) {
     }
   }
   if (!gate) {
-    if (qb::GameObject* boss = world().findWithTag("Enemy")) return boss->transform().position();
+    if (const auto& all = sight().enemies(); !all.empty()) return all.front()->who->transform().position();
     return p;
   }
   const qb::Vec3 goal = gate->transform().position();
@@ -613,7 +653,7 @@ qb::Vec3 AutoplayBot::roomRouteTarget(const qb::Vec3& goal) {
 
 // Along the route the room navigator finds; the greedy walk where it knows none.
 void AutoplayBot::navigate(const qb::Vec3& p, const qb::Vec3& target) {
-  auto* body = Player::Instance ? Player::Instance->gameObject().getComponent<qb::Rigidbody>() : nullptr;
+  auto* body = Player::Instance ? sight().rigidbodyOf(Player::Instance->gameObject()) : nullptr;
   RoomNavigator::Body b;
   b.feet = qb::Vec2(p.x, p.y - kFeet);
   b.velocity = body ? body->velocity() : qb::Vec2(0.0f);
@@ -640,7 +680,7 @@ void AutoplayBot::navigate(const qb::Vec3& p, const qb::Vec3& target) {
 }
 
 void AutoplayBot::dungeon(const qb::Vec3& p) {
-  nav_.refresh(world(), world().time().frameTime);
+  nav_.refresh(world(), world().time().frameTime, &sight());
   // The dungeon's crow spends the run's dreams: only what a continue would not need.
   if (upgradePanel(dreams_ - UI_Inventory::kContinuePrice)) return;
   if (!carriesWeapon() || (UI_Inventory::instance && UI_Inventory::instance->isPicking)) {

@@ -48,6 +48,7 @@ class AutoplayBot : public qb::Component {
 
  private:
   qb::InputSystem* input();
+  BotSight& sight() { return combat_.sight(); }
   // ---- the controls
   void stick(float x, float y);
   void aim(qb::Vec2 dir);
@@ -89,15 +90,20 @@ class AutoplayBot : public qb::Component {
   std::set<std::pair<int, int>> visited_;
   int stage_ = -1, dreams_ = -1, bank_ = -1, weapons_ = 0;
   bool dead_ = false, tapDown_ = false, keyDown_ = false, aiming_ = false;
+  // The game-over panel seen, and the continues tried at it.
+  bool overShown_ = false, triedDreams_ = false, triedVideo_ = false;
+  bool adShown_ = false;  // the house video's card was on screen
   std::string keyName_;
   long long tapUpFrame_ = -10;
   // Enemies seen in this scene: their kind's name and whether they have been hurt (a kill is an
   // enemy that was hurt and is gone; one that crumbles or bursts untouched is not).
   struct Seen {
     qb::Handle<qb::GameObject> who;
+    qb::Handle<qb::Component> healthOf;  // what its health is read from, as the sight found it
+    float (*readHealth)(const qb::Component&) = nullptr;
     std::string kind;
     float full = 0.0f;
-    bool hurt = false;
+    bool hurt = false, killed = false;
   };
   std::vector<Seen> enemies_;
   BotCombat combat_;

@@ -49,6 +49,14 @@ constexpr float kEngageX = 2.5f, kEngageY = 1.0f;
 // getting nearer, not chased with an enemy this near.
 constexpr float kDreamX = 7.0f, kDreamY = 3.0f, kDreamEnemyNear = 1.5f;
 constexpr double kDreamPatience = 4.0;
+// An enemy behind a wall or floor, fought this many game seconds (a blade, or shots from where it
+// stands) without losing health, is left alone for the second figure; gaps longer than the third
+// between bouts start the count afresh.
+constexpr double kFutileFight = 4.0, kSetAside = 15.0, kFightGap = 8.0;
+// One in the open (or a plant, which sits in its pot until it comes up to bite) is given longer.
+constexpr double kFutileInSight = 10.0;
+// A dream not chased for this long (game seconds) is looked at afresh when seen again.
+constexpr double kDreamForget = 10.0;
 // The boss: the front of its blow area per unit of its scale (measured from its centre, with the
 // character's half width), how far its jump and dash carry it, and the distance a shooter keeps
 // (beyond the slam's shock ring).
@@ -56,9 +64,11 @@ constexpr float kBossReach = 0.95f, kBossJumpReach = 4.5f, kBossFar = 6.3f;
 
 float sign(float v) { return v < 0.0f ? -1.0f : 1.0f; }
 
-const std::string& stateOf(const qb::GameObject& go, double* t = nullptr) {
+using Enemy = BotSight::Enemy;
+
+const std::string& stateOf(const Enemy& e, double* t = nullptr) {
   static const std::string none;
-  const qb::Animator* a = go.getComponent<qb::Animator>();
+  const qb::Animator* a = e.animator.get();
   if (!a) return none;
   if (t) *t = a->stateTime();
   return a->currentState();
@@ -66,23 +76,23 @@ const std::string& stateOf(const qb::GameObject& go, double* t = nullptr) {
 
 // How far the character is from an object's body: the gap between the character's centre and
 // the object's first collider (its centre without one), y counting half again.
-float gapTo(const qb::GameObject& go, const qb::Vec3& p) {
-  if (const qb::Collider* c = go.getComponent<qb::Collider>()) {
+float gapTo(const Enemy& e, const qb::Vec3& p) {
+  if (const qb::Collider* c = e.collider.get()) {
     const auto [lo, hi] = c->bounds();
     if (hi.x > lo.x || hi.y > lo.y) {
       const float gx = std::max({lo.x - p.x, p.x - hi.x, 0.0f}), gy = std::max({lo.y - p.y, p.y - hi.y, 0.0f});
       return std::hypot(gx, gy * 1.5f);
     }
   }
-  const qb::Vec3 at = go.transform().position();
+  const qb::Vec3 at = e.who->transform().position();
   return std::hypot(at.x - p.x, (at.y - p.y) * 1.5f);
 }
 
 // Whether a swing now would meet the object's body: the attack circle sits about a body width
 // ahead of the character (0.2 units out, 0.22 round), turned the way it faces.
-bool inSwing(const qb::GameObject& go, const qb::Vec3& p, float facing) {
+bool inSwing(const Enemy& e, const qb::Vec3& p, float facing) {
   const qb::Vec2 at(p.x + (facing < 0.0f ? -0.2f : 0.2f), p.y);
-  const qb::Collider* c = go.getComponent<qb::Collider>();
+  const qb::Collider* c = e.collider.get();
   if (!c) return false;
   const auto [lo, hi] = c->bounds();
   const float nx = std::clamp(at.x, lo.x, hi.x), ny = std::clamp(at.y, lo.y, hi.y);
@@ -117,33 +127,6 @@ int handSlot(const UI_Inventory& inv, const PlayerAttack* atk) {
 
 }  // namespace
 
-EnemyKind BotCombat::kindOf(const qb::GameObject& go) {
-  if (go.getComponent<skeleton_AI>() || go.getComponent<Skeleton_cloth_AI>()) return EnemyKind::Skeleton;
-  if (go.getComponent<piranhaplant_AI>()) return EnemyKind::Plant;
-  if (go.getComponent<Ant_AI>()) return EnemyKind::Ant;
-  if (go.getComponent<Witch_AI>()) return EnemyKind::Witch;
-  if (go.getComponent<EnemyAI_LightBulb>()) return EnemyKind::Bulb;
-  if (go.getComponent<GreenGuy_AI>()) return EnemyKind::GreenGuy;
-  if (go.getComponent<ghost_AI>() || go.getComponent<ghostHalo_AI>()) return EnemyKind::Ghost;
-  if (go.getComponent<game::boss>()) return EnemyKind::Boss;
-  if (go.getComponent<fire>()) return EnemyKind::Fireball;
-  return EnemyKind::Other;
-}
-
-std::optional<float> BotCombat::health(const qb::GameObject& go) {
-  if (auto* e = go.getComponent<skeleton_AI>()) return e->currentHeath();
-  if (auto* e = go.getComponent<Skeleton_cloth_AI>()) return e->currentHeath();
-  if (auto* e = go.getComponent<piranhaplant_AI>()) return e->currentHeath();
-  if (auto* e = go.getComponent<Ant_AI>()) return e->currentHeath();
-  if (auto* e = go.getComponent<Witch_AI>()) return e->currentHeath();
-  if (auto* e = go.getComponent<EnemyAI_LightBulb>()) return static_cast<float>(e->heath);
-  if (auto* e = go.getComponent<GreenGuy_AI>()) return e->heath;
-  if (auto* e = go.getComponent<ghost_AI>()) return e->currentHeath();
-  if (auto* e = go.getComponent<ghostHalo_AI>()) return e->currentHeath();
-  if (auto* e = go.getComponent<game::boss>()) return e->currentHeath();
-  return std::nullopt;
-}
-
 qb::Vec3 BotCombat::centre(const qb::GameObject& go) {
   if (const qb::Collider* c = go.getComponent<qb::Collider>()) {
     const auto [lo, hi] = c->bounds();
@@ -152,10 +135,50 @@ qb::Vec3 BotCombat::centre(const qb::GameObject& go) {
   return go.transform().position();
 }
 
+namespace {
+
+// The same for an enemy, from the collider the sight keeps.
+qb::Vec3 centreOf(const Enemy& e) {
+  if (const qb::Collider* c = e.collider.get()) {
+    const auto [lo, hi] = c->bounds();
+    if (hi.x > lo.x || hi.y > lo.y) return qb::Vec3((lo + hi) * 0.5f, 0.0f);
+  }
+  return e.who->transform().position();
+}
+
+}  // namespace
+
+bool BotCombat::setAside(const qb::GameObject* go, double now) const {
+  return std::any_of(setAside_.begin(), setAside_.end(),
+                     [&](const auto& s) { return s.second > now && s.first.get() == go; });
+}
+
+void BotCombat::engage(const Enemy& e, const qb::Vec3& p, double now) {
+  const float h = e.health().value_or(0.0f);
+  std::erase_if(engaged_, [](const Engaged& x) { return !x.who; });
+  auto it =
+      std::find_if(engaged_.begin(), engaged_.end(), [&](const Engaged& x) { return x.who.get() == e.who.get(); });
+  if (it == engaged_.end()) it = engaged_.insert(engaged_.end(), Engaged{e.who, h, 0.0, now});
+  if (now - it->lastAt > kFightGap || h < it->health) {
+    *it = Engaged{e.who, h, 0.0, now};
+    return;
+  }
+  it->fought += std::min(now - it->lastAt, 0.1);
+  it->lastAt = now;
+  if (it->fought <= kFutileFight) return;
+  const bool open = e.kind == EnemyKind::Plant || inSight(*world_, p, centreOf(e));
+  if (!open || it->fought > kFutileInSight) {
+    setAside_.emplace_back(e.who, now + kSetAside);
+    engaged_.erase(it);
+  }
+}
+
 void BotCombat::reset() {
+  engaged_.clear();
+  setAside_.clear();
   watches_.clear();
   aiming_ = false;
-  dream_.reset();
+  chases_.clear();
   givenUp_.clear();
 }
 
@@ -180,7 +203,8 @@ BotCombat::Watch* BotCombat::watching(qb::GameObject& go, const std::string& sta
 bool BotCombat::chooseWeapon(qb::World& world, float nearest, bool bossFight, CombatMove& m, double now) {
   UI_Inventory* inv = UI_Inventory::instance.get();
   if (!inv || inv->isPicking || now - lastSwitch_ < kSwitchGap) return false;  // a tap now would swap weapons
-  const int hand = handSlot(*inv, world.findObjectOfType<PlayerAttack>());
+  (void)world;
+  const int hand = handSlot(*inv, sight_.first<PlayerAttack>());
   int melee = -1, loaded = -1;
   for (int i = 0; i < 3; ++i) {
     const Item* w = inv->item[i].get();
@@ -202,7 +226,8 @@ bool BotCombat::chooseWeapon(qb::World& world, float nearest, bool bossFight, Co
 bool BotCombat::dodge(qb::World& world, const qb::Vec3& p, double now, CombatMove& m) {
   Player* player = Player::Instance.get();
   if (!player || !player->Ground || player->lockPower2 || now - lastRoll_ < kRollGap) return false;
-  const PlayerAttack* atk = world.findObjectOfType<PlayerAttack>();
+  (void)world;
+  const PlayerAttack* atk = sight_.first<PlayerAttack>();
   const bool canSwing = atk && atk->ItemToUse && isMelee(*atk->ItemToUse) && !atk->Atklock;
   auto roll = [&](float dir) {
     m.busy = m.steer = m.roll = true;
@@ -210,14 +235,15 @@ bool BotCombat::dodge(qb::World& world, const qb::Vec3& p, double now, CombatMov
     lastRoll_ = now;
     return true;
   };
-  for (qb::GameObject* e : world.findAllWithTag("Enemy")) {
-    if (!e->activeInHierarchy() || e->destroyPending()) continue;
-    const EnemyKind kind = kindOf(*e);
-    const qb::Vec3 c = centre(*e);
+  for (const Enemy* en : sight_.enemies()) {
+    qb::GameObject* e = en->who.get();
+    if (e->destroyPending()) continue;
+    const EnemyKind kind = en->kind;
+    const qb::Vec3 c = centreOf(*en);
     const float dx = c.x - p.x, dy = c.y - p.y;
     if (kind == EnemyKind::Fireball) {
       // A fireball on its way: over it with a roll toward it, unless a swing bursts it first.
-      const auto* rb = e->getComponent<qb::Rigidbody>();
+      const auto* rb = en->rigidbody.get();
       const qb::Vec2 v = rb ? rb->velocity() : qb::Vec2(0.0f);
       if (std::fabs(v.x) < 0.5f || sign(v.x) == sign(dx) || std::fabs(dy) > 0.5f) continue;
       const float t = std::fabs(dx) / std::fabs(v.x);
@@ -225,11 +251,11 @@ bool BotCombat::dodge(qb::World& world, const qb::Vec3& p, double now, CombatMov
       Watch* w = watching(*e, "flying", now);
       if (w->done || w->miss || now < w->reactAt) continue;
       w->done = true;
-      if (canSwing && inSwing(*e, p, player->facing())) continue;  // the swing takes it
+      if (canSwing && inSwing(*en, p, player->facing())) continue;  // the swing takes it
       return roll(sign(dx));
     }
     double t = 0.0;
-    const std::string& state = stateOf(*e, &t);
+    const std::string& state = stateOf(*en, &t);
     bool threat = false;
     switch (kind) {
       case EnemyKind::Ant:  // walking at the character, nearly biting, with nothing to swing
@@ -255,22 +281,23 @@ bool BotCombat::dodge(qb::World& world, const qb::Vec3& p, double now, CombatMov
   return false;
 }
 
-void BotCombat::fightBoss(qb::GameObject& b, const qb::Vec3& p, double now, CombatMove& m) {
+void BotCombat::fightBoss(const Enemy& boss, const qb::Vec3& p, double now, CombatMove& m) {
+  qb::GameObject& b = *boss.who;
   Player* player = Player::Instance.get();
   m.busy = true;
   if (!player) return;
   double t = 0.0;
-  const std::string& state = stateOf(b, &t);
+  const std::string& state = stateOf(boss, &t);
   if (state == "Death") {
     m.steer = true;  // the hall empties by itself
     return;
   }
-  const qb::Vec3 c = centre(b);
+  const qb::Vec3 c = centreOf(boss);
   const float dx = c.x - p.x, adx = std::fabs(dx);
   const float away = -sign(dx);
   // Its reach grows with it (scale 2, then 3 after the level-up): the front of its blow area.
   const float reach = kBossReach * std::fabs(b.transform().localScale().x);
-  const auto* body = player->gameObject().getComponent<qb::Rigidbody>();
+  const auto* body = sight_.rigidbodyOf(player->gameObject());
   const bool stuck = body && std::fabs(body->velocity().x) < 0.05f;  // against a wall
   auto step = [&](float dir) {
     m.steer = true;
@@ -296,7 +323,7 @@ void BotCombat::fightBoss(qb::GameObject& b, const qb::Vec3& p, double now, Comb
       return;
     }
   }
-  const PlayerAttack* atk = world_ ? world_->findObjectOfType<PlayerAttack>() : nullptr;
+  const PlayerAttack* atk = sight_.first<PlayerAttack>();
   const bool shooting = atk && atk->ItemToUse && isLoaded(*atk->ItemToUse);
   if (shooting) {
     // Out of its reach and the slam's ring, shooting; never backed into a wall.
@@ -308,7 +335,7 @@ void BotCombat::fightBoss(qb::GameObject& b, const qb::Vec3& p, double now, Comb
   // blow, the level-up roar); otherwise hovering just outside its reach, where it cannot swing.
   const bool open = state == "LevelUp" || (state == "Strike" && t >= 0.75) || (state == "Lunge" && t >= 0.3) ||
                     (state == "Jump" && t >= 1.3) || (state == "Slam" && t >= 2.3);
-  if (inSwing(b, p, player->facing()) && (open || adx < reach)) {
+  if (inSwing(boss, p, player->facing()) && (open || adx < reach)) {
     if (now - lastSwing_ > kSwingGap) {
       m.tap = "HUD/Melee";
       lastSwing_ = now;
@@ -324,21 +351,23 @@ void BotCombat::fightBoss(qb::GameObject& b, const qb::Vec3& p, double now, Comb
 
 CombatMove BotCombat::step(qb::World& world, const qb::Vec3& p, double now) {
   world_ = &world;
+  sight_.look(world);
   CombatMove m;
   // Watches of enemies gone are dropped.
   std::erase_if(watches_, [](const Watch& w) { return !w.who || w.who->destroyPending(); });
+  std::erase_if(setAside_, [&](const auto& s) { return !s.first || s.second <= now; });
   UI_Inventory* inv = UI_Inventory::instance.get();
   Player* player = Player::Instance.get();
   if (!inv || !player) return m;
   // The nearest enemy worth a fight (chests are opened, not fought; fireballs are dodged).
   // Skeletons crumble by themselves within seconds and leave no dreams: one is fought only when
   // it stands in the way, within a swing.
-  qb::GameObject* nearest = nullptr;
-  qb::GameObject* theBoss = nullptr;
+  const Enemy* nearest = nullptr;
+  const Enemy* theBoss = nullptr;
   float best = 1e9f;
-  for (qb::GameObject* e : world.findAllWithTag("Enemy")) {
-    if (!e->activeInHierarchy() || e->destroyPending() || e->getComponent<chest>()) continue;
-    const EnemyKind kind = kindOf(*e);
+  for (const Enemy* e : sight_.enemies()) {
+    if (e->who->destroyPending() || e->chest || setAside(e->who.get(), now)) continue;
+    const EnemyKind kind = e->kind;
     if (kind == EnemyKind::Fireball) continue;
     if (kind == EnemyKind::Boss) theBoss = e;
     const float d = gapTo(*e, p);
@@ -366,14 +395,14 @@ CombatMove BotCombat::step(qb::World& world, const qb::Vec3& p, double now) {
     fightBoss(*theBoss, p, now, m);
     if (m.roll || !m.tap.empty()) return m;
   }
-  const PlayerAttack* atk = world.findObjectOfType<PlayerAttack>();
+  const PlayerAttack* atk = sight_.first<PlayerAttack>();
   const Item* held = atk && atk->ItemToUse && atk->ItemToUse->ItemID != 0 ? atk->ItemToUse.get() : nullptr;
   if (!held) return m;
-  const qb::Vec3 c = centre(*nearest);
+  const qb::Vec3 c = centreOf(*nearest);
   const float dx = c.x - p.x, dy = c.y - p.y;
   if (isLoaded(*held) && best < kShotRange && best > 0.5f && inSight(world, p, c)) {
     // Aim at its centre, a little ahead of where it goes, and a little above for the drop.
-    const auto* rb = nearest->getComponent<qb::Rigidbody>();
+    const auto* rb = nearest->rigidbody.get();
     const qb::Vec2 v = rb ? rb->velocity() : qb::Vec2(0.0f);
     const float flight = best / kShotSpeed;
     const qb::Vec2 to(dx + v.x * flight * kLead, dy + v.y * flight * kLead + 0.02f * best * best);
@@ -384,6 +413,7 @@ CombatMove BotCombat::step(qb::World& world, const qb::Vec3& p, double now) {
     // Near, it stands to shoot; farther off the walk goes on under the aim.
     m.busy = theBoss || best < kShootStanding;
     if (!theBoss && m.busy) {
+      engage(*nearest, p, now);
       m.steer = true;
       m.stick = qb::Vec2(0.0f);
     }
@@ -393,6 +423,7 @@ CombatMove BotCombat::step(qb::World& world, const qb::Vec3& p, double now) {
   if (std::fabs(dx) > kEngageX || std::fabs(dy) > kEngageY) return m;
   m.busy = true;
   m.steer = true;
+  engage(*nearest, p, now);
   if (inSwing(*nearest, p, player->facing())) {
     m.stick = qb::Vec2(0.0f);
     if (now - lastSwing_ > kSwingGap) {
@@ -403,7 +434,7 @@ CombatMove BotCombat::step(qb::World& world, const qb::Vec3& p, double now) {
   }
   // Up to it, facing it: the swing reaches about one body width ahead. Up a step or onto its
   // ledge with a jump, down through a board to one below.
-  const auto* body = player->gameObject().getComponent<qb::Rigidbody>();
+  const auto* body = sight_.rigidbodyOf(player->gameObject());
   const qb::Vec2 v = body ? body->velocity() : qb::Vec2(0.0f);
   const bool standing = std::fabs(v.y) < 1e-3f;
   float up = 0.0f;
@@ -418,13 +449,12 @@ CombatMove BotCombat::step(qb::World& world, const qb::Vec3& p, double now) {
 }
 
 std::optional<qb::Vec3> BotCombat::dreamToChase(qb::World& world, const qb::Vec3& p, double now) {
-  for (qb::GameObject* e : world.findAllWithTag("Enemy")) {
+  sight_.look(world);
+  for (const Enemy* e : sight_.enemies()) {
     // Fireballs are dodged and skeletons outrun on the way; anything else near is fought first.
-    const EnemyKind kind = kindOf(*e);
-    if (!e->activeInHierarchy() || e->getComponent<chest>() || kind == EnemyKind::Fireball ||
-        kind == EnemyKind::Skeleton)
-      continue;
-    const qb::Vec3 c = centre(*e);
+    const EnemyKind kind = e->kind;
+    if (e->chest || kind == EnemyKind::Fireball || kind == EnemyKind::Skeleton) continue;
+    const qb::Vec3 c = centreOf(*e);
     if (std::fabs(c.x - p.x) < kDreamEnemyNear && std::fabs(c.y - p.y) < kDreamEnemyNear) return std::nullopt;
   }
   std::erase_if(givenUp_, [](const auto& h) { return !h; });
@@ -433,7 +463,7 @@ std::optional<qb::Vec3> BotCombat::dreamToChase(qb::World& world, const qb::Vec3
   };
   dream* pick = nullptr;
   float best = 1e9f;
-  for (dream* d : world.findObjectsOfType<dream>()) {
+  for (dream* d : sight_.all<dream>()) {
     if (d->collected() || d->gameObject().destroyPending() || givenUp(&d->gameObject())) continue;
     const qb::Vec3 at = d->transform().position();
     if (std::fabs(at.x - p.x) > kDreamX || std::fabs(at.y - p.y) > kDreamY) continue;
@@ -443,22 +473,23 @@ std::optional<qb::Vec3> BotCombat::dreamToChase(qb::World& world, const qb::Vec3
       pick = d;
     }
   }
-  if (!pick) {
-    dream_.reset();
+  if (!pick) return std::nullopt;
+  std::erase_if(chases_, [](const Chase& c) { return !c.who; });
+  auto it =
+      std::find_if(chases_.begin(), chases_.end(), [&](const Chase& c) { return c.who.get() == &pick->gameObject(); });
+  if (it == chases_.end() || now - it->lastAt > kDreamForget) {
+    if (it == chases_.end()) it = chases_.insert(chases_.end(), Chase{qb::Handle<qb::GameObject>(&pick->gameObject())});
+    it->best = best;
+    it->bestAt = now;
+  } else if (best < it->best - 0.2f) {
+    it->best = best;
+    it->bestAt = now;
+  } else if (now - it->bestAt > kDreamPatience) {
+    givenUp_.push_back(it->who);  // out of reach (on a ledge above, behind a wall): let it be
+    chases_.erase(it);
     return std::nullopt;
   }
-  if (dream_.get() != &pick->gameObject()) {
-    dream_ = qb::Handle<qb::GameObject>(&pick->gameObject());
-    dreamBestAt_ = now;
-    dreamBest_ = best;
-  } else if (best < dreamBest_ - 0.2f) {
-    dreamBest_ = best;
-    dreamBestAt_ = now;
-  } else if (now - dreamBestAt_ > kDreamPatience) {
-    givenUp_.push_back(dream_);  // out of reach (on a ledge above, behind a wall): let it be
-    dream_.reset();
-    return std::nullopt;
-  }
+  it->lastAt = now;
   return pick->transform().position();
 }
 

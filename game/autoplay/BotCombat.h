@@ -16,6 +16,7 @@
 
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
+#include "game/autoplay/BotSight.h"
 
 namespace qb {
 class GameObject;
@@ -40,9 +41,6 @@ struct CombatMove {
   std::string tap;
 };
 
-/// An enemy kind, by its behaviour class.
-enum class EnemyKind { Skeleton, Plant, Ant, Witch, Bulb, GreenGuy, Ghost, Boss, Fireball, Other };
-
 class BotCombat {
  public:
   /// Seeds the mistakes (reaction delays and misses).
@@ -55,12 +53,10 @@ class BotCombat {
   /// nearer is given up, and none is chased while an enemy stands close.
   std::optional<qb::Vec3> dreamToChase(qb::World& world, const qb::Vec3& p, double now);
 
-  /// The kind of an object tagged "Enemy".
-  static EnemyKind kindOf(const qb::GameObject& go);
-  /// An enemy's health as its hit numbers show it, or nothing for objects without health.
-  static std::optional<float> health(const qb::GameObject& go);
   /// The centre of an object's first collider (its position without one), world units.
   static qb::Vec3 centre(const qb::GameObject& go);
+  /// What the fight looks at, kept by kind (shared with the bot's own look-ups).
+  BotSight& sight() { return sight_; }
 
  private:
   // One wind-up being watched: who, which state, when the bot will react and whether it misses.
@@ -75,17 +71,36 @@ class BotCombat {
   Watch* watching(qb::GameObject& go, const std::string& state, double now);
   bool chooseWeapon(qb::World& world, float nearest, bool bossFight, CombatMove& m, double now);
   bool dodge(qb::World& world, const qb::Vec3& p, double now, CombatMove& m);
-  void fightBoss(qb::GameObject& b, const qb::Vec3& p, double now, CombatMove& m);
+  void fightBoss(const BotSight::Enemy& b, const qb::Vec3& p, double now, CombatMove& m);
 
   std::mt19937 rng_{1};
   std::vector<Watch> watches_;
   double lastRoll_ = -10.0, lastJump_ = -10.0, lastSwing_ = -10.0, lastSwitch_ = -10.0, aimSince_ = -1.0;
   bool aiming_ = false;
   qb::World* world_ = nullptr;
-  qb::Handle<qb::GameObject> dream_;
-  double dreamBestAt_ = 0.0;
-  float dreamBest_ = 1e9f;
+  // Dreams chased: the nearest each came and when, and when it was last chased. A dream that
+  // slips in and out of view (the character bobbing under its ledge) keeps its record, so the
+  // patience runs on; one left alone a while starts afresh.
+  struct Chase {
+    qb::Handle<qb::GameObject> who;
+    float best = 1e9f;
+    double bestAt = 0.0, lastAt = 0.0;
+  };
+  std::vector<Chase> chases_;
+  // Enemies closed in on or shot at: how hurt each was when the bot last got anywhere with it
+  // and how long it has been fought since. One fought long without a scratch (beyond a wall, on
+  // a ledge out of reach, a shot that keeps missing) is left alone a while, as a player gives up.
+  struct Engaged {
+    qb::Handle<qb::GameObject> who;
+    float health = 0.0f;
+    double fought = 0.0, lastAt = -10.0;
+  };
+  std::vector<Engaged> engaged_;
+  std::vector<std::pair<qb::Handle<qb::GameObject>, double>> setAside_;  // until a game time
+  bool setAside(const qb::GameObject* go, double now) const;
+  void engage(const BotSight::Enemy& e, const qb::Vec3& p, double now);
   std::vector<qb::Handle<qb::GameObject>> givenUp_;
+  BotSight sight_;
 };
 
 }  // namespace game

@@ -11,6 +11,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/tiled/TiledMap.h"
+#include "game/autoplay/BotSight.h"
 #include "game/effects/PlatFromUpDown.h"
 #include "game/enemies/lava.h"
 
@@ -108,13 +109,14 @@ RoomNavigator::Cell RoomNavigator::at(int x, int y) const {
   return cells_[static_cast<size_t>(index(x, y))];
 }
 
-bool RoomNavigator::refresh(qb::World& world, double now) {
+bool RoomNavigator::refresh(qb::World& world, double now, BotSight* sight) {
   if (now - lookedAt_ < 0.5 && now >= lookedAt_) return false;
   lookedAt_ = now;
   auto alive = [](const qb::Component* c) { return !c->gameObject().destroyPending(); };
-  const auto maps = world.findObjectsOfType<qb::TiledMap>();
-  const auto ledges = world.findObjectsOfType<PlatFromUpDown>();
-  const auto pools = world.findObjectsOfType<lava>();
+  if (sight) sight->look(world);
+  const auto maps = sight ? sight->all<qb::TiledMap>() : world.findObjectsOfType<qb::TiledMap>();
+  const auto ledges = sight ? sight->all<PlatFromUpDown>() : world.findObjectsOfType<PlatFromUpDown>();
+  const auto pools = sight ? sight->all<lava>() : world.findObjectsOfType<lava>();
   std::uint64_t sig = 1469598103934665603ull;
   for (const qb::TiledMap* m : maps) {
     if (!alive(m) || !m->data()) continue;

@@ -23,6 +23,8 @@ class World;
 
 namespace game {
 
+class BotSight;
+
 class RoomNavigator {
  public:
   /// Side of a map cell (one tile), world units.
@@ -75,7 +77,7 @@ class RoomNavigator {
   Cell at(int x, int y) const;
   /// Re-reads the map from the world when its rooms, ledges or pools changed (looked at no more
   /// than twice a second); true when the map was rebuilt. A rebuild forgets failed moves.
-  bool refresh(qb::World& world, double now);
+  bool refresh(qb::World& world, double now, BotSight* sight = nullptr);
   /// Joins the standing cells by their moves (after reset/set; refresh does it itself).
   void link();
 

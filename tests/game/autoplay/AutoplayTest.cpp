@@ -140,6 +140,35 @@ TEST(Autoplay, DyingWithFiftyDreamsTakesTheContinueAndPaysForIt) {
   EXPECT_LE(s->dreamsBanked, 60 - 50 + s->dreamsCollected) << "the continue took 50\n" << r.out;
 }
 
+TEST(Autoplay, WithoutFiftyDreamsTheVideoContinuesTheRunAndIsWatchedAtTheNextFall) {
+  // The boss's hall with a weak blade and no dreams: the bot falls, taps the video button and is
+  // revived; at the next fall the video owed plays over the way home and the bot closes it.
+  const std::string dir = returningPlayer(kBlade, 0, 0, 8);
+  const Played r = autoplay("--scene 6 --seed 2 --seconds 90", dir);
+  ASSERT_EQ(r.code, 0) << r.out;
+  const auto s = AutoplaySummary::parse(lastLine(r.out));
+  ASSERT_TRUE(s) << r.out;
+  EXPECT_EQ(s->continues, 1) << r.out;
+  EXPECT_GE(s->deaths, 2) << r.out;
+  EXPECT_EQ(s->furthestStage, 8);
+  std::ifstream log(dir + "/quillbarrow.log");
+  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("autoplay: continue taken (video)"), std::string::npos) << text;
+  EXPECT_NE(text.find("autoplay: video watched and closed"), std::string::npos) << text;
+}
+
+TEST(Autoplay, SeedsThatOnceStalledPlayOn) {
+  // 172: a dream out of reach under a ledge, slipping in and out of view; 335: an ant beyond a
+  // wall, fought bout after bout. Both stopped all progress for 60 s before 142 s.
+  for (const char* args : {"--seed 172 --seconds 150", "--seed 335 --seconds 150"}) {
+    const Played r = autoplay(args);
+    EXPECT_EQ(r.code, 0) << args << "\n" << r.out;
+    const auto s = AutoplaySummary::parse(lastLine(r.out));
+    ASSERT_TRUE(s) << r.out;
+    EXPECT_EQ(s->stuck, "none") << args;
+  }
+}
+
 TEST(Autoplay, TheHubsCrowSellsAnUpgradeToABotThatCanPay) {
   // A run begins in the hub with a fresh starter weapon; 100 banked dreams pay for its upgrade.
   const std::string dir = returningPlayer(kBlade, 100, 0, 1);
@@ -152,6 +181,50 @@ TEST(Autoplay, TheHubsCrowSellsAnUpgradeToABotThatCanPay) {
   // Seed 5's starter is weapon 27, whose upgrade is 28 for 40 dreams.
   EXPECT_EQ(d.MyItemSlot[0], 28) << "the upgraded weapon is saved in its slot\n" << r.out;
   EXPECT_EQ(d.numberOfdream(), 100 - 40) << "paid from the bank";
+}
+
+// The bot's decisions for a table of seeds and starting places, recorded: a change that is meant
+// to leave its play alone (a faster look-up) must give the very same lines. A change of its play
+// records the table again, on purpose.
+TEST(Autoplay, RecordedSeedsPlayTheRecordedRuns) {
+  struct Case {
+    const char* what;
+    int weapon, bank, run, stage;  // weapon 0: a fresh folder
+    const char* args;
+    const char* line;
+  } cases[] = {
+      {"first visit to stage 1", 0, 0, 0, 0, "--seed 4 --seconds 100",
+       "seed=4 seconds=100.0 furthest_stage=3 stages_cleared=3 deaths=2 continues=1 kills=4 kills_ant=2 "
+       "kills_greenguy=2 dreams_collected=2 dreams_banked=2 weapons_taken=2 upgrades=0 scene_loads=7 longest_stall=8 "
+       "errors=0 stuck=none"},
+      {"first visit, another seed", 0, 0, 0, 0, "--seed 172 --seconds 120",
+       "seed=172 seconds=120.0 furthest_stage=3 stages_cleared=3 deaths=2 continues=1 kills=3 kills_greenguy=1 "
+       "kills_lightbulb=2 dreams_collected=9 dreams_banked=7 weapons_taken=3 upgrades=0 scene_loads=7 longest_stall=14 "
+       "errors=0 stuck=none"},
+      {"stage 1 with a blade", kBlade, 0, 0, 1, "--scene 5 --seed 9 --seconds 90",
+       "seed=9 seconds=90.0 furthest_stage=2 stages_cleared=1 deaths=2 continues=1 kills=13 kills_greenguy=1 "
+       "kills_piranhaplant=3 kills_skeleton=9 dreams_collected=5 dreams_banked=5 weapons_taken=2 upgrades=0 "
+       "scene_loads=3 longest_stall=17 errors=0 stuck=none"},
+      {"stage 4 with dreams in the run", kBlade, 0, 30, 4, "--scene 5 --seed 21 --seconds 90",
+       "seed=21 seconds=90.0 furthest_stage=4 stages_cleared=3 deaths=2 continues=1 kills=5 kills_ant=1 "
+       "kills_greenguy=1 kills_piranhaplant=1 kills_skeleton=1 kills_witch=1 dreams_collected=5 dreams_banked=35 "
+       "weapons_taken=2 upgrades=1 scene_loads=3 longest_stall=10 errors=0 stuck=none"},
+      {"stage 7", kBlade, 0, 0, 7, "--scene 5 --seed 3 --seconds 90",
+       "seed=3 seconds=90.0 furthest_stage=8 stages_cleared=1 deaths=1 continues=1 kills=8 kills_ant=1 "
+       "kills_clothskeleton=1 kills_piranhaplant=1 kills_skeleton=3 kills_witch=2 dreams_collected=5 dreams_banked=0 "
+       "weapons_taken=1 upgrades=0 scene_loads=2 longest_stall=14 errors=0 stuck=none"},
+      {"the boss with a continue", kBlade, 0, 60, 8, "--scene 6 --seed 2 --seconds 60",
+       "seed=2 seconds=60.0 furthest_stage=8 stages_cleared=0 deaths=2 continues=1 kills=0 dreams_collected=0 "
+       "dreams_banked=10 weapons_taken=2 upgrades=0 scene_loads=3 longest_stall=18 errors=0 stuck=none"},
+      {"the hub's crow", kBlade, 100, 0, 1, "--scene 4 --seed 5 --seconds 30",
+       "seed=5 seconds=30.0 furthest_stage=1 stages_cleared=0 deaths=0 continues=0 kills=0 dreams_collected=1 "
+       "dreams_banked=0 weapons_taken=1 upgrades=1 scene_loads=2 longest_stall=9 errors=0 stuck=none"},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = c.weapon ? returningPlayer(c.weapon, c.bank, c.run, c.stage) : "";
+    const Played r = autoplay(c.args, dir);
+    EXPECT_EQ(lastLine(r.out), c.line) << c.what << " (" << c.args << ")";
+  }
 }
 
 TEST(AutoplaySummaryLine, ReadsBackWhatItWrites) {
