@@ -13,6 +13,7 @@
 #include "engine/app/AutoPause.h"
 #include "engine/input/InputScript.h"
 #include "engine/ui/UiButton.h"
+#include "game/enemies/SkeletonSpawner.h"
 #include "game/hud/PauseScreen.h"
 #include "game/settings/setting_button.h"
 #include "tests/game/TrainingRoomPlay.h"
@@ -124,6 +125,9 @@ TEST_F(PauseTest, EveryWayIntoThePauseHoldsTheWorldUntilResume) {
        nullptr},
   };
   host->autoPause().setScreenSource([this] { return portrait_ ? qb::Vec2(390, 844) : qb::Vec2(1280, 720); });
+  // The room's skeletons wait for an armed character; here they rise at once, so the pause has
+  // monsters to hold.
+  for (SkeletonSpawner* s : world().findObjectsOfType<SkeletonSpawner>()) s->waitForWeapon = false;
   frames(kWarmUp);
   ASSERT_GT(world().findAllWithTag("Enemy").size(), 0u) << "skeletons about: the world has something to hold";
   for (const Case& c : cases) {
