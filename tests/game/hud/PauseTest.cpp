@@ -171,6 +171,8 @@ TEST_F(PauseTest, ThePauseKeyResumesAndPausedKeysDoNotReachTheCharacter) {
   key(SDL_SCANCODE_ESCAPE, false);
   EXPECT_FALSE(pause().isOpen());
   frames(20);
+  // Escape is also the menus' "back": one press resumes once, it does not resume and pause again.
+  EXPECT_FALSE(pause().isOpen());
   EXPECT_NEAR(player_->transform().position().y, y, 1e-4) << "no jump after the pause";
 }
 
