@@ -17,7 +17,7 @@
 namespace game::test {
 namespace {
 
-constexpr size_t kMoveStick = 0, kJump = 3;
+constexpr size_t kJump = 3;
 
 class ControlsLayoutTest : public ::testing::Test, protected TrainingRoomPlay {
  protected:
