@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/audio/WavReader.h"
 #include "engine/core/Assets.h"
 #include "engine/core/DataError.h"
@@ -10,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/Bindings.h"
 #include "engine/physics/PhysicsSettings.h"
+#include "engine/platform/AdService.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/render/Atlas.h"
 #include "engine/render/RenderSettings.h"
@@ -20,6 +22,7 @@
 #include "game/dungeon/RegisterGates.h"
 #include "game/dungeon/Skytemp.h"
 #include "game/effects/RegisterEffects.h"
+#include "game/effects/Rumble.h"
 #include "game/enemies/RegisterEnemies.h"
 #include "game/hud/DamagedSaveNotice.h"
 #include "game/hud/RegisterHud.h"
@@ -110,6 +113,18 @@ std::string settingsProblem(const std::string& path) {
     }
     if (path == "settings/layers.json") {
       qb::PhysicsSettings::load(full);
+      return "";
+    }
+    if (path == "settings/audio.json") {
+      qb::AudioSystem::Config c;
+      return qb::AudioSystem::parseConfig(*text, full, c);
+    }
+    if (path == "settings/ads.json") {
+      qb::HouseAds::readSettings(path);
+      return "";
+    }
+    if (path == "settings/haptics.json") {
+      rumble::checkSettings();
       return "";
     }
     if (path == "settings/bindings.json") {

@@ -34,16 +34,17 @@ Started start(const std::string& assets, const std::string& args) {
   return r;
 }
 
-// Copies the shipped file `rel` into `dir` (searched first) cut to `keep` bytes.
-void damagedCopy(const std::string& dir, const std::string& rel, std::size_t keep) {
+// Copies the shipped file `rel` into `dir` (searched first) cut to `keep` bytes, or writes
+// `text` in its place.
+void damagedCopy(const std::string& dir, const std::string& rel, std::size_t keep, const char* text = nullptr) {
   qb::assets::setRoots(qb::assets::defaultRoots(QB_APP_EXE));
   const std::string shipped = qb::assets::resolve(rel);
   ASSERT_FALSE(shipped.empty()) << rel << " is not shipped";
-  const std::string text = qb::test::slurp(shipped);
-  ASSERT_GT(text.size(), keep) << rel;
+  const std::string whole = qb::test::slurp(shipped);
+  ASSERT_GT(whole.size(), keep) << rel;
   const std::filesystem::path out = std::filesystem::path(dir) / rel;
   std::filesystem::create_directories(out.parent_path());
-  std::ofstream(out, std::ios::binary) << text.substr(0, keep);
+  std::ofstream(out, std::ios::binary) << (text ? std::string(text) : whole.substr(0, keep));
 }
 
 TEST(ShippedData, UndamagedCopyStarts) {
@@ -57,7 +58,8 @@ TEST(ShippedData, ADamagedFileStopsTheStartWithOneLineNamingIt) {
     const char* file;
     std::size_t keep;  // bytes of the shipped file left
     const char* args;
-    const char* alsoNamed;  // a second file the line names
+    const char* alsoNamed;       // a second file the line names
+    const char* text = nullptr;  // well-formed JSON with a bad value, in place of a cut copy
   };
   const Case cases[] = {
       {"atlases/hud.json", 40, "", ""},
@@ -69,13 +71,17 @@ TEST(ShippedData, ADamagedFileStopsTheStartWithOneLineNamingIt) {
       {"settings/layers.json", 20, "", ""},
       {"settings/audio.json", 10, "", ""},
       {"settings/bindings.json", 20, "", ""},
+      // Valid JSON, a value out of range: refused too, not replaced by the defaults in silence.
+      {"settings/audio.json", 0, "", "voices", R"({"voices": -1})"},
+      {"settings/ads.json", 0, "", "readySeconds", R"({"readySeconds": -2})"},
+      {"settings/haptics.json", 0, "", "hurt.strength", R"({"hurt": {"strength": 5, "seconds": 0.1}})"},
       // The dungeon's rooms place the probe template: the line names the room's map too.
       {"rooms/objects/room_probe.tj", 20, "--scene 5", "rooms/dungeon/"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string dir = qb::test::makeTempDir("startup-assets");
-    damagedCopy(dir, c.file, c.keep);
+    damagedCopy(dir, c.file, c.keep, c.text);
     const Started s = start(dir, c.args);
     EXPECT_EQ(s.code, 1) << s.err;
     EXPECT_EQ(s.err.rfind("quillbarrow: ", 0), 0u) << s.err;
