@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
   hooks.configured = game::gameConfigured;
   hooks.stopping = game::gameStopping;
   hooks.requiredAssets = game::requiredAssets;
+  hooks.checkData = game::checkShippedData;
   hooks.defaultScene = game::kStartScene;
   return qb::runApp(argc, argv, hooks);
 }

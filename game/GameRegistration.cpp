@@ -3,10 +3,18 @@
 #include <cstdio>
 #include <iostream>
 
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/WavReader.h"
 #include "engine/core/Assets.h"
+#include "engine/core/DataError.h"
 #include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
+#include "engine/input/Bindings.h"
+#include "engine/physics/PhysicsSettings.h"
+#include "engine/platform/AdService.h"
 #include "engine/platform/AtomicFile.h"
+#include "engine/render/Atlas.h"
+#include "engine/render/RenderSettings.h"
 #include "game/autoplay/AttractMode.h"
 #include "game/autoplay/AutoplayBot.h"
 #include "game/dungeon/DungeonCommand.h"
@@ -14,6 +22,7 @@
 #include "game/dungeon/RegisterGates.h"
 #include "game/dungeon/Skytemp.h"
 #include "game/effects/RegisterEffects.h"
+#include "game/effects/Rumble.h"
 #include "game/enemies/RegisterEnemies.h"
 #include "game/hud/DamagedSaveNotice.h"
 #include "game/hud/RegisterHud.h"
@@ -63,6 +72,112 @@ std::vector<std::string> requiredAssets() {
           out.push_back(entry["file"].get<std::string>());
   }
   return out;
+}
+
+namespace {
+
+// Every atlas the build ships: the first eight are required, the rest (props, story pictures,
+// the stages' tile looks) are checked when present.
+constexpr const char* kShippedAtlases[] = {"enemies",     "font",        "fx",          "hud",       "player",
+                                           "projectiles", "tiles",       "weapons",     "props",     "sky",
+                                           "story",       "tiles_crypt", "tiles_ember", "tiles_moss"};
+
+// The first problem of a WAV file, read from its header only (the music is too long to decode
+// at start-up); "" when it is sound.
+std::string wavProblem(const std::string& path) {
+  const std::string full = qb::assets::resolve(path);
+  if (full.empty()) return path + ": not in the asset folders";
+  std::FILE* f = std::fopen(full.c_str(), "rb");
+  if (!f) return full + ": cannot be opened";
+  std::string head(4096, '\0');
+  head.resize(std::fread(head.data(), 1, head.size(), f));
+  const bool seekOk = std::fseek(f, 0, SEEK_END) == 0;
+  const long size = seekOk ? std::ftell(f) : -1;
+  std::fclose(f);
+  if (size < 0) return full + ": cannot be read";
+  std::string why;
+  if (!qb::readWavLayout(head, static_cast<std::uint64_t>(size), &why)) return full + ": " + why;
+  return "";
+}
+
+// The problem of a settings file that is present; an absent one keeps its loader's defaults.
+std::string settingsProblem(const std::string& path) {
+  std::string problem;
+  const auto text = qb::assets::readText(path, qb::kMaxDataFileBytes, &problem);
+  const std::string full = qb::assets::resolve(path);
+  if (!text) return problem.empty() ? "" : full + ": " + problem;
+  try {
+    if (path == "settings/render.json") {
+      qb::RenderSettings d;
+      return qb::RenderSettings::parse(*text, full, d);
+    }
+    if (path == "settings/layers.json") {
+      qb::PhysicsSettings::load(full);
+      return "";
+    }
+    if (path == "settings/audio.json") {
+      qb::AudioSystem::Config c;
+      return qb::AudioSystem::parseConfig(*text, full, c);
+    }
+    if (path == "settings/ads.json") {
+      qb::HouseAds::readSettings(path);
+      return "";
+    }
+    if (path == "settings/haptics.json") {
+      rumble::checkSettings();
+      return "";
+    }
+    if (path == "settings/bindings.json") {
+      qb::Bindings b;
+      std::string error;
+      return qb::Bindings::parse(*text, full, b, error) ? "" : error;
+    }
+    const auto j = qb::parseJson(*text);
+    if (!j.is_object()) return full + ": the top level must be an object";
+  } catch (const qb::DataError& e) {
+    return e.what();
+  } catch (const std::exception& e) {
+    return full + ": not valid JSON (" + e.what() + ")";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string checkShippedData() {
+  for (const char* name : kShippedAtlases) {
+    const std::string json = std::string("atlases/") + name + ".json";
+    if (qb::assets::resolve(json).empty()) continue;  // the required ones were checked before
+    try {
+      // Kept: play would load it again at once.
+      qb::AtlasLibrary::global().add(qb::AtlasLibrary::loadFile(name, json));
+    } catch (const qb::DataError& e) {
+      return e.what();
+    }
+  }
+
+  const std::string indexPath = "sounds/index.json";
+  const std::string indexFull = qb::assets::resolve(indexPath);
+  std::string problem;
+  const auto text = qb::assets::readText(indexPath, qb::kMaxDataFileBytes, &problem);
+  if (!text) return indexFull + ": " + (problem.empty() ? "cannot be read" : problem);
+  nlohmann::json index;
+  try {
+    index = qb::parseJson(*text);
+  } catch (const std::exception& e) {
+    return indexFull + ": not valid JSON (" + e.what() + ")";
+  }
+  if (!index.is_object()) return indexFull + ": the top level must be an object of sound ids";
+  for (const auto& [id, entry] : index.items()) {
+    if (!entry.is_object() || !entry.contains("file") || !entry["file"].is_string())
+      return indexFull + ": sound " + id + " must be an object with a \"file\" naming its WAV";
+    if (std::string why = wavProblem(entry["file"].get<std::string>()); !why.empty()) return why;
+  }
+
+  for (const char* file : {"settings/render.json", "settings/layers.json", "settings/audio.json", "settings/ads.json",
+                           "settings/haptics.json", "settings/bindings.json"})
+    if (std::string why = settingsProblem(file); !why.empty()) return why;
+  return "";
 }
 
 int runSubcommand(const qb::AppConfig& config, const std::string& dataDir) {

@@ -30,6 +30,10 @@ int gameStopping(qb::World& world);
 /// it lists.
 std::vector<std::string> requiredAssets();
 
+/// Reads every shipped atlas (kept for play), the sound index and each WAV's layout, and the
+/// settings files that are present; the first problem as one line naming the file, or "".
+std::string checkShippedData();
+
 /// Runs a sub-command ("save show", "save reset"); -1 when the words are not one.
 int runSubcommand(const qb::AppConfig& config, const std::string& dataDir);
 

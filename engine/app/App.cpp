@@ -121,6 +121,10 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
                   " (build the 'assets' target, or give --assets DIR)");
     }
   }
+  if (hooks.checkData) {
+    const std::string problem = hooks.checkData();
+    if (!problem.empty()) return fail(problem);
+  }
   if (!makeFolders(dataDir)) return fail("cannot create the data folder " + dataDir);
   // Held until the loop's end, after the last flush of saved files.
   auto folderLock = std::make_unique<DataFolderLock>();

@@ -30,6 +30,9 @@ struct GameHooks {
   /// Asset files the game cannot run without (built pictures and sounds); a missing one stops
   /// the start with a message naming it.
   std::function<std::vector<std::string>()> requiredAssets;
+  /// Reads the shipped data files whose damage would otherwise only show in play (pictures,
+  /// sounds, settings); returns the first problem as one line naming the file, or "".
+  std::function<std::string()> checkData;
   /// Scene to start at when --scene is not given.
   int defaultScene = 0;
 };

@@ -138,8 +138,16 @@ AudioSystem::Config AudioSystem::loadConfig(const std::string& path) {
     log::warn("audio settings '", path, "': file not found; using the built-in defaults");
     return cfg;
   }
+  if (const std::string err = parseConfig(*text, path, cfg); !err.empty()) {
+    log::error(err, "; using the built-in defaults");
+    return Config{};
+  }
+  return cfg;
+}
+
+std::string AudioSystem::parseConfig(const std::string& text, const std::string& source, Config& cfg) {
   try {
-    const auto j = parseJson(*text);
+    const auto j = parseJson(text);
     if (!j.is_object()) throw std::runtime_error("the top level is not an object");
     if (j.contains("voices")) {
       const auto& v = j.at("voices");
@@ -159,10 +167,9 @@ AudioSystem::Config AudioSystem::loadConfig(const std::string& path) {
       cfg.deviceName = v.get<std::string>();
     }
   } catch (const std::exception& e) {
-    log::error("audio settings '", path, "': ", e.what(), "; using the built-in defaults");
-    return Config{};
+    return "audio settings '" + source + "': " + e.what();
   }
-  return cfg;
+  return "";
 }
 
 AudioSystem::AudioSystem(World& world, Config config)

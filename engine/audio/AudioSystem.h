@@ -75,6 +75,8 @@ class AudioSystem : public Subsystem {
   /// Reads the tuning file (voices, loopbackRate, deviceName); missing keys keep their defaults,
   /// a bad file is reported (naming it) and the defaults are used.
   static Config loadConfig(const std::string& path = "settings/audio.json");
+  /// Reads the tuning file's text into `out`; returns the problem ("" when sound), naming `source`.
+  static std::string parseConfig(const std::string& text, const std::string& source, Config& out);
 
   /// Opens the output. When the device cannot be opened the system runs Silent and says so in
   /// one warning. `world` is the world this module serves (its clock drives playback and its

@@ -41,29 +41,33 @@ bool parseAdMode(const std::string& text, AdMode& out) {
 }
 
 HouseAds::Settings HouseAds::loadSettings(const std::string& path) {
-  Settings s;
   try {
-    const Json j = loadJsonAsset(path, "ad settings");
-    auto seconds = [&](const char* key, float& out) {
-      if (!j.contains(key)) return;
-      if (!j[key].is_number() || !std::isfinite(j[key].get<double>()) || j[key].get<double>() < 0.0)
-        throw DataError(path + ": '" + key + "' must be a number of seconds, 0 or more");
-      out = j[key].get<float>();
-    };
-    seconds("readySeconds", s.readySeconds);
-    seconds("videoSeconds", s.videoSeconds);
-    seconds("skipAfterSeconds", s.skipAfterSeconds);
-    if (j.contains("house") && j["house"].is_object()) {
-      const Json& h = j["house"];
-      if (h.contains("card") && h["card"].is_string()) s.card = h["card"].get<std::string>();
-    }
-    if (j.contains("placements") && j["placements"].is_object() && j["placements"].contains("interstitial") &&
-        j["placements"]["interstitial"].is_string())
-      s.skippable = j["placements"]["interstitial"].get<std::string>();
+    return readSettings(path);
   } catch (const DataError& e) {
     log::error(e.what(), "; the house ads keep their default timing");
     return Settings{};
   }
+}
+
+HouseAds::Settings HouseAds::readSettings(const std::string& path) {
+  Settings s;
+  const Json j = loadJsonAsset(path, "ad settings");
+  auto seconds = [&](const char* key, float& out) {
+    if (!j.contains(key)) return;
+    if (!j[key].is_number() || !std::isfinite(j[key].get<double>()) || j[key].get<double>() < 0.0)
+      throw DataError(path + ": '" + key + "' must be a number of seconds, 0 or more");
+    out = j[key].get<float>();
+  };
+  seconds("readySeconds", s.readySeconds);
+  seconds("videoSeconds", s.videoSeconds);
+  seconds("skipAfterSeconds", s.skipAfterSeconds);
+  if (j.contains("house") && j["house"].is_object()) {
+    const Json& h = j["house"];
+    if (h.contains("card") && h["card"].is_string()) s.card = h["card"].get<std::string>();
+  }
+  if (j.contains("placements") && j["placements"].is_object() && j["placements"].contains("interstitial") &&
+      j["placements"]["interstitial"].is_string())
+    s.skippable = j["placements"]["interstitial"].get<std::string>();
   return s;
 }
 

@@ -77,6 +77,8 @@ class HouseAds : public AdService, public Subsystem {
   };
   /// Reads the settings file; a bad file is logged by name and the defaults are kept.
   static Settings loadSettings(const std::string& path = "settings/ads.json");
+  /// Reads the settings file strictly. Throws DataError naming the file and the problem.
+  static Settings readSettings(const std::string& path = "settings/ads.json");
 
   HouseAds(World& world, AdMode mode, Settings settings);
   HouseAds(World& world, AdMode mode) : HouseAds(world, mode, Settings()) {}

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <array>
 #include <set>
 
 #include "engine/core/Assets.h"
@@ -36,6 +37,40 @@ int intAt(const nlohmann::json& j, const char* key, const std::string& where, lo
 bool imgReady() {
   static const bool ok = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
   return ok;
+}
+
+// What is wrong with a PNG file's chunks (cut short, a chunk whose checksum fails, no end), or
+// "". Checked before decoding so a damaged picture is refused in one message of ours, not with
+// the decoder's own complaint on the console.
+std::string pngChunkProblem(const std::string& png) {
+  static const auto table = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+      std::uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[n] = c;
+    }
+    return t;
+  }();
+  auto be32 = [&](size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(png[at])) << 24 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(png[at + 1])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(png[at + 2])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(png[at + 3]));
+  };
+  size_t at = 8;
+  while (at + 12 <= png.size()) {
+    const std::uint64_t length = be32(at);
+    if (at + 12 + length > png.size()) break;
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = at + 4; i < at + 8 + length; ++i)
+      crc = table[(crc ^ static_cast<unsigned char>(png[i])) & 0xFFu] ^ (crc >> 8);
+    const std::string type = png.substr(at + 4, 4);
+    if ((crc ^ 0xFFFFFFFFu) != be32(at + 8 + length)) return "its " + type + " chunk is damaged (checksum mismatch)";
+    if (type == "IEND") return "";
+    at += 12 + length;
+  }
+  return "the file is cut short (no end chunk)";
 }
 
 }  // namespace
@@ -167,6 +202,7 @@ std::unique_ptr<Atlas> AtlasLibrary::loadFile(const std::string& name, const std
     if (be32(16) > limits::kImageSide || be32(20) > limits::kImageSide)
       throw DataError(imagePath + ": the image is " + std::to_string(be32(16)) + "x" + std::to_string(be32(20)) +
                       " pixels, larger than an atlas may be (" + std::to_string(limits::kImageSide) + " a side)");
+    if (const std::string why = pngChunkProblem(*head); !why.empty()) throw DataError(imagePath + ": " + why);
   }
   SDL_Surface* raw = IMG_Load(imagePath.c_str());
   if (!raw) throw DataError(imagePath + ": cannot load the image (" + IMG_GetError() + ")");

@@ -443,14 +443,22 @@ class MapReader {
     if (!obj.contains("template")) return {obj, readProperties(obj, path_, where)};
     if (!obj["template"].is_string()) fail(where + ": \"template\" must be a path to a .tj file");
     const std::string file = resolveRelative(path_, obj["template"].get<std::string>());
-    const Json& tj = sharedFile<Json>(file, readTextFile(file, "object template"),
-                                      [&](const std::string& body) { return parseJsonText(file, body); });
-    if (!tj.is_object() || !tj.contains("object") || !tj["object"].is_object())
-      throw DataError(file + ": expected a Tiled object template with an \"object\"");
-    Json merged = tj["object"];
+    // The template's own problems name the map and the object that placed it too.
+    const Json* tjp = nullptr;
+    Properties props;
+    try {
+      const Json& tj = sharedFile<Json>(file, readTextFile(file, "object template"),
+                                        [&](const std::string& body) { return parseJsonText(file, body); });
+      if (!tj.is_object() || !tj.contains("object") || !tj["object"].is_object())
+        throw DataError(file + ": expected a Tiled object template with an \"object\"");
+      props = readProperties(tj["object"], file, "object");
+      tjp = &tj;
+    } catch (const DataError& e) {
+      fail(where + ": its template: " + e.what());
+    }
+    Json merged = (*tjp)["object"];
     for (auto it = obj.begin(); it != obj.end(); ++it)
       if (it.key() != "template" && it.key() != "properties") merged[it.key()] = it.value();
-    Properties props = readProperties(tj["object"], file, "object");
     for (auto& [k, v] : readProperties(obj, path_, where)) props[k] = v;
     return {merged, props};
   }

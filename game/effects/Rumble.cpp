@@ -71,6 +71,7 @@ void meleeLanded(float damage) {
 }
 void blastLanded() { play(tuning().heavyBlow); }
 void bossBeaten() { play(tuning().bossBeaten); }
+void checkSettings() { tuning(); }
 
 bool settingOn() { return prefkeys::getOr(prefkeys::kVibration, qb::Haptics::get().available() ? 1 : 0) != 0; }
 

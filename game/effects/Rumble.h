@@ -14,6 +14,8 @@ void meleeLanded(float damage);
 void blastLanded();
 /// The boss's health reaches 0.
 void bossBeaten();
+/// Reads settings/haptics.json now (the start checks it). Throws DataError naming the problem.
+void checkSettings();
 
 /// Reads the stored Vibration setting into the haptics service (absent: on where the device
 /// can vibrate).
