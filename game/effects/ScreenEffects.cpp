@@ -61,7 +61,10 @@ SwingTable SwingTable::parse(const qb::Json& j, const std::string& source) {
     fail("'families' must be an object of swing families");
   SwingTable t;
   std::map<int, std::string> owner;  // which family claimed an identifier
-  for (const auto& [name, f] : j["families"].items()) {
+  for (const auto& entry : j["families"].items()) {
+    // Plain references, not structured bindings: the lambdas below capture them.
+    const std::string& name = entry.key();
+    const qb::Json& f = entry.value();
     if (name.rfind("//", 0) == 0) continue;
     const auto known =
         std::find_if(std::begin(kNames), std::end(kNames), [&](const auto& n) { return name == n.first; });
