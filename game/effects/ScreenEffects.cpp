@@ -128,7 +128,10 @@ SwingFamily swingFamilyOf(int id) { return SwingTable::game().familyOf(id); }
 void ScreenEffects::awake() {
   // Only the first copy (the one that outlives loads) shows anything; later ones go with their
   // object.
-  if (!instance) instance.set(this);
+  if (instance) return;
+  instance.set(this);
+  // Read the swing table now, so a bad file stops the game as it starts, not at the first swing.
+  SwingTable::game();
 }
 
 void ScreenEffects::playerHurt(qb::Vec2) {
