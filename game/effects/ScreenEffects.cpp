@@ -73,16 +73,16 @@ SwingTable SwingTable::parse(const qb::Json& j, const std::string& source) {
     const std::string at = "'families." + name;
     if (!f.is_object()) fail(at + "' must be an object");
     SwingArc a;
-    auto number = [&](const char* key, float lo, float hi) {
+    auto number = [&](const char* key, double lo, double hi) {
       if (!f.contains(key) || !f[key].is_number() || f[key].get<double>() < lo || f[key].get<double>() > hi)
         fail(at + "." + key + "' must be a number from " + qb::Json(lo).dump() + " to " + qb::Json(hi).dump());
       return f[key].get<float>();
     };
-    a.radius = number("radius", 0.05f, 4.0f);
-    a.from = number("from", -360.0f, 360.0f);
-    a.to = number("to", -360.0f, 360.0f);
-    a.thickness = number("thickness", 1.0f, 16.0f);
-    a.tail = number("tail", 0.0f, 360.0f);
+    a.radius = number("radius", 0.05, 4.0);
+    a.from = number("from", -360.0, 360.0);
+    a.to = number("to", -360.0, 360.0);
+    a.thickness = number("thickness", 1.0, 16.0);
+    a.tail = number("tail", 0.0, 360.0);
     const qb::Json& c = f.contains("color") ? f["color"] : qb::Json();
     if (!c.is_array() || c.size() != 4 || !std::all_of(c.begin(), c.end(), [](const qb::Json& v) {
           return v.is_number() && v.get<double>() >= 0.0 && v.get<double>() <= 1.0;
