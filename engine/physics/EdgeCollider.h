@@ -11,7 +11,7 @@ class EdgeCollider : public Collider {
  public:
   /// The line's points, world units (before the object's scale); at least 2 (3 for a loop).
   const std::vector<Vec2>& points() const { return points_; }
-  void setPoints(std::vector<Vec2> p) { changeShape(points_, p); }
+  void setPoints(const std::vector<Vec2>& p) { changeShape(points_, p); }
   /// Closes the line into an outline (a chain) from the last point back to the first.
   bool loop() const { return loop_; }
   void setLoop(bool on) { changeShape(loop_, on); }

@@ -10,7 +10,7 @@ class PolygonCollider : public Collider {
  public:
   /// Corners, world units (before the object's scale); at least 3.
   const std::vector<Vec2>& points() const { return points_; }
-  void setPoints(std::vector<Vec2> p) { changeShape(points_, p); }
+  void setPoints(const std::vector<Vec2>& p) { changeShape(points_, p); }
 
  protected:
   std::string buildPieces(const Vec2& scale, std::vector<ColliderPiece>& out) const override;

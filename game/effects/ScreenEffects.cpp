@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/DataError.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/CameraShake.h"
@@ -17,7 +19,7 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 constexpr float kArtPixelsPerUnit = 40.0f;
-constexpr float kHurtShakeGap = 0.2f;  // seconds between two hurt shakes
+constexpr const char* kSwingsFile = "settings/swings.json";
 
 // The scatter of an event: a small hash stream of its own, never the world's generators.
 struct Scatter {
@@ -30,27 +32,6 @@ struct Scatter {
     return static_cast<float>(s & 0xFFFFFFu) / static_cast<float>(0xFFFFFFu);
   }
 };
-
-// How each family's arc looks: radius (world units from the shoulder), start and end angles
-// (degrees, facing right, 0 ahead, 90 up), thickness in art pixels, tail length (degrees) and
-// colour. A spear thrusts: its "arc" is a streak straight ahead.
-struct ArcShape {
-  float radius, from, to, thickness, tail;
-  qb::Color color;
-  bool thrust;
-};
-
-ArcShape shapeOf(SwingFamily f) {
-  switch (f) {
-    case SwingFamily::Dagger: return {0.26f, 60.0f, -50.0f, 2.0f, 70.0f, qb::Color(0.92f, 0.96f, 1.0f, 0.9f), false};
-    case SwingFamily::Spear: return {0.55f, 0.0f, 0.0f, 2.0f, 0.0f, qb::Color(0.85f, 0.92f, 1.0f, 0.9f), true};
-    case SwingFamily::Hammer: return {0.34f, 110.0f, -70.0f, 4.0f, 80.0f, qb::Color(1.0f, 0.82f, 0.55f, 0.85f), false};
-    case SwingFamily::Axe: return {0.38f, 100.0f, -80.0f, 3.0f, 100.0f, qb::Color(1.0f, 0.72f, 0.45f, 0.85f), false};
-    case SwingFamily::Scythe: return {0.46f, 130.0f, -90.0f, 3.0f, 150.0f, qb::Color(0.85f, 0.7f, 1.0f, 0.85f), false};
-    case SwingFamily::Sword:
-    default: return {0.36f, 95.0f, -65.0f, 3.0f, 110.0f, qb::Color(0.9f, 0.95f, 1.0f, 0.85f), false};
-  }
-}
 
 // One art pixel at a world point, snapped to the art pixel grid on screen.
 void plot(qb::RenderSystem& r, qb::Vec2 world, float px, const qb::Color& c) {
@@ -66,28 +47,98 @@ bool facesLeft(const qb::Transform& t) {
 
 }  // namespace
 
-SwingFamily swingFamilyOf(int id) {
-  // The melee weapons of the catalogue, by the family their art belongs to.
-  if (id == 2 || id == 4 || id == 5) return SwingFamily::Hammer;
-  if (id >= 7 && id <= 26) return SwingFamily::Sword;
-  if (id >= 39 && id <= 41) return SwingFamily::Spear;
-  if (id >= 42 && id <= 44) return SwingFamily::Axe;
-  if (id == 45 || id == 46) return SwingFamily::Scythe;
-  if (id == 47 || id == 48) return SwingFamily::Dagger;
-  return SwingFamily::None;
+SwingFamily SwingTable::familyOf(int itemId) const {
+  const auto it = families.find(itemId);
+  return it == families.end() ? SwingFamily::None : it->second;
 }
+
+SwingTable SwingTable::parse(const qb::Json& j, const std::string& source) {
+  static const std::pair<const char*, SwingFamily> kNames[] = {
+      {"sword", SwingFamily::Sword},   {"dagger", SwingFamily::Dagger}, {"spear", SwingFamily::Spear},
+      {"hammer", SwingFamily::Hammer}, {"axe", SwingFamily::Axe},       {"scythe", SwingFamily::Scythe}};
+  auto fail = [&](const std::string& what) { throw qb::DataError(source + ": " + what); };
+  if (!j.is_object() || !j.contains("families") || !j["families"].is_object())
+    fail("'families' must be an object of swing families");
+  SwingTable t;
+  std::map<int, std::string> owner;  // which family claimed an identifier
+  for (const auto& entry : j["families"].items()) {
+    // Plain references, not structured bindings: the lambdas below capture them.
+    const std::string& name = entry.key();
+    const qb::Json& f = entry.value();
+    if (name.rfind("//", 0) == 0) continue;
+    const auto known =
+        std::find_if(std::begin(kNames), std::end(kNames), [&](const auto& n) { return name == n.first; });
+    if (known == std::end(kNames))
+      fail("'families." + name + "' is not a swing family (sword, dagger, spear, hammer, axe, scythe)");
+    const std::string at = "'families." + name;
+    if (!f.is_object()) fail(at + "' must be an object");
+    SwingArc a;
+    auto number = [&](const char* key, double lo, double hi) {
+      if (!f.contains(key) || !f[key].is_number() || f[key].get<double>() < lo || f[key].get<double>() > hi)
+        fail(at + "." + key + "' must be a number from " + qb::Json(lo).dump() + " to " + qb::Json(hi).dump());
+      return f[key].get<float>();
+    };
+    a.radius = number("radius", 0.05, 4.0);
+    a.from = number("from", -360.0, 360.0);
+    a.to = number("to", -360.0, 360.0);
+    a.thickness = number("thickness", 1.0, 16.0);
+    a.tail = number("tail", 0.0, 360.0);
+    const qb::Json& c = f.contains("color") ? f["color"] : qb::Json();
+    if (!c.is_array() || c.size() != 4 || !std::all_of(c.begin(), c.end(), [](const qb::Json& v) {
+          return v.is_number() && v.get<double>() >= 0.0 && v.get<double>() <= 1.0;
+        }))
+      fail(at + ".color' must be [r, g, b, a], each from 0 to 1");
+    a.color = qb::Color(c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), c[3].get<float>());
+    if (f.contains("thrust") && !f["thrust"].is_boolean()) fail(at + ".thrust' must be true or false");
+    a.thrust = f.value("thrust", false);
+    // An arc that does not turn draws nothing: only a thrust may keep from and to equal.
+    if (!a.thrust && a.from == a.to) fail(at + "': 'from' and 'to' must differ for an arc");
+    t.arcs[static_cast<std::size_t>(known->second)] = a;
+    if (!f.contains("items") || !f["items"].is_array()) fail(at + ".items' must be a list of weapon identifiers");
+    auto claim = [&](const qb::Json& v) {
+      if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > 100000)
+        fail(at + ".items' holds " + v.dump() + ", not a weapon identifier");
+      const int id = v.get<int>();
+      if (auto [it, fresh] = owner.emplace(id, name); !fresh)
+        fail(at + ".items': weapon " + std::to_string(id) + " already swings as " + it->second);
+      t.families[id] = known->second;
+    };
+    for (const qb::Json& item : f["items"]) {
+      if (!item.is_array()) {
+        claim(item);
+        continue;
+      }
+      if (item.size() != 2 || !item[0].is_number_integer() || !item[1].is_number_integer() ||
+          item[0].get<long long>() > item[1].get<long long>() ||
+          item[1].get<long long>() - item[0].get<long long>() > 1000)
+        fail(at + ".items' run " + item.dump() + " must be [first, last] with first at most last");
+      for (long long id = item[0].get<long long>(); id <= item[1].get<long long>(); ++id) claim(qb::Json(id));
+    }
+  }
+  return t;
+}
+
+const SwingTable& SwingTable::game() {
+  static const SwingTable t = parse(qb::loadJsonAsset(kSwingsFile, "swing settings"), kSwingsFile);
+  return t;
+}
+
+SwingFamily swingFamilyOf(int id) { return SwingTable::game().familyOf(id); }
 
 void ScreenEffects::awake() {
   // Only the first copy (the one that outlives loads) shows anything; later ones go with their
   // object.
-  if (!instance) instance.set(this);
+  if (instance) return;
+  instance.set(this);
+  // Read the swing table now, so a bad file stops the game as it starts, not at the first swing.
+  SwingTable::game();
 }
 
 void ScreenEffects::playerHurt(qb::Vec2) {
   ScreenEffects* fx = instance.get();
   if (!enabled || !fx) return;
   // Harm at every physics step (lava, a crowd) jolts once per moment, not a growing quake.
-  const bool fresh = fx->hurtAge_ > kHurtShakeGap;
+  const bool fresh = fx->hurtAge_ > fx->hurtShakeGap;
   fx->hurtAge_ = 0.0f;
   ++fx->hurts_;
   ++fx->events_;
@@ -134,7 +185,7 @@ void ScreenEffects::update() {
   if (p && p->maxHeath > 0.0f && p->heath > 0.0f && p->heath <= p->maxHeath * lowHealth) {
     // Stronger the closer to 0, beating a little over once a second.
     const float depth = 1.0f - p->heath / (p->maxHeath * lowHealth);
-    const float beat = 0.5f + 0.5f * std::sin(clock_ * 2.0f * kPi * 1.2f);
+    const float beat = 0.5f + 0.5f * std::sin(clock_ * 2.0f * kPi * pulsePerSecond);
     vignette_ = (0.45f + 0.55f * depth) * (0.55f + 0.45f * beat);
   }
   if (p && p->heath <= 0.0f && !p->gameObject().activeSelf()) deadFor_ = deadFor_ < 0.0f ? 0.0f : deadFor_ + dt;
@@ -154,7 +205,7 @@ void ScreenEffects::tintCharacter() {
   }
   tinted_ = false;
   if (!flash || !sr) return;
-  sr->color = qb::Color(1.0f, 0.5f, 0.45f, sr->color.a);
+  sr->color = qb::Color(hurtTint.r, hurtTint.g, hurtTint.b, sr->color.a);
   tintedSprite_ = qb::Handle<qb::SpriteRenderer>(sr);
   tinted_ = true;
 }
@@ -162,7 +213,7 @@ void ScreenEffects::tintCharacter() {
 void ScreenEffects::drawSwing(qb::RenderSystem& r, const Swing& s) const {
   qb::GameObject* go = s.pivot.get();
   if (!go || !go->activeInHierarchy()) return;
-  const ArcShape a = shapeOf(s.family);
+  const SwingArc& a = SwingTable::game().arcOf(s.family);
   const qb::Vec3 p3 = go->transform().position();
   const qb::Vec2 o(p3.x, p3.y);
   const float px = std::max(1.0f, std::round(r.screenPixelsPerUnit() / kArtPixelsPerUnit));
@@ -218,8 +269,7 @@ void ScreenEffects::drawSpark(qb::RenderSystem& r, const Spark& s) const {
         if (dx == 0 || dy == 0) plot(r, s.at + qb::Vec2(dx * unit, dy * unit), px, w);
   }
   // Sparks thrown away from the blow's origin, yellow cooling to orange, each a short streak.
-  const int n = 7;
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < sparkCount; ++i) {
     float ang = (-70.0f + 140.0f * rnd.next()) * kPi / 180.0f;
     const float speed = 0.6f + 0.9f * rnd.next();
     const float away = s.left ? -1.0f : 1.0f;
@@ -240,8 +290,8 @@ void ScreenEffects::drawVignette(qb::RenderSystem& r) const {
   const float band = std::max(2.0f, std::round(std::min(size.x, size.y) / 60.0f));
   constexpr int kBands = 6;
   for (int i = 0; i < kBands; ++i) {
-    const float a = vignette_ * 0.34f * (1.0f - static_cast<float>(i) / kBands);
-    const qb::Color c(0.75f, 0.02f, 0.04f, a);
+    const float a = vignette_ * vignetteAlpha * (1.0f - static_cast<float>(i) / kBands);
+    const qb::Color c(vignetteColor.r, vignetteColor.g, vignetteColor.b, a);
     const float o = band * static_cast<float>(i);
     r.fillRect(qb::ScreenRect{o, o, size.x - 2.0f * o, band}, c);
     r.fillRect(qb::ScreenRect{o, size.y - o - band, size.x - 2.0f * o, band}, c);
@@ -260,7 +310,8 @@ void ScreenEffects::onGui() {
   if (deadFor_ >= 0.0f) {
     const float k = std::min(1.0f, deadFor_ / std::max(0.01f, deathFadeSeconds));
     const qb::Vec2 size = r->screenSize();
-    r->fillRect(qb::ScreenRect{0.0f, 0.0f, size.x, size.y}, qb::Color(0.03f, 0.0f, 0.04f, deathFadeDarkness * k));
+    r->fillRect(qb::ScreenRect{0.0f, 0.0f, size.x, size.y},
+                qb::Color(deathFadeColor.r, deathFadeColor.g, deathFadeColor.b, deathFadeDarkness * k));
   }
 }
 
@@ -272,9 +323,16 @@ void ScreenEffects::registerClass(qb::ComponentRegistry& r) {
       .field("hurtShakeRoughness", &ScreenEffects::hurtShakeRoughness)
       .field("hurtShakeIn", &ScreenEffects::hurtShakeIn)
       .field("hurtShakeOut", &ScreenEffects::hurtShakeOut)
-      .field("sparkSeconds", &ScreenEffects::sparkSeconds)
+      .field("hurtShakeGap", &ScreenEffects::hurtShakeGap, 0.0, 10.0)
+      .field("hurtTint", &ScreenEffects::hurtTint)
+      .field("sparkSeconds", &ScreenEffects::sparkSeconds, 0.01, 10.0)
+      .field("sparkCount", &ScreenEffects::sparkCount, 0.0, 64.0)
+      .field("pulsePerSecond", &ScreenEffects::pulsePerSecond, 0.0, 20.0)
+      .field("vignetteColor", &ScreenEffects::vignetteColor)
+      .field("vignetteAlpha", &ScreenEffects::vignetteAlpha, 0.0, 1.0)
       .field("deathFadeSeconds", &ScreenEffects::deathFadeSeconds)
-      .field("deathFadeDarkness", &ScreenEffects::deathFadeDarkness);
+      .field("deathFadeDarkness", &ScreenEffects::deathFadeDarkness, 0.0, 1.0)
+      .field("deathFadeColor", &ScreenEffects::deathFadeColor);
 }
 
 }  // namespace game

@@ -7,12 +7,16 @@
 //
 // None of it touches the simulation: no objects, no bodies, no draws from either of the world's
 // random streams (its own scatter comes from a hash of the event), and its clock is the frame's.
+#include <array>
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
+#include "engine/core/Template.h"
 #include "engine/core/World.h"
 
 namespace qb {
@@ -26,6 +30,35 @@ namespace game {
 
 /// The shapes of melee swings.
 enum class SwingFamily { None, Sword, Dagger, Spear, Hammer, Axe, Scythe };
+
+/// How a family's swing is drawn.
+struct SwingArc {
+  /// World units from the shoulder (a thrust's length).
+  float radius = 0.36f;
+  /// Start and end angles in degrees, facing right: 0 ahead, 90 up.
+  float from = 95.0f, to = -65.0f;
+  /// Art pixels across at the head.
+  float thickness = 3.0f;
+  /// Degrees of trail behind the head.
+  float tail = 110.0f;
+  qb::Color color{0.9f, 0.95f, 1.0f, 0.85f};
+  /// A streak straight ahead in place of an arc.
+  bool thrust = false;
+};
+
+/// Which weapons swing as which family, and each family's arc (settings/swings.json).
+struct SwingTable {
+  std::map<int, SwingFamily> families;
+  std::array<SwingArc, 7> arcs{};  // by SwingFamily
+
+  /// The family of a weapon identifier; None for weapons that are not swung.
+  SwingFamily familyOf(int itemId) const;
+  const SwingArc& arcOf(SwingFamily f) const { return arcs[static_cast<std::size_t>(f)]; }
+  /// Reads a table; `source` names the file in messages. Throws DataError.
+  static SwingTable parse(const qb::Json& j, const std::string& source);
+  /// The game's table, read once from settings/swings.json. Throws DataError.
+  static const SwingTable& game();
+};
 
 /// The family a weapon identifier swings as; None for weapons that are not swung.
 SwingFamily swingFamilyOf(int itemId);
@@ -44,10 +77,21 @@ class ScreenEffects : public qb::Component {
   /// The hurt shake: magnitude, roughness, fade-in and fade-out seconds (scaled by the player's
   /// shake setting like every other shake).
   float hurtShake = 1.6f, hurtShakeRoughness = 6.0f, hurtShakeIn = 0.02f, hurtShakeOut = 0.25f;
-  /// Seconds impact sparks live.
+  /// Seconds between two hurt shakes (harm at every step jolts once per moment).
+  float hurtShakeGap = 0.2f;
+  /// The red the character's sprite shows while the hurt flash lasts (its own alpha is kept).
+  qb::Color hurtTint{1.0f, 0.5f, 0.45f, 1.0f};
+  /// Seconds impact sparks live, and how many fly from each blow.
   float sparkSeconds = 0.28f;
+  int sparkCount = 7;
+  /// The low-health pulse: beats a second, the colour of the edges and their strongest alpha.
+  float pulsePerSecond = 1.2f;
+  qb::Color vignetteColor{0.75f, 0.02f, 0.04f, 1.0f};
+  float vignetteAlpha = 0.34f;
   /// Seconds from the character's death to the fullest darkening, and how dark (0 to 1).
   float deathFadeSeconds = 1.6f, deathFadeDarkness = 0.62f;
+  /// The colour the world darkens toward (its alpha comes from the darkness).
+  qb::Color deathFadeColor{0.03f, 0.0f, 0.04f, 1.0f};
 
   // ---- events (static: nothing happens without a live, enabled instance) ----
   /// The character lost health at `pos` (world units).

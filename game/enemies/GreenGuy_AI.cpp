@@ -62,8 +62,8 @@ void GreenGuy_AI::update() {
     } else {
       move = true;
     }
-    if (playerPos.x > here.x && !movingRight) flip();
-    else if (playerPos.x < here.x && movingRight) flip();
+    // Turn to face the character when it is on the other side.
+    if ((playerPos.x > here.x && !movingRight) || (playerPos.x < here.x && movingRight)) flip();
   } else {
     playerFounded = false;
   }
