@@ -264,17 +264,17 @@ DETAILS = {"moss": moss, "crypt": crypt, "ember": ember}
 
 
 def write_look(look, sprites, out_dir):
-    spec = LOOKS[look]
+    look_def = LOOKS[look]
     os.makedirs(out_dir, exist_ok=True)
     path = os.path.join(out_dir, f"{look}.px")
     lines = [
-        f"# The dungeon's {spec['about']}.",
+        f"# The dungeon's {look_def['about']}.",
         "# Written by tools/artgen/looks.py from the stone halls' tiles (assets/art/tiles): change",
         "# the script and run it again rather than editing this file. Same sprite names, shapes and",
         "# tile kinds as the stone halls, so the rooms' maps draw in this look unchanged.",
         "palette: default",
     ]
-    for ch, rgb, desc in spec["colors"]:
+    for ch, rgb, desc in look_def["colors"]:
         lines.append(f"color: {ch} {rgb} {desc}")
     lines.append("")
     for header, rows in sprites:
