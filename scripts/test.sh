@@ -23,6 +23,8 @@ fi
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 jobs="$(nproc 2>/dev/null || echo 2)"
 ctest --preset debug -j "$jobs" -LE fuzz "$@"
+# A CI machine's disk is small: the debug build's objects go before the sanitizer build's arrive.
+if [ "${CI:-}" = true ]; then rm -rf build/debug; fi
 # The same suite again under the address and undefined-behaviour sanitizers (the asan preset):
 # reads of freed memory, overflows and undefined arithmetic fail here even when the debug run
 # passes by luck. The browser test ran above; it drives the page, not this build.
