@@ -1,5 +1,6 @@
 #pragma once
-// Registers the run history's components: the tracker, the seed label and the RECORDS screen.
+// Registers the run history's components: the tracker and the RECORDS screen (the
+// seed line and the timer toggle are registered with the HUD and the settings they sit in).
 namespace qb {
 class ComponentRegistry;
 }
