@@ -1,0 +1,221 @@
+// Runs followed through the game's own components on a stand-in stage: a run that ends each way
+// (the death after the continue, the home button, the boss beaten) is filed with its figures; a
+// run with a development key is marked and scores nothing; a daily puts the carried weapons aside
+// and gives them back.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/app/EngineHost.h"
+#include "engine/core/Assets.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Template.h"
+#include "engine/input/InputSystem.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/Prefs.h"
+#include "engine/ui/UiButton.h"
+#include "game/GameRegistration.h"
+#include "game/enemies/Ant_AI.h"
+#include "game/enemies/boss.h"
+#include "game/hud/UI_Inventory.h"
+#include "game/player/PlayerInterac.h"
+#include "game/runs/DailySeed.h"
+#include "game/runs/RunTracker.h"
+#include "game/settings/SaveData.h"
+#include "tests/support/TestSupport.h"
+
+namespace game::test {
+namespace {
+
+constexpr int kHub = 4, kDungeon = 5, kBoss = 6;
+
+class RunTrackerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qb::assets::setRoots(qb::assets::defaultRoots(""));
+    qb::EngineHost::registerEngineComponents();
+    registerGameComponents(qb::ComponentRegistry::global());
+    saveDir = qb::test::makeTempDir("runs-save");
+    qb::setPersistentDataPath(saveDir);
+    qb::EngineOptions o;
+    o.dataDir = qb::test::makeTempDir("runs-data");
+    host = std::make_unique<qb::EngineHost>(o);
+    ASSERT_TRUE(host->ok()) << host->error();
+    world().seed(5);
+    // Scene loads land in the title scene's data: the tracker follows build indices.
+    world().sceneList().set(std::vector<std::string>(7, "scenes/scene0.json"));
+    qb::GameObject& t = world().createObject("RunTracker");
+    t.addComponent<RunTracker>().setSessionSeed(1234);
+    t.dontDestroyOnLoad();
+  }
+  void TearDown() override {
+    if (host) host->world().clear();
+    host.reset();
+    SaveData::waitForSaves();
+    qb::setPersistentDataPath("");
+  }
+
+  /// A stand-in stage of `scene` (5 the dungeon, 6 the boss): the HUD and the character on a floor.
+  void stage(int scene, int stageNumber) {
+    world().prefs()->setInt("stage", stageNumber);
+    world().loadSceneNow(scene);
+    add(R"({"template": "templates/audio_manager.json"})");
+    add(R"({"template": "templates/item_asset.json"})");
+    add(R"({"name": "Floor", "layer": 1, "position": [0, -0.5],
+            "components": [{"type": "BoxCollider", "size": [40, 1], "friction": 0.4}]})");
+    add(R"({"template": "templates/hud.json"})");
+    add(R"({"template": "templates/player.json", "position": [0, 0.225],
+            "set": {"Player.joystick": "/HUD/MoveStick", "PlayerInterac.uiInventory": "/HUD",
+                    "WeaponPivot:PlayerAttack.joystick": "/HUD/AimStick"}})");
+    add(R"({"template": "templates/advertise.json"})");
+    run(0.2);
+  }
+  qb::GameObject* add(const std::string& json) { return world().createFromNode(qb::Json::parse(json), "test scene"); }
+  qb::World& world() { return host->world(); }
+  RunTracker& tracker() { return *RunTracker::instance.get(); }
+  void run(double s) { qb::test::runSeconds(world(), s); }
+  bool click(const std::string& path) {
+    qb::GameObject* go = world().find(path);
+    auto* b = go ? go->getComponent<qb::UiButton>() : nullptr;
+    return b && b->click();
+  }
+  void setDreams(int runDreams, int bank) {
+    MyPlayerData d = SaveData::LoadState();
+    d.tempNumberOfDream(runDreams);
+    d.numberOfdream(bank);
+    SaveData::SaveState(d);
+  }
+  void die() {
+    PlayerInterac& v = *PlayerInterac::Instance.get();
+    v.Damage(v.heath);
+    run(UI_Inventory::kGameOverDelay + 0.1);
+  }
+  /// An ant beside the character, killed by the character's kind of blow.
+  void killAnAnt() {
+    qb::GameObject* ant = world().instantiate(*qb::Template::get("templates/ant.json"), qb::Vec3(2.0f, 0.2f, 0.0f));
+    ant->getComponent<Ant_AI>()->Damage(1000.0f);
+    run(0.1);
+  }
+  void collectADream() {
+    world().instantiate(*qb::Template::get("templates/dream.json"), qb::Vec3(0.0f, 0.3f, 0.0f));
+    run(0.5);
+  }
+  /// The history's newest run.
+  const RunEntry& last() {
+    EXPECT_FALSE(tracker().history().runs.empty());
+    return tracker().history().runs.back();
+  }
+
+  std::unique_ptr<qb::EngineHost> host;
+  std::string saveDir;
+};
+
+TEST_F(RunTrackerTest, ARunThatEndsInTheDeathAfterTheContinueIsFiledWithItsFigures) {
+  setDreams(0, 10);
+  world().loadSceneNow(kHub);
+  stage(kDungeon, 1);  // through the gate: the session's first run takes its seed
+  ASSERT_TRUE(tracker().inRun());
+  EXPECT_EQ(tracker().current().seed, 1234u);
+  killAnAnt();
+  collectADream();
+  setDreams(60, 10);
+  die();
+  ASSERT_TRUE(click("HUD/GameOver/Panel/Dreams"));  // the continue for 50 dreams
+  run(1.0);
+  stage(kDungeon, 2);  // the stage gate
+  die();               // the continue is used: home at once
+  run(0.1);
+  ASSERT_FALSE(tracker().inRun());
+  const RunEntry& e = last();
+  EXPECT_EQ(e.ended, RunEnd::Death);
+  EXPECT_EQ(e.furthestStage, 2);
+  ASSERT_EQ(e.stageSeconds.size(), 2u);
+  EXPECT_EQ(e.stageSeconds[0].first, 1);
+  EXPECT_GT(e.stageSeconds[0].second, 3.0);
+  EXPECT_NEAR(e.seconds, e.stageSeconds[0].second + e.stageSeconds[1].second, 1e-6);
+  EXPECT_EQ(e.kills, (std::map<std::string, int>{{"ant", 1}}));
+  EXPECT_EQ(e.dreamsCollected, 1);
+  EXPECT_EQ(e.continuesDreams, 1);
+  EXPECT_EQ(e.continuesVideo, 0);
+  EXPECT_EQ(e.dreamsBanked, 10) << "the 10 dreams left after the continue went to the bank";
+  EXPECT_FALSE(e.daily);
+  EXPECT_TRUE(e.devKeys.empty());
+  // The file holds what the tracker holds.
+  std::string problem;
+  const auto onFile = RunHistory::peek(saveDir, &problem);
+  ASSERT_TRUE(onFile) << problem;
+  ASSERT_EQ(onFile->runs.size(), 1u);
+  EXPECT_EQ(onFile->runs[0].ended, RunEnd::Death);
+  EXPECT_FALSE(onFile->open) << "a finished run is no longer the open one";
+}
+
+TEST_F(RunTrackerTest, TheHomeButtonAndTheBossEndRunsTheirWay) {
+  world().loadSceneNow(kHub);
+  stage(kDungeon, 3);
+  setDreams(7, 0);
+  die();
+  ASSERT_TRUE(click("HUD/GameOver/Panel/Home"));
+  run(0.1);
+  EXPECT_EQ(last().ended, RunEnd::Home);
+  EXPECT_EQ(last().dreamsBanked, 7);
+  EXPECT_EQ(last().seed, 1234u);
+
+  // The next run of the session takes a seed of its own, at the boss.
+  world().loadSceneNow(kHub);
+  stage(kBoss, 8);
+  EXPECT_EQ(tracker().current().seed, laterRunSeed(1234, 1));
+  qb::GameObject* b = world().instantiate(*qb::Template::get("templates/boss.json"), qb::Vec3(2.0f, 1.0f, 0.0f));
+  run(0.1);
+  b->getComponent<boss>()->Damage(100000.0f);
+  run(0.1);
+  world().loadSceneNow(kHub);
+  const RunEntry& e = last();
+  EXPECT_EQ(e.ended, RunEnd::Boss);
+  EXPECT_EQ(e.furthestStage, 8);
+  EXPECT_EQ(e.kills.at("boss"), 1);
+  EXPECT_EQ(tracker().history().best()->ended, RunEnd::Boss);
+}
+
+// A daily: the weapons carried are put aside and come back; the day's first attempt is scored,
+// the second practice; a development key marks a run and takes its score.
+TEST_F(RunTrackerTest, DailyAttemptsScoreOnceAndDevelopmentKeysScoreNothing) {
+  MyPlayerData d = SaveData::LoadState();
+  d.MyItemSlot = {12, 30, 0};
+  d.numberOfdream(40);
+  SaveData::SaveState(d);
+  world().loadSceneNow(0);
+  tracker().startDaily("2027-02-01");
+  EXPECT_EQ(SaveData::LoadState().MyItemSlot, (std::array<int, 3>{dailyStarterWeapon(dailySeed("2027-02-01")), 0, 0}));
+  run(0.05);  // the dungeon loads at the frame's end
+  ASSERT_TRUE(tracker().inRun());
+  EXPECT_TRUE(tracker().current().daily);
+  EXPECT_EQ(tracker().current().seed, dailySeed("2027-02-01"));
+  world().loadSceneNow(0);  // back to the title mid-run
+  EXPECT_EQ(last().ended, RunEnd::Quit);
+  EXPECT_TRUE(last().scored);
+  EXPECT_EQ(SaveData::LoadState().MyItemSlot, (std::array<int, 3>{12, 30, 0})) << "the carried weapons are back";
+  EXPECT_EQ(SaveData::LoadState().numberOfdream(), 40);
+
+  tracker().startDaily("2027-02-01");
+  run(0.05);
+  world().loadSceneNow(0);
+  EXPECT_FALSE(last().scored) << "the second attempt of the day is practice";
+
+  tracker().startDaily("2027-02-02");
+  run(0.05);
+  auto* input = world().subsystem<qb::InputSystem>();
+  ASSERT_NE(input, nullptr);
+  input->feed({qb::InputEvent::Kind::KeyDown, "Q", {}});
+  run(0.05);
+  input->feed({qb::InputEvent::Kind::KeyUp, "Q", {}});
+  run(0.05);
+  world().loadSceneNow(0);
+  EXPECT_EQ(last().devKeys, std::vector<std::string>{"Q"});
+  EXPECT_FALSE(last().scored) << "a first attempt with a development key scores nothing";
+  EXPECT_EQ(tracker().history().dailyAttempts.at("2027-02-02"), 1) << "and it was the day's attempt";
+  for (const RunEntry* b : tracker().history().bestDailies()) EXPECT_NE(b->date, "2027-02-02");
+  EXPECT_EQ(SaveData::LoadState().MyItemSlot, (std::array<int, 3>{12, 30, 0}));
+}
+
+}  // namespace
+}  // namespace game::test
