@@ -15,6 +15,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/ui/UiButton.h"
 #include "game/GameRegistration.h"
+#include "game/dungeon/StageReport.h"
 #include "game/enemies/Ant_AI.h"
 #include "game/enemies/boss.h"
 #include "game/hud/UI_Inventory.h"
@@ -215,6 +216,60 @@ TEST_F(RunTrackerTest, DailyAttemptsScoreOnceAndDevelopmentKeysScoreNothing) {
   EXPECT_EQ(tracker().history().dailyAttempts.at("2027-02-02"), 1) << "and it was the day's attempt";
   for (const RunEntry* b : tracker().history().bestDailies()) EXPECT_NE(b->date, "2027-02-02");
   EXPECT_EQ(SaveData::LoadState().MyItemSlot, (std::array<int, 3>{12, 30, 0}));
+}
+
+}  // namespace
+}  // namespace game::test
+
+namespace game::test {
+namespace {
+
+// The stage a daily plays is the one `dungeon --stage K --daily` assembles: each stage starts
+// from the day's seed and its number, whatever came before.
+std::string roomsOf(const StageLayout& layout) {
+  std::string s;
+  for (const auto& r : layout.rooms)
+    s += std::to_string(r.cell.x) + "," + std::to_string(r.cell.y) + " " + r.map + "\n";
+  return s;
+}
+
+TEST(DailyStage, TheGamesStageIsTheInspectorsStage) {
+  qb::assets::setRoots(qb::assets::defaultRoots(""));
+  qb::EngineHost::registerEngineComponents();
+  registerGameComponents(qb::ComponentRegistry::global());
+  auto host = [](const std::string& tag) {
+    qb::setPersistentDataPath(qb::test::makeTempDir(tag));
+    qb::EngineOptions o;
+    o.headless = true;
+    o.dataDir = qb::test::makeTempDir(tag + "-data");
+    auto h = std::make_unique<qb::EngineHost>(o);
+    h->world().sceneList().load();
+    return h;
+  };
+  std::string played;
+  {
+    auto game = host("daily-game");
+    qb::World& w = game->world();
+    qb::GameObject& t = w.createObject("RunTracker");
+    t.addComponent<RunTracker>().setSessionSeed(99);
+    t.dontDestroyOnLoad();
+    w.loadSceneNow(0);
+    w.random().next();  // whatever the title drew
+    RunTracker::instance.get()->startDaily("2027-03-01");
+    qb::test::runFrames(w, 1);
+    ASSERT_EQ(w.currentScene(), 5);
+    qb::test::runSeconds(w, 5.3);
+    played = roomsOf(StageReport::of(w).layout);
+    w.clear();
+    SaveData::waitForSaves();
+  }
+  auto inspector = host("daily-inspector");
+  const std::string shown = roomsOf(assembleStage(*inspector, 1, stageSeed(dailySeed("2027-03-01"), 1), true).layout);
+  inspector->world().clear();
+  SaveData::waitForSaves();
+  qb::setPersistentDataPath("");
+  EXPECT_FALSE(played.empty());
+  EXPECT_EQ(played, shown);
 }
 
 }  // namespace
