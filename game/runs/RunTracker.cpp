@@ -6,6 +6,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/platform/AdService.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Gui.h"
@@ -281,7 +282,11 @@ void RunTracker::onGui() {
     qb::gui::label(qb::ScreenRect{safe.x + 10.0f * fpx, safe.y + 22.0f * fpx, 80.0f * fpx, kLineHeight * fpx},
                    clockText(runSeconds()), style);
   }
-  if (!inRun_ && lastEnded_ && world().time().uiTime < endLineUntil_ && world().currentScene() == kHub) {
+  // After the run, in the hub: not over a video, and its seconds wait for the video's end.
+  const qb::HouseAds* ads = world().subsystem<qb::HouseAds>();
+  const bool video = ads && ads->showing();
+  if (video && endLineUntil_ > 0.0) endLineUntil_ += static_cast<double>(world().time().unscaledDeltaTime);
+  if (!inRun_ && !video && lastEnded_ && world().time().uiTime < endLineUntil_ && world().currentScene() == kHub) {
     const RunEntry& e = *lastEnded_;
     const std::string head = std::string(e.ended == RunEnd::Boss ? "THE BOSS IS BEATEN" : "RUN OVER") + "  " +
                              (e.furthestStage >= kBossStage ? "BOSS" : "STAGE " + std::to_string(e.furthestStage)) +

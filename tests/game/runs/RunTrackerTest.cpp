@@ -4,6 +4,7 @@
 // and gives them back.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "engine/app/EngineHost.h"
@@ -13,7 +14,9 @@
 #include "engine/input/InputSystem.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Prefs.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/UiButton.h"
+#include "engine/ui/UiText.h"
 #include "game/GameRegistration.h"
 #include "game/dungeon/StageReport.h"
 #include "game/enemies/Ant_AI.h"
@@ -175,6 +178,22 @@ TEST_F(RunTrackerTest, TheHomeButtonAndTheBossEndRunsTheirWay) {
   EXPECT_EQ(e.furthestStage, 8);
   EXPECT_EQ(e.kills.at("boss"), 1);
   EXPECT_EQ(tracker().history().best()->ended, RunEnd::Boss);
+}
+
+// The game over shows the run's seed under its panel, to be played again with --seed.
+TEST_F(RunTrackerTest, TheGameOverShowsTheSeed) {
+  world().loadSceneNow(kHub);
+  stage(kDungeon, 1);
+  die();
+  ASSERT_NE(world().find("HUD/GameOver/Panel"), nullptr) << "the panel shows";
+  const qb::GameObject* seed = world().find("HUD/GameOver/Seed");
+  ASSERT_NE(seed, nullptr);
+  EXPECT_EQ(seed->getComponent<qb::UiText>()->text, "SEED 1234");
+  if (const char* dir = std::getenv("QB_LOOK_DIR")) {
+    world().subsystem<qb::RenderSystem>()->drawNextFrame();
+    run(0.02);
+    world().subsystem<qb::RenderSystem>()->saveScreenshot(std::string(dir) + "/game_over.png");
+  }
 }
 
 // A daily: the weapons carried are put aside and come back; the day's first attempt is scored,
