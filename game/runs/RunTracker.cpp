@@ -101,7 +101,7 @@ std::uint64_t RunTracker::shownSeed() const {
   return lastEnded_ ? lastEnded_->seed : 0;
 }
 
-void RunTracker::StartDaily() { startDaily(todayUtc()); }
+void RunTracker::StartDaily() { startDaily(today_.empty() ? todayUtc() : today_); }
 
 void RunTracker::startDaily(const std::string& date) {
   if (inRun_ || demoPlaying()) return;

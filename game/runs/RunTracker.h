@@ -42,6 +42,9 @@ class RunTracker : public qb::Component, public qb::Subsystem {
   void startDaily(const std::string& date);
   /// The title's DAILY button: today's daily run.
   void StartDaily();
+  /// Pins the day the DAILY button takes (YYYY-MM-DD; "" is the clock's today): a replay of a
+  /// session plays on the day it was recorded.
+  void setToday(const std::string& date) { today_ = date; }
 
   // What the game's components report.
   /// An enemy died of the character's blows (not a skeleton crumbling by itself).
@@ -98,6 +101,7 @@ class RunTracker : public qb::Component, public qb::Subsystem {
   bool writable_ = true;
   std::string notice_;
   std::uint64_t sessionSeed_ = 1;
+  std::string today_;
   int gateRuns_ = 0;
   bool inRun_ = false;
   bool staged_ = false;
