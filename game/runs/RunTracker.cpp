@@ -155,6 +155,10 @@ void RunTracker::update() {
   if (const UI_Inventory* inv = UI_Inventory::instance.get())
     for (std::size_t k = 0; k < cur_.weapons.size() && k < inv->item.size(); ++k)
       cur_.weapons[k] = inv->item[k] ? std::clamp(inv->item[k]->ItemID, 0, 48) : 0;
+  if (world().now() - lastWrite_ >= static_cast<double>(checkpointSeconds)) {
+    if (!cur_.stageSeconds.empty()) cur_.stageSeconds.back().second = world().now() - stageStart_;
+    write();
+  }
 }
 
 void RunTracker::sceneStarting(int index) {
@@ -257,6 +261,7 @@ void RunTracker::stop() {
 }
 
 void RunTracker::write() {
+  lastWrite_ = world().now();
   if (inRun_) {
     cur_.seconds = world().now() - runStart_;
     history_.open = cur_;
@@ -310,6 +315,7 @@ void RunTracker::onGui() {
 void registerRunTracker(qb::ComponentRegistry& registry) {
   registry.add<RunTracker>("RunTracker")
       .field("endLineSeconds", &RunTracker::endLineSeconds)
+      .field("checkpointSeconds", &RunTracker::checkpointSeconds)
       .op("StartDaily", &RunTracker::StartDaily);
 }
 

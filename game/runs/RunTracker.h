@@ -34,6 +34,9 @@ class RunTracker : public qb::Component, public qb::Subsystem {
 
   /// How long the line after a run stays up, seconds of real time.
   float endLineSeconds = 10.0f;
+  /// Game seconds between writes of the run being played (a run cut short by a kill keeps its
+  /// figures up to the last one).
+  float checkpointSeconds = 20.0f;
 
   /// The seed the session was started with (--seed, or the clock's): the first run's seed.
   void setSessionSeed(std::uint64_t seed) { sessionSeed_ = seed; }
@@ -110,7 +113,7 @@ class RunTracker : public qb::Component, public qb::Subsystem {
   std::optional<std::string> dailyDate_;  // the next run is this day's daily
   bool restoreAfterLoad_ = false;
   RunEntry cur_;
-  double runStart_ = 0.0, stageStart_ = 0.0;
+  double runStart_ = 0.0, stageStart_ = 0.0, lastWrite_ = 0.0;
   int stage_ = 0;
   int bankAtStart_ = 0;
   int rewardSeen_ = 0;

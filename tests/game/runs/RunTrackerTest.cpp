@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 
 #include "engine/app/EngineHost.h"
@@ -178,6 +179,34 @@ TEST_F(RunTrackerTest, TheHomeButtonAndTheBossEndRunsTheirWay) {
   EXPECT_EQ(e.furthestStage, 8);
   EXPECT_EQ(e.kills.at("boss"), 1);
   EXPECT_EQ(tracker().history().best()->ended, RunEnd::Boss);
+}
+
+// A run cut short by a kill (the app never stopped) is filed as left at the next launch, and the
+// weapons a daily put aside come back into the save.
+TEST_F(RunTrackerTest, ARunCutShortIsFiledAtTheNextLaunch) {
+  world().loadSceneNow(0);
+  tracker().startDaily("2027-02-03");
+  run(0.05);
+  tracker().checkpointSeconds = 1.0f;
+  run(2.0);
+  ASSERT_TRUE(tracker().inRun());
+  // What a kill leaves: the file as last written, the tracker gone without stopping.
+  const std::string left = qb::test::slurp(RunHistory::path(saveDir));
+  world().clear();
+  SaveData::waitForSaves();
+  std::ofstream(RunHistory::path(saveDir)) << left;
+  MyPlayerData d = SaveData::LoadState();
+  d.MyItemSlot = {1, 0, 0};
+  SaveData::SaveState(d);
+  qb::GameObject& t = world().createObject("RunTracker");
+  t.addComponent<RunTracker>();
+  ASSERT_EQ(tracker().history().runs.size(), 1u);
+  EXPECT_EQ(last().ended, RunEnd::Quit);
+  EXPECT_TRUE(last().daily);
+  EXPECT_GT(last().seconds, 0.9) << "the figures as of the last checkpoint";
+  EXPECT_FALSE(tracker().history().open);
+  EXPECT_FALSE(tracker().history().stash);
+  EXPECT_EQ(SaveData::LoadState().MyItemSlot, (std::array<int, 3>{1, 0, 0})) << "nothing was carried before";
 }
 
 // The game over shows the run's seed under its panel, to be played again with --seed.
