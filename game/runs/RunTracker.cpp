@@ -304,11 +304,15 @@ void RunTracker::onGui() {
     while (s > 1 && widest * static_cast<float>(s) > 0.95f * screen.x) --s;
     style.pixelScale = s;
     style.align = qb::TextAlign::Center;
-    style.color = qb::Color(1.0f, 0.85f, 0.55f, 1.0f);
     const float fs = static_cast<float>(s);
-    const float y = 40.0f * fpx;
-    qb::gui::label(qb::ScreenRect{0.0f, y, screen.x, kLineHeight * fs}, head, style);
-    qb::gui::label(qb::ScreenRect{0.0f, y + kLineHeight * fs, screen.x, kLineHeight * fs}, seed, style);
+    // Under the hints' line (first steps, messages), with a shadow to read over a bright sky.
+    const float y = 54.0f * fpx;
+    for (int pass = 0; pass < 2; ++pass) {
+      const float d = pass == 0 ? fs : 0.0f;
+      style.color = pass == 0 ? qb::Color(0.08f, 0.05f, 0.12f, 0.9f) : qb::Color(1.0f, 0.85f, 0.55f, 1.0f);
+      qb::gui::label(qb::ScreenRect{d, y + d, screen.x, kLineHeight * fs}, head, style);
+      qb::gui::label(qb::ScreenRect{d, y + d + kLineHeight * fs, screen.x, kLineHeight * fs}, seed, style);
+    }
   }
 }
 
