@@ -23,6 +23,7 @@
 #include "game/enemies/Ant_AI.h"
 #include "game/enemies/boss.h"
 #include "game/hud/UI_Inventory.h"
+#include "game/hud/UpdateUI.h"
 #include "game/player/PlayerInterac.h"
 #include "game/runs/DailySeed.h"
 #include "game/runs/RunTracker.h"
@@ -157,12 +158,27 @@ TEST_F(RunTrackerTest, ARunThatEndsInTheDeathAfterTheContinueIsFiledWithItsFigur
 TEST_F(RunTrackerTest, TheHomeButtonAndTheBossEndRunsTheirWay) {
   world().loadSceneNow(kHub);
   stage(kDungeon, 3);
+  // The dungeon crow sells an upgrade of the weapon carried.
+  add(R"({"template": "templates/upgrade_panel.json", "set": {"UpdateUI.isdung": true}})");
+  MyPlayerData d = SaveData::LoadState();
+  d.MyItemSlot = {1, 0, 0};
+  SaveData::SaveState(d);
+  UI_Inventory::instance.get()->RefreshUi();
+  setDreams(500, 0);
+  run(0.2);
+  UpdateUI::instance.get()->UpdateAll(0);
+  const int upgraded = SaveData::LoadState().MyItemSlot[0];
+  ASSERT_NE(upgraded, 1) << "the upgrade was bought";
+  UI_Inventory::instance.get()->RefreshUi();
   setDreams(7, 0);
+  run(0.2);
   die();
   ASSERT_TRUE(click("HUD/GameOver/Panel/Home"));
   run(0.1);
   EXPECT_EQ(last().ended, RunEnd::Home);
   EXPECT_EQ(last().dreamsBanked, 7);
+  EXPECT_EQ(last().upgrades, 1);
+  EXPECT_EQ(last().weapons, (std::array<int, 3>{upgraded, 0, 0})) << "the weapons carried at the end";
   EXPECT_EQ(last().seed, 1234u);
 
   // The next run of the session takes a seed of its own, at the boss.
