@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -26,6 +27,7 @@
 #include "game/hud/UpdateUI.h"
 #include "game/player/PlayerInterac.h"
 #include "game/runs/DailySeed.h"
+#include "game/runs/RecordsScreen.h"
 #include "game/runs/RunTracker.h"
 #include "game/settings/SaveData.h"
 #include "tests/support/TestSupport.h"
@@ -334,6 +336,68 @@ TEST(DailyStage, TheGamesStageIsTheInspectorsStage) {
   qb::setPersistentDataPath("");
   EXPECT_FALSE(played.empty());
   EXPECT_EQ(played, shown);
+}
+
+}  // namespace
+}  // namespace game::test
+
+namespace game::test {
+namespace {
+
+// RECORDS lists the kept runs; WATCH shows on a row only when a replay player is set and that
+// run's replay file is kept, and hands the row's run to the player.
+TEST(RecordsScreenTest, WatchShowsWhereAReplayIsKeptAndPlaysThatRun) {
+  qb::assets::setRoots(qb::assets::defaultRoots(""));
+  qb::EngineHost::registerEngineComponents();
+  registerGameComponents(qb::ComponentRegistry::global());
+  const std::string dir = qb::test::makeTempDir("records");
+  qb::setPersistentDataPath(dir);
+  RunHistory h;
+  for (int i = 0; i < 6; ++i) {
+    RunEntry e;
+    e.started = "2027-01-0" + std::to_string(i + 1) + "T10:00:00Z";
+    e.seed = 100 + static_cast<std::uint64_t>(i);
+    e.furthestStage = i + 1;
+    e.ended = RunEnd::Death;
+    h.runs.push_back(e);
+  }
+  ASSERT_TRUE(h.save(dir, nullptr));
+  std::filesystem::create_directories(std::filesystem::path(dir) / "replays");
+  std::ofstream(std::filesystem::path(dir) / h.runs[5].replayFile()) << "a replay";
+  qb::EngineOptions o;
+  o.dataDir = qb::test::makeTempDir("records-data");
+  qb::EngineHost host(o);
+  host.world().sceneList().load();
+  host.world().loadSceneNow(0);
+  qb::test::runFrames(host.world(), 2);
+  RecordsScreen* screen = host.world().find("RecordsScreen")->getComponent<RecordsScreen>();
+  auto watchShown = [&](int row) {
+    const qb::GameObject* w = host.world().find("RecordsScreen/Screen/Panel/Row" + std::to_string(row) + "/Watch");
+    return w != nullptr;
+  };
+  screen->Open();
+  screen->ShowLast();
+  qb::test::runFrames(host.world(), 1);
+  ASSERT_EQ(screen->listed().size(), 6u);
+  EXPECT_EQ(screen->listed()[0].seed, 105u) << "newest first";
+  EXPECT_EQ(screen->pageCount(), 2);
+  EXPECT_FALSE(watchShown(1)) << "no replay player: no WATCH";
+  std::vector<std::uint64_t> watched;
+  RecordsScreen::watch = [&](const RunEntry& e) { watched.push_back(e.seed); };
+  screen->ShowLast();
+  qb::test::runFrames(host.world(), 1);
+  EXPECT_TRUE(watchShown(1));
+  EXPECT_FALSE(watchShown(2)) << "that run's replay is not kept";
+  host.world().find("RecordsScreen/Screen/Panel/Row1/Watch")->getComponent<qb::UiButton>()->click();
+  EXPECT_EQ(watched, std::vector<std::uint64_t>{105});
+  screen->NextPage();
+  qb::test::runFrames(host.world(), 1);
+  EXPECT_FALSE(watchShown(1));
+  EXPECT_EQ(host.world().find("RecordsScreen/Screen/Panel/Page")->getComponent<qb::UiText>()->text, "2/2");
+  RecordsScreen::watch = nullptr;
+  host.world().clear();
+  SaveData::waitForSaves();
+  qb::setPersistentDataPath("");
 }
 
 }  // namespace
