@@ -2,12 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "engine/render/Atlas.h"
+#include "engine/render/PixelMath.h"
 #include "engine/render/TileLayer.h"
 
 namespace qb {
 
 namespace {
+
+// Drawn pixels of a row over the target's, branch-free so the compiler does several at once.
+QB_WIDE_LOOP void copyDrawn(std::uint32_t* __restrict dst, const std::uint32_t* __restrict src, int n) {
+  for (int i = 0; i < n; ++i) dst[i] = src[i] ? src[i] : dst[i];
+}
 
 // The renderer's test for a scale it snaps to whole pixels.
 bool nearWhole(float v) { return std::fabs(v - std::round(v)) < 1e-3f && std::fabs(v) > 0.5f; }
@@ -28,11 +36,12 @@ bool TileChunkCache::matches(const Entry& e, const TileLayer& t, const Mat4&) co
 }
 
 void TileChunkCache::dropChunk(Chunk& c) {
-  if (c.built) pixels_ -= c.image.pixels.size();
+  if (c.built) bytes_ -= c.bytes();
   c.built = false;
   c.empty = true;
-  c.image = AtlasImage{};
-  c.ink.reset();
+  c.pixels = {};
+  c.rowRuns = {};
+  c.runs = {};
 }
 
 void TileChunkCache::rebuild(Entry& e, const TileLayer& t, const Mat4& m, bool sameTiles) {
@@ -304,12 +313,23 @@ void TileChunkCache::buildChunk(Entry& e, const TileLayer& t, Chunk& c, int ci, 
     scratch_.draw(q);
   }
   if (scratch_.dirty().empty()) return;
-  c.image.width = w;
-  c.image.height = h;
-  c.image.pixels.assign(scratch_.data(), scratch_.data() + static_cast<size_t>(w) * static_cast<size_t>(h));
-  c.ink = TexelInk::of(c.image, 0, 0, w, h);
-  c.empty = false;
-  pixels_ += c.image.pixels.size();
+  c.w = w;
+  c.h = h;
+  c.pixels.assign(scratch_.data(), scratch_.data() + static_cast<size_t>(w) * static_cast<size_t>(h));
+  c.rowRuns.resize(static_cast<size_t>(h) + 1);
+  for (int y = 0; y < h; ++y) {
+    c.rowRuns[static_cast<size_t>(y)] = static_cast<std::uint32_t>(c.runs.size());
+    const std::uint32_t* row = c.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+    for (int x = 0; x < w;) {
+      while (x < w && !row[x]) ++x;
+      const int x0 = x;
+      while (x < w && row[x]) ++x;
+      if (x > x0) c.runs.push_back({static_cast<std::uint16_t>(x0), static_cast<std::uint16_t>(x - x0)});
+    }
+  }
+  c.rowRuns[static_cast<size_t>(h)] = static_cast<std::uint32_t>(c.runs.size());
+  c.empty = c.runs.empty();
+  bytes_ += c.bytes();
 }
 
 bool TileChunkCache::draw(Canvas& target, const TileLayer& t, const Mat4& m, Counters& counters) {
@@ -326,6 +346,19 @@ bool TileChunkCache::draw(Canvas& target, const TileLayer& t, const Mat4& m, Cou
     applyEdits(e, t);
     if (e.revision == 0) {
       rebuild(e, t, m, false);
+    }
+  }
+  // A layer wholly off the canvas, by more than its rounding and drift could move it, draws
+  // nothing either way.
+  if (e.cacheable && e.cols > 0) {
+    const double slackX = std::fabs(static_cast<double>(m[0][0]) - e.m00) * e.maxX + 2.0,
+                 slackY = std::fabs(static_cast<double>(m[1][1]) - e.m11) * e.maxY + 2.0;
+    const double tx = m[3][0], ty = m[3][1];
+    if (tx + e.gx1 + slackX < 0.0 || tx + e.gx0 - slackX > target.width() || ty + e.gy1 + slackY < 0.0 ||
+        ty + e.gy0 - slackY > target.height()) {
+      e.lastUsed = frame_;
+      ++counters.layersCached;
+      return true;
     }
   }
   // Where every tile lands this frame: its offset plus one whole number per axis, as long as the
@@ -387,15 +420,31 @@ bool TileChunkCache::draw(Canvas& target, const TileLayer& t, const Mat4& m, Cou
       }
       c.lastUsed = frame_;
       if (c.empty) continue;
-      QuadJob q;
-      q.image = &c.image;
-      q.sx = 0;
-      q.sy = 0;
-      q.sw = c.image.width;
-      q.sh = c.image.height;
-      q.origin = Vec2(static_cast<float>(ox + e.gx0 + i * kChunk), static_cast<float>(oy + e.gy0 + j * kChunk));
-      q.ink = c.ink.get();
-      if (target.draw(q)) ++counters.chunksDrawn;
+      // Every drawn pixel is opaque: its stretches are copied over whatever lies below.
+      const int cx = ox + e.gx0 + i * kChunk, cy = oy + e.gy0 + j * kChunk;
+      const int y0 = std::max(0, cy), y1 = std::min(target.height(), cy + c.h);
+      const int x0 = std::max(0, cx), x1 = std::min(target.width(), cx + c.w);
+      if (y0 >= y1 || x0 >= x1) continue;
+      std::uint32_t* px = target.data();
+      const size_t tw = static_cast<size_t>(target.width());
+      for (int y = y0; y < y1; ++y) {
+        const int r = y - cy;
+        const std::uint32_t* src = c.pixels.data() + static_cast<size_t>(r) * static_cast<size_t>(c.w);
+        std::uint32_t* dst = px + static_cast<size_t>(y) * tw;
+        const std::uint32_t k0 = c.rowRuns[static_cast<size_t>(r)], k1 = c.rowRuns[static_cast<size_t>(r) + 1];
+        if (k1 - k0 > 2) {
+          // Many short stretches: one pass over the row's drawn span costs less than a copy each.
+          const int a = std::max(x0, cx + c.runs[k0].x), b = std::min(x1, cx + c.runs[k1 - 1].x + c.runs[k1 - 1].n);
+          if (a < b) copyDrawn(dst + a, src + (a - cx), b - a);
+          continue;
+        }
+        for (std::uint32_t k = k0; k < k1; ++k) {
+          const int a = std::max(x0, cx + c.runs[k].x), b = std::min(x1, cx + c.runs[k].x + c.runs[k].n);
+          if (a < b) std::memcpy(dst + a, src + (a - cx), static_cast<size_t>(b - a) * sizeof(std::uint32_t));
+        }
+      }
+      target.markDirty(PixelRect{x0, y0, x1, y1});
+      ++counters.chunksDrawn;
     }
   return true;
 }
@@ -409,7 +458,7 @@ void TileChunkCache::endFrame() {
       ++it;
     }
   }
-  if (pixels_ > kMaxPixels) {
+  if (bytes_ > kMaxBytes) {
     // The pictures used longest ago go first; this frame's stay.
     std::vector<Chunk*> built;
     for (auto& [serial, e] : entries_)
@@ -417,7 +466,7 @@ void TileChunkCache::endFrame() {
         if (c.built && !c.empty && c.lastUsed < frame_) built.push_back(&c);
     std::sort(built.begin(), built.end(), [](const Chunk* a, const Chunk* b) { return a->lastUsed < b->lastUsed; });
     for (Chunk* c : built) {
-      if (pixels_ <= kMaxPixels) break;
+      if (bytes_ <= kMaxBytes) break;
       dropChunk(*c);
     }
   }
@@ -426,7 +475,7 @@ void TileChunkCache::endFrame() {
 
 void TileChunkCache::clear() {
   entries_.clear();
-  pixels_ = 0;
+  bytes_ = 0;
 }
 
 }  // namespace qb

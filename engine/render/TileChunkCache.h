@@ -6,14 +6,14 @@
 // another replaces, and the order of copying cannot matter), no tile bigger than the reach of the
 // tile-by-tile walk, and the layer's position far enough from half a pixel that every tile rounds
 // to the same whole pixel as it does alone. Otherwise the layer is drawn tile by tile, as before.
-// A cell set through TileLayer::setTile remakes only the pictures that cell touches.
+// A cell set through TileLayer::setTile remakes only the pictures that cell touches. A picture
+// keeps the stretches of each row that tiles drew, and copies just those.
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/core/Math.h"
-#include "engine/render/Atlas.h"
 #include "engine/render/Canvas.h"
 
 namespace qb {
@@ -24,8 +24,8 @@ class TileChunkCache {
  public:
   /// Side of a cached picture, canvas pixels.
   static constexpr int kChunk = 128;
-  /// Most pixels kept over all layers (16 MiB); the pictures used longest ago go first.
-  static constexpr size_t kMaxPixels = size_t{4} << 20;
+  /// Most bytes kept over all layers (16 MiB); the pictures used longest ago go first.
+  static constexpr size_t kMaxBytes = size_t{16} << 20;
   /// Frames a layer may go undrawn before its pictures are dropped.
   static constexpr long kForgetAfterFrames = 240;
 
@@ -44,8 +44,8 @@ class TileChunkCache {
   void endFrame();
   /// Forgets every picture.
   void clear();
-  /// Pixels held in pictures now.
-  size_t pixels() const { return pixels_; }
+  /// Bytes held in pictures now.
+  size_t bytes() const { return bytes_; }
 
  private:
   struct Tile {
@@ -53,12 +53,19 @@ class TileChunkCache {
     int x0, y0, x1, y1;  // pixels covered, layer pixels (0, 0 is the rounded layer origin)
     int ox, oy;          // the whole-pixel origin the tile is drawn from
   };
+  // A stretch of drawn pixels in a row of a picture.
+  struct Run {
+    std::uint16_t x, n;
+  };
   struct Chunk {
     std::vector<std::uint32_t> tiles;  // indices into Entry::tiles, in drawing order
     bool built = false, empty = true;
     long lastUsed = 0;
-    AtlasImage image;
-    std::shared_ptr<const TexelInk> ink;
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> pixels;   // w x h, row by row; 0 where no tile drew
+    std::vector<std::uint32_t> rowRuns;  // per row: its first run in `runs`; one more at the end
+    std::vector<Run> runs;
+    size_t bytes() const { return pixels.size() * 4 + runs.size() * sizeof(Run) + rowRuns.size() * 4; }
   };
   struct Entry {
     // What the pictures were made for.
@@ -95,7 +102,7 @@ class TileChunkCache {
 
   std::unordered_map<std::uint64_t, Entry> entries_;  // by the layer's draw serial
   long frame_ = 1;
-  size_t pixels_ = 0;
+  size_t bytes_ = 0;
   Canvas scratch_;
 };
 
