@@ -115,10 +115,12 @@ void BM_DrawnFrame(benchmark::State& state) {
   for (int i = 0; i < 30; ++i) world.tick(1.0f / 60.0f);  // caches warm
   const size_t bytes = size_t{1280} * 720 * 4;
   std::vector<unsigned char> from(bytes, 1), to(bytes, 0);
-  double draw = 0.0, copy = 0.0;
+  double draw = 0.0, copy = 0.0, cached = 0.0, direct = 0.0;
   for (auto _ : state) {
     measuredTick(world, 1.0f / 60.0f);
     draw += host->render().lastDrawSeconds();
+    cached += host->render().stats().layersCached;
+    direct += host->render().stats().layersDirect;
     const auto t0 = std::chrono::steady_clock::now();
     std::memcpy(to.data(), from.data(), bytes);
     benchmark::DoNotOptimize(to.data());
@@ -130,8 +132,9 @@ void BM_DrawnFrame(benchmark::State& state) {
   state.counters["draw_ms"] = draw / n * 1e3;
   state.counters["copy_ms"] = copy / n * 1e3;
   state.counters["draw_per_copy"] = copy > 0.0 ? draw / copy : 0.0;
-  state.counters["layers_cached"] = host->render().stats().layersCached;
-  state.counters["layers_direct"] = host->render().stats().layersDirect;
+  // Of the tile layers drawn, the share that came from cached pictures (a shake or a zoom in
+  // between draws them tile by tile).
+  state.counters["cached_share"] = cached + direct > 0.0 ? cached / (cached + direct) : 0.0;
   host->world().clear();
   host.reset();
   game::SaveData::waitForSaves();

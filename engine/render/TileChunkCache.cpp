@@ -5,17 +5,11 @@
 #include <cstring>
 
 #include "engine/render/Atlas.h"
-#include "engine/render/PixelMath.h"
 #include "engine/render/TileLayer.h"
 
 namespace qb {
 
 namespace {
-
-// Drawn pixels of a row over the target's, branch-free so the compiler does several at once.
-QB_WIDE_LOOP void copyDrawn(std::uint32_t* __restrict dst, const std::uint32_t* __restrict src, int n) {
-  for (int i = 0; i < n; ++i) dst[i] = src[i] ? src[i] : dst[i];
-}
 
 // The renderer's test for a scale it snaps to whole pixels.
 bool nearWhole(float v) { return std::fabs(v - std::round(v)) < 1e-3f && std::fabs(v) > 0.5f; }
@@ -315,27 +309,33 @@ void TileChunkCache::buildChunk(Entry& e, const TileLayer& t, Chunk& c, int ci, 
   if (scratch_.dirty().empty()) return;
   c.w = w;
   c.h = h;
-  c.pixels.assign(scratch_.data(), scratch_.data() + static_cast<size_t>(w) * static_cast<size_t>(h));
   c.rowRuns.resize(static_cast<size_t>(h) + 1);
   for (int y = 0; y < h; ++y) {
     c.rowRuns[static_cast<size_t>(y)] = static_cast<std::uint32_t>(c.runs.size());
-    const std::uint32_t* row = c.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+    const std::uint32_t* row = scratch_.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
     for (int x = 0; x < w;) {
       while (x < w && !row[x]) ++x;
       const int x0 = x;
       while (x < w && row[x]) ++x;
-      if (x > x0) c.runs.push_back({static_cast<std::uint16_t>(x0), static_cast<std::uint16_t>(x - x0)});
+      if (x > x0) {
+        c.runs.push_back({static_cast<std::uint16_t>(x0), static_cast<std::uint16_t>(x - x0),
+                          static_cast<std::uint32_t>(c.pixels.size())});
+        c.pixels.insert(c.pixels.end(), row + x0, row + x);
+      }
     }
   }
+  c.pixels.shrink_to_fit();
+  c.runs.shrink_to_fit();
   c.rowRuns[static_cast<size_t>(h)] = static_cast<std::uint32_t>(c.runs.size());
   c.empty = c.runs.empty();
   bytes_ += c.bytes();
 }
 
 bool TileChunkCache::draw(Canvas& target, const TileLayer& t, const Mat4& m, Counters& counters) {
-  // Turned or mirrored layers, and tints with alpha, are drawn tile by tile.
-  if (m[0][1] != 0.0f || m[1][0] != 0.0f || !(m[0][0] > 0.0f) || !(m[1][1] < 0.0f) || t.color.a < 1.0f ||
-      !std::isfinite(m[3][0]) || !std::isfinite(m[3][1])) {
+  // Mirrored layers, and tints with alpha, are drawn tile by tile (turned ones too, below, unless
+  // the turn is so slight that the renderer draws the tiles upright).
+  if (!(m[0][0] > 0.0f) || !(m[1][1] < 0.0f) || t.color.a < 1.0f || !std::isfinite(m[3][0]) ||
+      !std::isfinite(m[3][1]) || !std::isfinite(m[0][1]) || !std::isfinite(m[1][0])) {
     ++counters.layersDirect;
     return false;
   }
@@ -351,8 +351,8 @@ bool TileChunkCache::draw(Canvas& target, const TileLayer& t, const Mat4& m, Cou
   // A layer wholly off the canvas, by more than its rounding and drift could move it, draws
   // nothing either way.
   if (e.cacheable && e.cols > 0) {
-    const double slackX = std::fabs(static_cast<double>(m[0][0]) - e.m00) * e.maxX + 2.0,
-                 slackY = std::fabs(static_cast<double>(m[1][1]) - e.m11) * e.maxY + 2.0;
+    const double slackX = std::fabs(static_cast<double>(m[0][0]) - e.m00) * e.maxX + std::fabs(m[1][0]) * e.maxY + 2.0,
+                 slackY = std::fabs(static_cast<double>(m[1][1]) - e.m11) * e.maxY + std::fabs(m[0][1]) * e.maxX + 2.0;
     const double tx = m[3][0], ty = m[3][1];
     if (tx + e.gx1 + slackX < 0.0 || tx + e.gx0 - slackX > target.width() || ty + e.gy1 + slackY < 0.0 ||
         ty + e.gy0 - slackY > target.height()) {
@@ -368,16 +368,17 @@ bool TileChunkCache::draw(Canvas& target, const TileLayer& t, const Mat4& m, Cou
   const auto holds = [&](const Entry& x) {
     if (!x.cacheable) return false;
     if (x.cols == 0) return true;
-    const auto axis = [](double t, double m, double mb, float lo, float hi, float maxL, int& out) {
-      const double drift = std::fabs(m - mb) * maxL;
+    // `cross`: how far a slight turn moves an origin along this axis.
+    const auto axis = [](double t, double m, double mb, float lo, float hi, float maxL, double cross, int& out) {
+      const double drift = std::fabs(m - mb) * maxL + cross;
       // Two float roundings (the product and the sum), each within half a unit in the last place.
       const double slack = drift + std::ldexp(std::fabs(m) * maxL + std::fabs(t) + 1.0, -22) + 1e-3;
       const double a = std::floor(t + lo - slack + 0.5), b = std::floor(t + hi + slack + 0.5);
       out = static_cast<int>(a);
       return a == b && std::fabs(t) < 1e7;
     };
-    return axis(m[3][0], m[0][0], x.m00, x.loX, x.hiX, x.maxX, ox) &&
-           axis(m[3][1], m[1][1], x.m11, x.loY, x.hiY, x.maxY, oy);
+    return axis(m[3][0], m[0][0], x.m00, x.loX, x.hiX, x.maxX, std::fabs(m[1][0]) * x.maxY, ox) &&
+           axis(m[3][1], m[1][1], x.m11, x.loY, x.hiY, x.maxY, std::fabs(m[0][1]) * x.maxX, oy);
   };
   const auto scaleHolds = [&](const Entry& x) {
     if (x.cols == 0) return true;
@@ -390,6 +391,8 @@ bool TileChunkCache::draw(Canvas& target, const TileLayer& t, const Mat4& m, Cou
     if (!any) return true;
     const float inv = 1.0f / any->atlas->pixelsPerUnit();
     const float ax = m[0][0] * inv, ay = m[1][1] * -inv;
+    // The renderer's own test for drawing a picture upright.
+    if (!(std::fabs(m[0][1] * inv) < 1e-4f) || !(std::fabs(m[1][0] * inv) < 1e-4f)) return false;
     return nearWhole(ax) && nearWhole(ay) && static_cast<int>(std::round(ax)) == x.sx &&
            static_cast<int>(std::round(ay)) == x.sy;
   };
@@ -429,18 +432,15 @@ bool TileChunkCache::draw(Canvas& target, const TileLayer& t, const Mat4& m, Cou
       const size_t tw = static_cast<size_t>(target.width());
       for (int y = y0; y < y1; ++y) {
         const int r = y - cy;
-        const std::uint32_t* src = c.pixels.data() + static_cast<size_t>(r) * static_cast<size_t>(c.w);
         std::uint32_t* dst = px + static_cast<size_t>(y) * tw;
-        const std::uint32_t k0 = c.rowRuns[static_cast<size_t>(r)], k1 = c.rowRuns[static_cast<size_t>(r) + 1];
-        if (k1 - k0 > 2) {
-          // Many short stretches: one pass over the row's drawn span costs less than a copy each.
-          const int a = std::max(x0, cx + c.runs[k0].x), b = std::min(x1, cx + c.runs[k1 - 1].x + c.runs[k1 - 1].n);
-          if (a < b) copyDrawn(dst + a, src + (a - cx), b - a);
-          continue;
-        }
-        for (std::uint32_t k = k0; k < k1; ++k) {
-          const int a = std::max(x0, cx + c.runs[k].x), b = std::min(x1, cx + c.runs[k].x + c.runs[k].n);
-          if (a < b) std::memcpy(dst + a, src + (a - cx), static_cast<size_t>(b - a) * sizeof(std::uint32_t));
+        const std::uint32_t k1 = c.rowRuns[static_cast<size_t>(r) + 1];
+        for (std::uint32_t k = c.rowRuns[static_cast<size_t>(r)]; k < k1; ++k) {
+          const Run& run = c.runs[k];
+          const int rx = cx + run.x;
+          const int a = std::max(x0, rx), b = std::min(x1, rx + run.n);
+          if (a < b)
+            std::memcpy(dst + a, c.pixels.data() + run.at + (a - rx),
+                        static_cast<size_t>(b - a) * sizeof(std::uint32_t));
         }
       }
       target.markDirty(PixelRect{x0, y0, x1, y1});

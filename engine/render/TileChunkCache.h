@@ -7,7 +7,7 @@
 // tile-by-tile walk, and the layer's position far enough from half a pixel that every tile rounds
 // to the same whole pixel as it does alone. Otherwise the layer is drawn tile by tile, as before.
 // A cell set through TileLayer::setTile remakes only the pictures that cell touches. A picture
-// keeps the stretches of each row that tiles drew, and copies just those.
+// keeps only the stretches of each row that tiles drew, and copies just those.
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -40,7 +40,7 @@ class TileChunkCache {
   /// one by one through `layerToCanvas` (the layer's matrix times the world's); false, with
   /// nothing drawn, when it would not.
   bool draw(Canvas& target, const TileLayer& layer, const Mat4& layerToCanvas, Counters& counters);
-  /// Ends a frame: forgets layers not drawn for a while and keeps the pixels within kMaxPixels.
+  /// Ends a frame: forgets layers not drawn for a while and keeps the bytes within kMaxBytes.
   void endFrame();
   /// Forgets every picture.
   void clear();
@@ -53,16 +53,17 @@ class TileChunkCache {
     int x0, y0, x1, y1;  // pixels covered, layer pixels (0, 0 is the rounded layer origin)
     int ox, oy;          // the whole-pixel origin the tile is drawn from
   };
-  // A stretch of drawn pixels in a row of a picture.
+  // A stretch of drawn pixels in a row of a picture, kept at `at` in the picture's pixels.
   struct Run {
     std::uint16_t x, n;
+    std::uint32_t at;
   };
   struct Chunk {
     std::vector<std::uint32_t> tiles;  // indices into Entry::tiles, in drawing order
     bool built = false, empty = true;
     long lastUsed = 0;
     int w = 0, h = 0;
-    std::vector<std::uint32_t> pixels;   // w x h, row by row; 0 where no tile drew
+    std::vector<std::uint32_t> pixels;   // the drawn stretches' pixels, one after another
     std::vector<std::uint32_t> rowRuns;  // per row: its first run in `runs`; one more at the end
     std::vector<Run> runs;
     size_t bytes() const { return pixels.size() * 4 + runs.size() * sizeof(Run) + rowRuns.size() * 4; }

@@ -77,7 +77,7 @@ TEST_F(TileCache, DrawsTheSamePixelsAsTileByTileWhereverItIsUsed) {
     bool glass;        // a translucent tile in the front layer
     float alpha;       // the front layer's tint alpha
     bool lit;          // a point light over a dim global light
-    int cached;        // layers expected from pictures each frame
+    int cached;        // layers expected from pictures each frame (-1: either way)
   };
   const Case cases[] = {
       {"whole pixels", {-3.0f, 1.6f}, 4.5f, 0.0f, false, 1.0f, false, 2},
@@ -87,6 +87,15 @@ TEST_F(TileCache, DrawsTheSamePixelsAsTileByTileWhereverItIsUsed) {
       {"lit", {-3.0f, 1.6f}, 4.5f, 0.0f, false, 1.0f, true, 2},
       {"between zooms", {-3.0f, 1.6f}, 4.3f, 0.0f, false, 1.0f, false, 0},
       {"turned camera", {-3.0f, 1.6f}, 4.5f, 2.0f, false, 1.0f, false, 0},
+      {"the slightest roll (a shake dying out)", {-3.0f, 1.6f}, 4.5f, 1e-5f, false, 1.0f, false, 2},
+      {"a roll upright tiles ride but the camera is not rounded for",
+       {-3.0f, 1.6f},
+       4.5f,
+       0.003f,
+       false,
+       1.0f,
+       false,
+       -1},
       {"translucent tile", {-3.0f, 1.6f}, 4.5f, 0.0f, true, 1.0f, false, 1},
       {"translucent tint", {-3.0f, 1.6f}, 4.5f, 0.0f, false, 0.6f, false, 1},
   };
@@ -119,7 +128,9 @@ TEST_F(TileCache, DrawsTheSamePixelsAsTileByTileWhereverItIsUsed) {
       // Sub-pixel steps both ways, and whole pixels.
       camera->transform().setPosition(Vec3(0.013f * static_cast<float>(i), -0.0071f * static_cast<float>(i), 0.0f));
       frame();
-      EXPECT_EQ(render->stats().layersCached, c.cached) << "frame " << i;
+      if (c.cached >= 0) {
+        EXPECT_EQ(render->stats().layersCached, c.cached) << "frame " << i;
+      }
     }
     EXPECT_EQ(render->cacheCheck().frames - framesBefore, 24);
     EXPECT_EQ(render->cacheCheck().pixelsDiffering - before, 0) << "pixels differ from drawing tile by tile";
