@@ -160,7 +160,10 @@ struct RenderSystem::Impl {
   Canvas canvas, layer;
   LightMap lightMap;
   TileChunkCache tileChunks;
-  bool tileCache = true;
+  // Off until it pays: on a settled stage-7 view the pictures cut the tile layers' instructions
+  // by 44 % but copying them costs more time in memory traffic than drawing the tiles from their
+  // small atlases (bench_scene_frame DrawnFrame, cache:0 against cache:1).
+  bool tileCache = false;
   bool cacheCheck = false;
   CacheCheck checked;
   Canvas checkCopy;

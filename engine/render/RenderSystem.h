@@ -154,8 +154,8 @@ class RenderSystem : public Subsystem {
   const Stats& stats() const;
 
   // ---- caches ----
-  /// Tile layers drawn from cached pictures wherever that draws the same pixels (on by default);
-  /// off draws every tile each frame.
+  /// Tile layers drawn from cached pictures wherever that draws the same pixels; off (the default)
+  /// draws every tile each frame.
   void setTileCache(bool on);
   bool tileCache() const;
   /// Checking the caches: every frame drawn with them is drawn again without and compared.

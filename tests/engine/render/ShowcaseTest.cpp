@@ -128,10 +128,7 @@ TEST_F(Showcase, EveryKindOfDrawableComesTogether) {
   const Shot s = loadPng(dir + "/showcase.png");
   ASSERT_EQ(s.w, 1280);
   EXPECT_EQ(render->canvasScale(), 2.0f);
-  // The wall and the ground come from their cached pictures; the rest is drawn one by one.
-  EXPECT_EQ(render->stats().layersCached, 2);
-  EXPECT_GT(render->stats().chunksDrawn, 0);
-  EXPECT_GT(render->stats().sprites, 0);
+  EXPECT_GT(render->stats().sprites, 24 * 10);
   EXPECT_GE(render->stats().lights, 2);
   EXPECT_GT(sparks.particleCount(), 0);
   // The UI text is drawn over its dark box, unlit: pure white pixels in "Stage - 3".

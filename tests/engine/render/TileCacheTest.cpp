@@ -44,6 +44,7 @@ class TileCache : public RenderScene {
   void SetUp() override {
     RenderScene::SetUp();
     addCacheAtlas();
+    render->setTileCache(true);
   }
   // A layer of `w` x `h` cells of 0.4 units, its top-left corner at `corner`: bricks with every
   // third flipped and shaded darker, a tall tile now and then.

@@ -71,6 +71,7 @@ TEST_P(CachedFrames, EveryFrameOfARunMatchesDrawingAfresh) {
   render.setDrawOnDemand(true);
   for (int i = 0; i < run.settleFrames; ++i) world.tick(1.0f / 60.0f);
   render.setDrawOnDemand(false);
+  render.setTileCache(true);
   render.setCacheCheck(true);
   long cachedLayers = 0;
   for (int i = 0; i < run.drawnFrames; ++i) {
