@@ -5,10 +5,11 @@
 // room); undrawn frames fast enough for 50 times real time in scene 1 and 35 in a stage-7
 // dungeon (under 0.33 ms and 0.48 ms per 1/60 s frame).
 //
-// DrawnFrame: the drawing alone of a settled stage-7 frame (world, HUD, upscale: the renderer's
-// own draw time), with the tile caches on (cache:1) and off (cache:0), against copying the
-// frame's bytes (1280 x 720 x 4) timed in between, frame by frame, in the same run. Goal: the
-// drawing within 4 times the copy (counter draw_per_copy).
+// DrawnFrame: the drawing alone of a stage-7 frame (world, HUD, upscale: the renderer's own draw
+// time), the character idle in a settled view (bot:0) or the autoplay bot playing (bot:1), with
+// the tile caches on (cache:1) and off (cache:0), against copying the frame's bytes (1280 x 720 x
+// 4) timed in between, frame by frame, in the same run. Goal: the drawing within 4 times the copy
+// (counter draw_per_copy).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -26,6 +27,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/render/RenderSystem.h"
 #include "game/GameRegistration.h"
+#include "game/autoplay/AutoplayBot.h"
 #include "game/settings/SaveData.h"
 
 namespace {
@@ -108,6 +110,11 @@ void BM_DrawnFrame(benchmark::State& state) {
   qb::World& world = host->world();
   world.seed(4);
   world.sceneList().load();
+  if (state.range(2) != 0) {  // the bot plays: the camera follows a fight and eases between framings
+    qb::GameObject& bot = world.createObject("Autoplay");
+    bot.addComponent<game::AutoplayBot>().setSeed(4);
+    bot.dontDestroyOnLoad();
+  }
   world.loadSceneNow(5);
   host->render().setDrawOnDemand(true);
   for (int i = 0; i < 60 * 6; ++i) world.tick(1.0f / 60.0f);  // rooms grown, camera settled
@@ -141,9 +148,11 @@ void BM_DrawnFrame(benchmark::State& state) {
   qb::setPersistentDataPath("");
 }
 BENCHMARK(BM_DrawnFrame)
-    ->ArgNames({"stage", "cache"})
-    ->Args({7, 0})
-    ->Args({7, 1})
+    ->ArgNames({"stage", "cache", "bot"})
+    ->Args({7, 0, 0})
+    ->Args({7, 1, 0})
+    ->Args({7, 0, 1})
+    ->Args({7, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
