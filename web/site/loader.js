@@ -420,7 +420,24 @@
       });
   }
 
+  // The program uses WebAssembly's vector instructions (every phone browser since 2023): an older
+  // browser is told so at once instead of failing after the download. The probe is one function
+  // returning a vector (i8x16.splat, i8x16.popcnt).
+  function vectorsSupported() {
+    var probe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0, 65, 0,
+      253, 15, 253, 98, 11]);
+    try {
+      return typeof WebAssembly === 'object' && WebAssembly.validate(probe);
+    } catch (e) {
+      return false;
+    }
+  }
+
   function start() {
+    if (!vectorsSupported()) {
+      page.onError('This browser is too old to run the game. Chrome or Edge 91, Safari 16.4, Firefox 89 or newer can.');
+      return;
+    }
     status('Loading…');
     var sounds = prepareSounds().catch(function (err) {
       throw new Error('the sounds could not be prepared: ' + err.message);
