@@ -2,6 +2,7 @@
 // What the game asks of the page it runs in, when it runs in a browser: the phone's safe-area
 // insets, the browser's storage, the loading screen. On a desktop these do nothing.
 
+#include <cstdint>
 #include <functional>
 
 namespace qb {
@@ -30,6 +31,13 @@ void pageStopped(int exitCode);
 /// Asks the page for fullscreen and a landscape lock (now if the player has just touched or
 /// pressed something, else at the next gesture), or leaves fullscreen.
 void pageFullscreen(bool on);
+/// Shows a frame of 0xAARRGGBB pixels (`pitch` in bytes) on the page's canvas: its bytes are
+/// reordered for the canvas once, in the program, and handed over without a copy in between.
+/// Nothing on a desktop, which shows frames through SDL.
+void pagePresent(const std::uint32_t* pixels, int width, int height, int pitch);
+/// Writes 0xAARRGGBB pixels (`pitch` in bytes) as the canvas's bytes R, G, B, A (0xAABBGGRR on
+/// a little-endian machine), opaque: `out` holds width x height pixels, rows packed.
+void toCanvasBytes(const std::uint32_t* pixels, int width, int height, int pitch, std::uint32_t* out);
 /// Calls `fn(hidden)` when the page is hidden or shown again, at that moment (a hidden page gets
 /// no frames, so the window events that say so would wait until it is shown).
 void onPageVisibility(std::function<void(bool hidden)> fn);
