@@ -58,6 +58,16 @@ void pageFrameDrawn(long long frame, double gameSeconds, bool paused, double wor
       static_cast<double>(frame), gameSeconds, paused ? 1 : 0, workMs, scene);
 }
 
+bool pageSoundPending(const std::string& path) {
+  return EM_ASM_INT(
+             {
+               return window.qbPage && window.qbPage.soundPending
+                          ? (window.qbPage.soundPending(UTF8ToString($0)) ? 1 : 0)
+                          : 0;
+             },
+             path.c_str()) != 0;
+}
+
 void pageStopped(int exitCode) {
   EM_ASM(
       {
@@ -90,6 +100,7 @@ void pageSafeInsets(float out[4]) {
 void syncPageStorage() {}
 void pageFrameDrawn(long long, double, bool, double, int) {}
 void pagePresent(const std::uint32_t*, int, int, int) {}
+bool pageSoundPending(const std::string&) { return false; }
 void pageStopped(int) {}
 void pageFullscreen(bool) {}
 void onPageVisibility(std::function<void(bool)>) {}

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace qb {
 
@@ -38,6 +39,9 @@ void pagePresent(const std::uint32_t* pixels, int width, int height, int pitch);
 /// Writes 0xAARRGGBB pixels (`pitch` in bytes) as the canvas's bytes R, G, B, A (0xAABBGGRR on
 /// a little-endian machine), opaque: `out` holds width x height pixels, rows packed.
 void toCanvasBytes(const std::uint32_t* pixels, int width, int height, int pitch, std::uint32_t* out);
+/// Whether the page is still preparing a sound file (a WAV path; the page renders its sounds
+/// while the game already runs): it is not there yet but will be. Always false on a desktop.
+bool pageSoundPending(const std::string& path);
 /// Calls `fn(hidden)` when the page is hidden or shown again, at that moment (a hidden page gets
 /// no frames, so the window events that say so would wait until it is shown).
 void onPageVisibility(std::function<void(bool hidden)> fn);
