@@ -82,12 +82,21 @@ const stage7 = () => {
     },
   };
 };
+// A page that prepares its sounds while the game runs does so on a first start only: the frames
+// are measured once they are kept (as on every later start), and the cache is filled first.
+const soundsKept = (page) => page.evaluate(() => window.qbPage.soundsReady);
+if (parts.has('frames') || parts.has('cost')) {
+  const { page } = await openGame(session, { query: { scene: '1', seed: '3' } });
+  await soundsKept(page);
+  await page.close();
+}
 async function phoneFrames(scene, ratio, beforeLoad) {
   const { page } = await openGame(session, {
     query: { scene: String(scene), seed: '3' },
     viewport: { width: 844, height: 390, deviceScaleFactor: ratio, isMobile: true, hasTouch: true, isLandscape: true },
     beforeLoad,
   });
+  await soundsKept(page);
   await new Promise((r) => setTimeout(r, 1500));  // the scene settles (rooms placed, sounds started)
   await page.emulateCPUThrottling(4);
   const r = await page.evaluate(() => new Promise((resolve) => {
