@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/WavReader.h"
 #include "engine/core/Assets.h"
@@ -73,7 +74,9 @@ std::vector<std::string> requiredAssets() {
     const auto index = qb::parseJsonOrDiscarded(*text);
     if (index.is_object())
       for (const auto& entry : index)
-        if (entry.is_object() && entry.contains("file") && entry["file"].is_string())
+        // A sound the page is still preparing comes later; the game starts without it.
+        if (entry.is_object() && entry.contains("file") && entry["file"].is_string() &&
+            !qb::AudioClip::pending(entry["file"].get<std::string>()))
           out.push_back(entry["file"].get<std::string>());
   }
   return out;
@@ -91,6 +94,7 @@ constexpr const char* kShippedAtlases[] = {"enemies",     "font",        "fx",  
 // at start-up); "" when it is sound.
 std::string wavProblem(const std::string& path) {
   const std::string full = qb::assets::resolve(path);
+  if (full.empty() && qb::AudioClip::pending(path)) return "";  // the page is still preparing it
   if (full.empty()) return path + ": not in the asset folders";
   std::FILE* f = std::fopen(full.c_str(), "rb");
   if (!f) return full + ": cannot be opened";

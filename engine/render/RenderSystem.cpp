@@ -903,6 +903,12 @@ void RenderSystem::endFrame() {
   m.presentSeconds = 0.0;
   if (m.headless || !m.drawing || !m.target) return;
   const auto t0 = std::chrono::steady_clock::now();
+  if (kInBrowser && m.target == m.surface) {
+    // SDL's own way into a page converts the frame twice, the second time in script.
+    pagePresent(static_cast<const std::uint32_t*>(m.surface->pixels), m.surface->w, m.surface->h, m.surface->pitch);
+    m.presentSeconds = secondsSince(t0);
+    return;
+  }
   if (m.target == m.surface) {
     if (SDL_Surface* ws = SDL_GetWindowSurface(m.window)) SDL_BlitSurface(m.surface, nullptr, ws, nullptr);
   }
