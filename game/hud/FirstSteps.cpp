@@ -31,7 +31,9 @@ struct Lines {
 
 // Short lines in the game's font; "{name}" is the key or button bound to that action or key.
 constexpr std::array<Lines, FirstSteps::kStepCount> kLines{{
-    {"choose a slot (1-3)", "choose a slot ({slot1} {slot2} {slot3})", "tap a slot"},
+    // A held slot key on a keyboard takes the weapon and puts it in hand at once (the key acts
+    // at every step it is held); the third slot's key only takes it.
+    {"{1} or {2}: take it in hand  -  {slot3}: into slot 3", "choose a slot ({slot1} {slot2} {slot3})", "tap a slot"},
     {"press its number to hold it", "{slot1} {slot2} {slot3}: hold it", "tap the slot to hold it"},
     {"carry a weapon to open the gate", "carry a weapon to open the gate", "carry a weapon to open the gate"},
     {"{pickup}: the crow sells upgrades for dreams", "{pickup}: the crow sells upgrades for dreams",

@@ -9,6 +9,7 @@
 #include "engine/ui/UiText.h"
 #include "game/hud/FirstSteps.h"
 #include "game/items/ItemWorld.h"
+#include "game/player/PlayerAttack.h"
 #include "tests/game/hud/RunFixture.h"
 
 namespace game::test {
@@ -42,7 +43,7 @@ TEST(FirstStepsLines, EachStepNamesTheControlsOfTheDeviceInHand) {
     const char* touch;
   } cases[] = {
       {FirstSteps::kTakeWeapon, "E: take the weapon", "Y: take the weapon", "the hand button: take the weapon"},
-      {FirstSteps::kPickSlot, "choose a slot (1-3)", "choose a slot (LB RB RT)", "tap a slot"},
+      {FirstSteps::kPickSlot, "1 or 2: take it in hand  -  3: into slot 3", "choose a slot (LB RB RT)", "tap a slot"},
       {FirstSteps::kHoldWeapon, "press its number to hold it", "LB RB RT: hold it", "tap the slot to hold it"},
       {FirstSteps::kCrow, "E: the crow sells upgrades for dreams", "Y: the crow sells upgrades for dreams",
        "the hand button: the crow sells upgrades for dreams"},
@@ -69,7 +70,7 @@ TEST_F(FirstStepsTest, TakingAWeaponIsExplainedStepByStepOnceAndNotAfterAReload)
   EXPECT_EQ(line("StepHint"), "E: take the weapon");
   vitals().EnableSellecting();
   run(0.1);
-  EXPECT_EQ(line("SlotHint"), "choose a slot (1-3)") << "by the blinking slots";
+  EXPECT_EQ(line("SlotHint"), "1 or 2: take it in hand  -  3: into slot 3") << "by the blinking slots";
   EXPECT_EQ(line("StepHint"), "");
   device("pad");
   EXPECT_EQ(line("SlotHint"), "choose a slot (LB RB RT)") << "the device switches the line at once";
@@ -103,6 +104,58 @@ TEST_F(FirstStepsTest, TakingAWeaponIsExplainedStepByStepOnceAndNotAfterAReload)
   device("touch");
   layWeapon(7);
   EXPECT_EQ(line("StepHint"), "the hand button: take the weapon");
+}
+
+// The line by the slots says what the slot controls do. On a keyboard a held 1 or 2 takes the
+// weapon and puts it in hand at once, so no "hold it" line follows; 3 only takes it, and so does
+// a pad's shoulder button, and the line follows.
+TEST_F(FirstStepsTest, SlotControlsDoWhatTheLineBySlotsSays) {
+  struct Case {
+    const char* device;
+    const char* key;     // a held game key, or
+    const char* action;  // a pressed action
+    int slot;
+    bool inHand;
+    const char* during;
+    const char* after;
+  } cases[] = {
+      {"keyboard", "1", nullptr, 0, true, "1 or 2: take it in hand  -  3: into slot 3", ""},
+      {"keyboard", "2", nullptr, 1, true, "1 or 2: take it in hand  -  3: into slot 3", ""},
+      {"keyboard", nullptr, "slot3", 2, false, "1 or 2: take it in hand  -  3: into slot 3",
+       "press its number to hold it"},
+      {"pad", nullptr, "slot1", 0, false, "choose a slot (LB RB RT)", "LB RB RT: hold it"},
+      {"pad", nullptr, "slot3", 2, false, "choose a slot (LB RB RT)", "LB RB RT: hold it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.device) + " " + (c.key ? c.key : c.action));
+    teardown();
+    build("house");
+    qb::InputSystem& in = *world().subsystem<qb::InputSystem>();
+    device(c.device);
+    layWeapon(7);
+    in.feed({qb::InputEvent::Kind::Action, "pickup", {}});
+    run(0.1);
+    ASSERT_TRUE(inv().isPicking);
+    EXPECT_EQ(line("SlotHint"), c.during);
+    if (c.key) {  // an ordinary press, a fifth of a second
+      in.pressKey(c.key);
+      run(0.2);
+      in.releaseKey(c.key);
+    } else {
+      in.feed({qb::InputEvent::Kind::Action, c.action, {}});
+    }
+    run(0.3);
+    EXPECT_EQ(inv().item[static_cast<size_t>(c.slot)]->ItemID, 7);
+    const auto* attack = inv().playerAttack.get();
+    EXPECT_EQ(attack->ItemToUse && attack->ItemToUse->ItemID == 7, c.inHand);
+    EXPECT_EQ(line("SlotHint"), c.after);
+    if (c.action) {  // the same control again holds it
+      in.feed({qb::InputEvent::Kind::Action, c.action, {}});
+      run(0.1);
+      EXPECT_TRUE(attack->ItemToUse && attack->ItemToUse->ItemID == 7);
+      EXPECT_EQ(line("SlotHint"), "");
+    }
+  }
 }
 
 // Every sign and hint of the first visit and the guide climb, by device.
