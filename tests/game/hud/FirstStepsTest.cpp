@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/input/InputSystem.h"
+#include "engine/render/Font.h"
 #include "engine/render/WorldText.h"
 #include "engine/ui/InputPrompt.h"
 #include "engine/ui/UiText.h"
@@ -36,17 +37,18 @@ class FirstStepsTest : public RunFixture {
 
 TEST(FirstStepsLines, EachStepNamesTheControlsOfTheDeviceInHand) {
   const qb::Bindings b = qb::Bindings::defaults();
+  const std::string pickup = qb::Font::iconText("pickup");  // the on-screen button, inline
   struct Case {
     FirstSteps::Step step;
     const char* keyboard;
     const char* pad;
-    const char* touch;
+    std::string touch;
   } cases[] = {
-      {FirstSteps::kTakeWeapon, "E: take the weapon", "Y: take the weapon", "the hand button: take the weapon"},
+      {FirstSteps::kTakeWeapon, "E: take the weapon", "Y: take the weapon", pickup + ": take the weapon"},
       {FirstSteps::kPickSlot, "1 or 2: take it in hand  -  3: into slot 3", "choose a slot (LB RB RT)", "tap a slot"},
       {FirstSteps::kHoldWeapon, "press its number to hold it", "LB RB RT: hold it", "tap the slot to hold it"},
       {FirstSteps::kCrow, "E: the crow sells upgrades for dreams", "Y: the crow sells upgrades for dreams",
-       "the hand button: the crow sells upgrades for dreams"},
+       pickup + ": the crow sells upgrades for dreams"},
       {FirstSteps::kChainedGate, "carry a weapon to open the gate", "carry a weapon to open the gate",
        "carry a weapon to open the gate"},
   };
@@ -103,7 +105,7 @@ TEST_F(FirstStepsTest, TakingAWeaponIsExplainedStepByStepOnceAndNotAfterAReload)
   build("house");
   device("touch");
   layWeapon(7);
-  EXPECT_EQ(line("StepHint"), "the hand button: take the weapon");
+  EXPECT_EQ(line("StepHint"), qb::Font::iconText("pickup") + ": take the weapon");
 }
 
 // The line by the slots says what the slot controls do. On a keyboard a held 1 or 2 takes the
@@ -160,21 +162,25 @@ TEST_F(FirstStepsTest, SlotControlsDoWhatTheLineBySlotsSays) {
 
 // Every sign and hint of the first visit and the guide climb, by device.
 TEST_F(FirstStepsTest, SignsOfTheFirstVisitAndTheClimbNameTheDeviceInHand) {
+  // On touch the on-screen controls' own pictures stand in the text.
+  const std::string stick = qb::Font::iconText("stick"), jump = qb::Font::iconText("jump"),
+                    power = qb::Font::iconText("power");
   struct Case {
     const char* scene;
     const char* object;
     const char* keyboard;
     const char* pad;
-    const char* touch;
+    std::string touch;
   } cases[] = {
       {"scene2", "Tap", "E: the way up", "Y: the way up", "tap the sign: the way up"},
       {"scene3", "GuideHint", "A/D run  -  W jumps  -  Space rolls", "the stick runs  -  A jumps  -  B rolls",
-       "the stick runs  -  the arrow jumps  -  the dash rolls"},
+       stick + " runs  -  " + jump + " jumps  -  " + power + " rolls"},
       {"scene3", "SignPit", "roll (Space) or jump (W) over", "roll (B) or jump (A) over",
-       "roll (the dash) or jump over"},
+       "roll (" + power + ") or jump (" + jump + ") over"},
       {"scene3", "SignLedges", "jump (W) up through the wood", "jump (A) up through the wood",
-       "jump up through the wood"},
-      {"scene3", "SignBoost", "too high? Space in the air", "too high? B in the air", "too high? the dash in the air"},
+       "jump (" + jump + ") up through the wood"},
+      {"scene3", "SignBoost", "too high? Space in the air", "too high? B in the air",
+       "too high? " + power + " in the air"},
   };
   auto findIn = [](const qb::Json& objs, const std::string& name, auto& self) -> const qb::Json* {
     for (const auto& o : objs) {
@@ -195,7 +201,8 @@ TEST_F(FirstStepsTest, SignsOfTheFirstVisitAndTheClimbNameTheDeviceInHand) {
     qb::GameObject* go = add(copy.dump());
     ASSERT_NE(go->getComponent<qb::InputPrompt>(), nullptr);
     auto* text = go->getComponent<qb::WorldText>();
-    for (auto [d, want] : {std::pair{"keyboard", c.keyboard}, std::pair{"pad", c.pad}, std::pair{"touch", c.touch}}) {
+    for (auto [d, want] :
+         {std::pair<const char*, std::string>{"keyboard", c.keyboard}, {"pad", c.pad}, {"touch", c.touch}}) {
       device(d);
       EXPECT_EQ(text->text, want) << d;
     }
