@@ -346,7 +346,7 @@ struct RenderSystem::Impl {
     for (SpriteRenderer* sr : DrawList<SpriteRenderer>::items()) {
       if (&sr->world() != &world || !sr->isActiveAndEnabled()) continue;
       const SpriteFrame* f = sr->sprite().resolve();
-      if (!f || sr->color.a <= 0.0f) continue;
+      if (!f || (sr->color.a <= 0.0f && sr->outline.a <= 0.0f)) continue;
       const Mat4 m = sr->transform().renderMatrix();
       const float ppa = f->atlas->pixelsPerUnit();
       const float fx = sr->flipX ? -1.0f : 1.0f, fy = sr->flipY ? -1.0f : 1.0f;
@@ -576,6 +576,10 @@ struct RenderSystem::Impl {
   void drawItem(Canvas& target, const DrawItem& it) {
     switch (it.kind) {
       case Kind::Sprite:
+        if (const Color& o = static_cast<SpriteRenderer*>(it.comp)->outline; o.a > 0.0f)
+          target.drawFlat(it.quad, (static_cast<std::uint32_t>(toByte(o.a)) << 24) | (packOpaque(o) & 0xFFFFFFu),
+                          Canvas::FlatShape::Outline);
+        if (it.quad.a == 0) break;  // only its outline shows
         if (target.draw(it.quad, it.bb)) ++stats.sprites;
         else ++stats.culled;
         break;
