@@ -9,6 +9,7 @@
 #include "engine/ui/InputPrompt.h"
 #include "engine/ui/UiText.h"
 #include "game/hud/FirstSteps.h"
+#include "game/hud/chest.h"
 #include "game/items/ItemWorld.h"
 #include "game/player/PlayerAttack.h"
 #include "tests/game/hud/RunFixture.h"
@@ -106,6 +107,65 @@ TEST_F(FirstStepsTest, TakingAWeaponIsExplainedStepByStepOnceAndNotAfterAReload)
   device("touch");
   layWeapon(7);
   EXPECT_EQ(line("StepHint"), qb::Font::iconText("pickup") + ": take the weapon");
+}
+
+// The dungeon's three passing lines: the first chest (until it is broken), the first dream (read
+// for a few seconds) and the first stage gate (the same). Each shows at its moment, once, and a
+// new launch with the same preferences shows none of them.
+TEST_F(FirstStepsTest, ChestDreamAndStageGateLinesShowOnceAndNotAfterAReload) {
+  auto dungeon = [&](int doneMask) {
+    teardown();
+    build("house", 5);
+    if (doneMask >= 0) setPref(FirstSteps::kPrefKey, doneMask);
+    device("keyboard");
+  };
+  auto chestAt = [&](float x) {
+    return qb::Handle<chest>(
+        add(R"({"template": "templates/chest.json", "position": [)" + std::to_string(x) + ", 0.05]}")
+            ->getComponent<chest>());
+  };
+  auto gateAt = [&](float x) {
+    add(R"({"template": "templates/gate_dung.json", "position": [)" + std::to_string(x) + ", 0.05]}");
+  };
+  const char* chestLine = "break the chest: it holds dreams or a weapon";
+  const char* dreamLine = "dreams buy upgrades and one continue";
+  const char* gateLine = "the gate leads one stage down";
+
+  dungeon(-1);
+  qb::Handle<chest> box = chestAt(1.2f);
+  run(1.1);  // the lines look for chests and gates once a second
+  EXPECT_EQ(line("StepHint"), chestLine);
+  player().transform().setPosition(qb::Vec3(1.2f, 0.25f, 0.0f));  // the character walks into it
+  run(0.2);
+  ASSERT_TRUE(box && box->opened());
+  EXPECT_NE(line("StepHint"), chestLine) << "an opened chest needs no word";
+  player().transform().setPosition(qb::Vec3(-1.0f, 0.25f, 0.0f));
+  // The chest's dreams, or one thrown at the character, fill the counter.
+  ASSERT_TRUE(world().instantiate(std::string("templates/dream.json"), player().transform().position()));
+  for (int i = 0; i < 60 && inv().numberOfDream->text == "0"; ++i) run(0.05);
+  ASSERT_NE(inv().numberOfDream->text, "0");
+  run(0.1);
+  EXPECT_EQ(line("StepHint"), dreamLine);
+  run(FirstSteps::kNoteSeconds + 0.2);
+  EXPECT_EQ(line("StepHint"), "") << "read for a few seconds, then gone";
+  gateAt(player().transform().position().x - 1.5f);
+  run(1.1);
+  EXPECT_EQ(line("StepHint"), gateLine);
+  run(FirstSteps::kNoteSeconds + 0.2);
+  EXPECT_EQ(line("StepHint"), "");
+  const int doneMask = pref(FirstSteps::kPrefKey);
+  for (FirstSteps::Step s : {FirstSteps::kChest, FirstSteps::kDream, FirstSteps::kStageGate})
+    EXPECT_TRUE((doneMask >> s) & 1) << s;
+
+  // A new launch with the same preferences: a chest, dreams and a gate, and not a word.
+  dungeon(doneMask);
+  chestAt(1.2f);
+  gateAt(-1.5f);
+  ASSERT_TRUE(world().instantiate(std::string("templates/dream.json"), player().transform().position()));
+  for (int i = 0; i < 8; ++i) {
+    run(0.25);
+    EXPECT_EQ(line("StepHint"), "") << i;
+  }
 }
 
 // The line by the slots says what the slot controls do. On a keyboard a held 1 or 2 takes the
