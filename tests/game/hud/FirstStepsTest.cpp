@@ -220,6 +220,22 @@ TEST_F(FirstStepsTest, SlotControlsDoWhatTheLineBySlotsSays) {
   }
 }
 
+// Every line, on every device, fits the backdrop it shows on.
+TEST_F(FirstStepsTest, EveryLineFitsItsBackdrop) {
+  const qb::Font& font = qb::Font::game();
+  const qb::Bindings b = qb::Bindings::defaults();
+  for (int s = 0; s < FirstSteps::kStepCount; ++s) {
+    const auto step = static_cast<FirstSteps::Step>(s);
+    const bool bySlots = step == FirstSteps::kPickSlot || step == FirstSteps::kHoldWeapon;
+    const qb::ScreenRect room =
+        world().find(bySlots ? "HUD/SlotHint/Text" : "HUD/StepHint/Text")->getComponent<qb::UiText>()->rect();
+    for (Device d : {Device::KeyboardMouse, Device::Pad, Device::Touch}) {
+      const std::string t = FirstSteps::textFor(step, d, b);
+      EXPECT_LE(font.measure(t).x, room.w) << t;
+    }
+  }
+}
+
 // Every sign and hint of the first visit and the guide climb, by device.
 TEST_F(FirstStepsTest, SignsOfTheFirstVisitAndTheClimbNameTheDeviceInHand) {
   // On touch the on-screen controls' own pictures stand in the text.

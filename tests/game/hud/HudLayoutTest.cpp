@@ -83,9 +83,9 @@ TEST_P(HudShapes, EveryWidgetIsApartFromEveryOtherAndInsideTheSafeArea) {
     go->setActive(true);
   }
   qb::test::runSeconds(world(), 0.6);
-  const std::vector<std::string> paths = {"HUD/Health",  "HUD/Dreams",   "HUD/Slots",    "HUD/Settings",
-                                          "HUD/MessBox", "HUD/StepHint", "HUD/SlotHint", "HUD/MoveStick",
-                                          "HUD/Jump",    "HUD/Power",    "HUD/AimStick", "HUD/Melee"};
+  const std::vector<std::string> paths = {"HUD/Health",  "HUD/Dreams",   "HUD/Slots",    "HUD/Settings",  "HUD/Pause",
+                                          "HUD/MessBox", "HUD/StepHint", "HUD/SlotHint", "HUD/MoveStick", "HUD/Jump",
+                                          "HUD/Power",   "HUD/AimStick", "HUD/Melee"};
   // Pairs that never show together: the two first-step lines, the two attack controls.
   const std::multimap<std::string, std::string> turns = {{"HUD/StepHint", "HUD/SlotHint"},
                                                          {"HUD/AimStick", "HUD/Melee"}};
