@@ -1,11 +1,10 @@
 // A new player's first ten minutes, once with each kind of device: from a fresh save through the
-// title (into the training room and back out through its pause menu), the first visit's sign, the
-// guide climb, the hub's starter weapon and gate, into stage 1. The run is driven as that device
-// sends it (touches on the on-screen controls, keyboard keys, a pad's stick and buttons, all
-// through the bindings), and at each step the test checks that the prompt or first-step line
-// names that device's control and that the player got on. The run is recorded as an input script
-// and each step photographed, both into the test's folder; a replay of the script by the headless
-// game (quillbarrow --headless --input FILE) walks the same way.
+// title (its flash question, then into the training room and back out through its pause menu),
+// the first visit's sign, the guide climb, the hub's starter weapon and gate, into stage 1. The
+// run is driven as that device sends it (touches on the on-screen controls, keyboard keys, a
+// pad's stick and buttons, all through the bindings), and at each step the test checks that the
+// prompt or first-step line names that device's control and that the player got on. Each step is
+// photographed, and the input is written as an input script beside the pictures.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
