@@ -1,6 +1,7 @@
 // A new player's first ten minutes, once with each kind of device: from a fresh save through the
 // title (its flash question, then into the training room and back out through its pause menu),
-// the first visit's sign, the guide climb, the hub's starter weapon and gate, into stage 1. The
+// the first visit's sign, the guide climb, the hub's starter weapon and gate, into stage 1 to its
+// first chest, dream and stage gate. The
 // run is driven as that device sends it (touches on the on-screen controls, keyboard keys, a
 // pad's stick and buttons, all through the bindings), and at each step the test checks that the
 // prompt or first-step line names that device's control and that the player got on. Each step is
@@ -13,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/app/EngineHost.h"
 #include "engine/core/Assets.h"
@@ -29,7 +31,10 @@
 #include "engine/ui/UiText.h"
 #include "engine/ui/UiWidget.h"
 #include "game/GameRegistration.h"
+#include "game/dungeon/gateDung.h"
+#include "game/hud/FirstSteps.h"
 #include "game/hud/UI_Inventory.h"
+#include "game/hud/chest.h"
 #include "game/items/ItemWorld.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerAttack.h"
@@ -377,6 +382,61 @@ TEST_P(FirstTenMinutes, FromTheTitleThroughTheTrainingRoomTheClimbAndTheHubIntoS
   EXPECT_EQ(UI_Inventory::instance->item[0]->ItemID, starterId) << "the weapon came along";
   EXPECT_EQ(input().touchControlsVisible(), dev_.kind == Kind::Touch);
   shot("11-stage1");
+
+  // ---- stage 1's passing lines: the first chest, its dreams, the stage gate. The dungeon is
+  // random: the character is set down beside each place rather than walked through the maze.
+  std::vector<qb::Handle<chest>> chests;
+  for (chest* c : world().findObjectsOfType<chest>()) chests.emplace_back(c);
+  ASSERT_FALSE(chests.empty());
+  bool chestSeen = false, dreamSeen = false;
+  for (auto& box : chests) {
+    if (!box || dreamSeen) continue;
+    const qb::Vec3 at = box->transform().position();
+    if (!chestSeen) {
+      // A step beside it on its floor, on whichever side is open.
+      for (const float side : {-0.7f, 0.7f}) {
+        player()->transform().setPosition(qb::Vec3(at.x + side, at.y + 0.23f, 0.0f));
+        play(1.2);  // the lines look for chests once a second
+        if (box && !box->opened() && hint("StepHint") == "break the chest: it holds dreams or a weapon") {
+          chestSeen = true;
+          shot("12-stage1-chest-line");
+          break;
+        }
+      }
+    }
+    player()->transform().setPosition(qb::Vec3(at.x, at.y + 0.23f, 0.0f));
+    playUntil([&] { return !box || box->opened(); }, 2.0);
+    ASSERT_TRUE(box && box->opened());
+    if (box->loot() != chest::kDreams) continue;
+    play(0.8);
+    runTo(at.x - 1.2f, 3.0);
+    runTo(at.x + 1.4f, 3.0);
+    if (hint("StepHint") == "dreams buy upgrades and one continue") {
+      dreamSeen = true;
+      shot("13-stage1-dream-line");
+    }
+  }
+  EXPECT_TRUE(chestSeen) << "the first chest's line";
+  EXPECT_TRUE(dreamSeen || SaveData::LoadState().tempNumberOfDream() == 0) << "the first dream's line";
+  play(FirstSteps::kNoteSeconds + 0.5);  // the dream's note is read
+  ASSERT_EQ(world().prefs()->getInt("stage"), 1) << "still in stage 1";
+  // Near a stage gate, a step short of its doorway.
+  bool gateSeen = false;
+  for (gateDung* gate : world().findObjectsOfType<gateDung>()) {
+    const qb::Vec3 g = gate->transform().position();
+    for (const float side : {-1.0f, 1.0f}) {
+      player()->transform().setPosition(qb::Vec3(g.x + side, g.y + 0.5f, 0.0f));
+      play(1.2);
+      if (world().prefs()->getInt("stage") != 1) break;
+      if (hint("StepHint") == "the gate leads one stage down") {
+        gateSeen = true;
+        shot("14-stage1-gate-line");
+        break;
+      }
+    }
+    if (gateSeen || world().prefs()->getInt("stage") != 1) break;
+  }
+  EXPECT_TRUE(gateSeen) << "the first stage gate's line";
   ASSERT_TRUE(input().stopRecording());
   std::printf("input script %s\n", script_.c_str());
 }
