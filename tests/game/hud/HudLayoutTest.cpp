@@ -153,7 +153,8 @@ TEST_P(PhoneMenus, EveryMenuButtonIsThumbSized) {
   open(2);
   const qb::ScreenRect skip = rectOf("SkipUi/Skip");
   EXPECT_GE(skip.h, 44.0f);
-  for (const char* p : {"HUD/Settings", "HUD/Slots"}) EXPECT_TRUE(apart(skip, rectOf(p))) << "SKIP and " << p;
+  for (const char* p : {"HUD/Settings", "HUD/Pause", "HUD/Slots"})
+    EXPECT_TRUE(apart(qb::growRect(skip, 4.0f), qb::growRect(rectOf(p), 4.0f))) << "SKIP and " << p;
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, PhoneMenus,
