@@ -217,7 +217,7 @@ class FirstTenMinutes : public ::testing::TestWithParam<Kind> {
     else if (dev_.kind == Kind::Keyboard) pressKey(SDL_SCANCODE_ESCAPE);
     else pressPad(SDL_CONTROLLER_BUTTON_START);
   }
-  /// Presses a menu button: tapped, or the focus moved down to it and pressed.
+  /// Presses a menu button: tapped, or the focus moved to it with the arrows or the D-pad and pressed.
   void menu(const std::string& path) {
     if (dev_.kind == Kind::Touch) {
       pt_->tap(path);
@@ -225,14 +225,20 @@ class FirstTenMinutes : public ::testing::TestWithParam<Kind> {
     }
     qb::GameObject* target = world().find(path);
     ASSERT_NE(target, nullptr) << path;
-    // Down through the menu; where down goes nowhere (a row of buttons), right.
-    bool across = false;
-    for (int i = 0; i < 10; ++i) {
+    // The focus moves toward the button: up or down to its row, then along it.
+    const qb::ScreenRect t = target->getComponent<qb::UiWidget>()->rect();
+    for (int i = 0; i < 12; ++i) {
       const qb::UiWidget* f = host->ui().focused();
       if (f && &f->gameObject() == target) break;
-      if (dev_.kind == Kind::Keyboard) pressKey(across ? SDL_SCANCODE_RIGHT : SDL_SCANCODE_DOWN);
-      else pressPad(across ? SDL_CONTROLLER_BUTTON_DPAD_RIGHT : SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-      across = host->ui().focused() == f;
+      const qb::ScreenRect r = f ? f->rect() : qb::ScreenRect{};
+      const float dy = (t.y + t.h / 2) - (r.y + r.h / 2), dx = (t.x + t.w / 2) - (r.x + r.w / 2);
+      const bool vertical = !f || std::fabs(dy) > std::min(t.h, r.h) / 2;
+      if (dev_.kind == Kind::Keyboard)
+        pressKey(vertical ? (dy < 0 ? SDL_SCANCODE_UP : SDL_SCANCODE_DOWN)
+                          : (dx < 0 ? SDL_SCANCODE_LEFT : SDL_SCANCODE_RIGHT));
+      else
+        pressPad(vertical ? (dy < 0 ? SDL_CONTROLLER_BUTTON_DPAD_UP : SDL_CONTROLLER_BUTTON_DPAD_DOWN)
+                          : (dx < 0 ? SDL_CONTROLLER_BUTTON_DPAD_LEFT : SDL_CONTROLLER_BUTTON_DPAD_RIGHT));
     }
     ASSERT_TRUE(host->ui().focused() && &host->ui().focused()->gameObject() == target) << "the focus reaches " << path;
     EXPECT_TRUE(host->ui().focusVisible()) << "the ring shows for keys and pads";
