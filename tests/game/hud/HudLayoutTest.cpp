@@ -157,7 +157,8 @@ TEST_P(PhoneMenus, EveryMenuButtonIsThumbSized) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, PhoneMenus,
-                         ::testing::Values(Shape{"w844x390", 844, 390}, Shape{"w915x412", 915, 412}),
+                         ::testing::Values(Shape{"w844x390", 844, 390}, Shape{"w915x412", 915, 412},
+                                           Shape{"w667x375", 667, 375}, Shape{"w740x360", 740, 360}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
