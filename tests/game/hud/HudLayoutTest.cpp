@@ -120,8 +120,13 @@ using PhoneMenus = Screens;
 
 // The menus of a phone, each as it opens: its buttons and toggles and the room between them.
 TEST_P(PhoneMenus, EveryMenuButtonIsThumbSized) {
+  const std::string shots = qb::test::makeTempDir("phone-menus");
   auto check = [&](const std::string& menu) {
     SCOPED_TRACE(menu);
+    const std::string shot = shots + "/" + menu + "-" + GetParam().name + ".png";
+    std::string error;
+    EXPECT_TRUE(host->render().saveScreenshot(shot, &error)) << error;
+    std::printf("screenshot %s\n", shot.c_str());
     std::vector<qb::UiWidget*> targets;
     for (qb::UiWidget* w : host->ui().focusables()) {
       const bool toggle = dynamic_cast<qb::UiToggle*>(w) != nullptr;
