@@ -121,8 +121,13 @@ using PhoneMenus = Screens;
 
 // The menus of a phone, each as it opens: its buttons and toggles and the room between them.
 TEST_P(PhoneMenus, EveryMenuButtonIsThumbSized) {
+  const std::string shots = qb::test::makeTempDir("phone-menus");
   auto check = [&](const std::string& menu) {
     SCOPED_TRACE(menu);
+    const std::string shot = shots + "/" + menu + "-" + GetParam().name + ".png";
+    std::string error;
+    EXPECT_TRUE(host->render().saveScreenshot(shot, &error)) << error;
+    std::printf("screenshot %s\n", shot.c_str());
     std::vector<qb::UiWidget*> targets;
     for (qb::UiWidget* w : host->ui().focusables()) {
       const bool toggle = dynamic_cast<qb::UiToggle*>(w) != nullptr;
@@ -163,7 +168,8 @@ TEST_P(PhoneMenus, EveryMenuButtonIsThumbSized) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, PhoneMenus,
-                         ::testing::Values(Shape{"w844x390", 844, 390}, Shape{"w915x412", 915, 412}),
+                         ::testing::Values(Shape{"w844x390", 844, 390}, Shape{"w915x412", 915, 412},
+                                           Shape{"w667x375", 667, 375}, Shape{"w740x360", 740, 360}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
