@@ -109,10 +109,13 @@ bool inSight(qb::World& world, const qb::Vec3& from, const qb::Vec3& to) {
   auto* physics = world.subsystem<qb::PhysicsWorld>();
   if (!physics) return true;
   static const qb::LayerMask terrain = qb::LayerMask::of(qb::layers::byName("Terrain"));
+  // A board is passed from below but stops a shot from above.
+  static const qb::LayerMask boards = qb::LayerMask::of(qb::layers::byName("Platform"));
   const qb::Vec2 d(to.x - from.x, to.y - from.y);
   const float len = std::hypot(d.x, d.y);
   if (len < 1e-3f) return true;
-  return !physics->raycast(qb::Vec2(from.x, from.y), d / len, len, terrain, false).collider;
+  if (physics->raycast(qb::Vec2(from.x, from.y), d / len, len, terrain, false).collider) return false;
+  return d.y > -0.3f || !physics->raycast(qb::Vec2(from.x, from.y), d / len, len, boards, false).collider;
 }
 
 bool isMelee(const Item& w) { return w.GetTypeWeapon() == kWeaponMelee; }
