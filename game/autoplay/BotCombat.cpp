@@ -361,7 +361,9 @@ void BotCombat::fightBoss(const Enemy& boss, const qb::Vec3& p, double now, Comb
   }
   // It stands on a board above (the hall's ledge): out from under it and on past, so it comes
   // down after the character rather than waiting over it.
-  if (c.y - p.y > 0.8f && now >= passUntil_) {
+  // (Its feet, not its middle: grown, its middle stands high above the character's.)
+  const float feet = boss.collider ? boss.collider->bounds().first.y : c.y;
+  if (feet - p.y > 0.3f && now >= passUntil_) {
     passDir_ = -away;
     passUntil_ = now + 1.5;
   }
@@ -384,7 +386,7 @@ void BotCombat::fightBoss(const Enemy& boss, const qb::Vec3& p, double now, Comb
   // Held in an attack it does not turn: behind it, its blows go the other way from the start.
   const bool behind = sign(b.transform().right().x) == sign(-dx);
   const bool open = (now >= bossSpentAt_ || behind) && now + walkIn + swingTime + 0.1 < bossFreeAt_;
-  if (inSwing(boss, p, player->facing()) && (open || stuck)) {
+  if (inSwing(boss, p, player->facing()) && (open || stuck || adx < reach)) {
     if (now - lastSwing_ > kSwingGap) {
       m.tap = "HUD/Melee";
       lastSwing_ = now;

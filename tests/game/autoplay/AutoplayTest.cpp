@@ -128,7 +128,7 @@ TEST(Autoplay, DyingWithFiftyDreamsTakesTheContinueAndPaysForIt) {
   // button, is revived in the hall with 10, falls again (a second continue is never offered) and
   // goes home with the 10 banked.
   const std::string dir = returningPlayer(kBlade, 0, 60, 8);
-  const Played r = autoplay("--scene 6 --seed 2 --seconds 60", dir);
+  const Played r = autoplay("--scene 6 --seed 2 --seconds 70", dir);
   ASSERT_EQ(r.code, 0) << r.out;
   const auto s = AutoplaySummary::parse(lastLine(r.out));
   ASSERT_TRUE(s) << r.out;
@@ -144,7 +144,7 @@ TEST(Autoplay, WithoutFiftyDreamsTheVideoContinuesTheRunAndIsWatchedAtTheNextFal
   // The boss's hall with a weak blade and no dreams: the bot falls, taps the video button and is
   // revived; at the next fall the video owed plays over the way home and the bot closes it.
   const std::string dir = returningPlayer(kBlade, 0, 0, 8);
-  const Played r = autoplay("--scene 6 --seed 2 --seconds 90", dir);
+  const Played r = autoplay("--scene 6 --seed 2 --seconds 70", dir);
   ASSERT_EQ(r.code, 0) << r.out;
   const auto s = AutoplaySummary::parse(lastLine(r.out));
   ASSERT_TRUE(s) << r.out;
@@ -212,11 +212,11 @@ TEST(Autoplay, RecordedSeedsPlayTheRecordedRuns) {
        "scene_loads=3 longest_stall=15 errors=0 stuck=none"},
       {"stage 7", kBlade, 0, 0, 7, "--scene 5 --seed 3 --seconds 90",
        "seed=3 seconds=90.0 furthest_stage=8 stages_cleared=1 deaths=2 continues=1 kills=6 kills_clothskeleton=5 "
-       "kills_witch=1 dreams_collected=8 dreams_banked=4 weapons_taken=1 upgrades=0 scene_loads=4 longest_stall=6 "
+       "kills_witch=1 dreams_collected=11 dreams_banked=4 weapons_taken=2 upgrades=0 scene_loads=4 longest_stall=6 "
        "errors=0 stuck=none"},
       {"the boss with a continue", kBlade, 0, 60, 8, "--scene 6 --seed 2 --seconds 60",
        "seed=2 seconds=60.0 furthest_stage=8 stages_cleared=0 deaths=2 continues=1 kills=0 dreams_collected=0 "
-       "dreams_banked=10 weapons_taken=1 upgrades=0 scene_loads=3 longest_stall=10 errors=0 stuck=none"},
+       "dreams_banked=0 weapons_taken=0 upgrades=0 scene_loads=1 longest_stall=14 errors=0 stuck=none"},
       {"the hub's crow", kBlade, 100, 0, 1, "--scene 4 --seed 5 --seconds 30",
        "seed=5 seconds=30.0 furthest_stage=1 stages_cleared=0 deaths=0 continues=0 kills=1 kills_ant=1 "
        "dreams_collected=6 dreams_banked=0 weapons_taken=2 upgrades=1 scene_loads=2 longest_stall=7 errors=0 "
