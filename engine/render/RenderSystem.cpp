@@ -28,6 +28,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/ScreenFrame.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/TileChunkCache.h"
 #include "engine/render/TileLayer.h"
 #include "engine/render/WorldText.h"
 
@@ -158,6 +159,14 @@ struct RenderSystem::Impl {
 
   Canvas canvas, layer;
   LightMap lightMap;
+  TileChunkCache tileChunks;
+  // Off until it pays: on a settled stage-7 view the pictures cut the tile layers' instructions
+  // by 44 % but copying them costs more time in memory traffic than drawing the tiles from their
+  // small atlases (bench_scene_frame DrawnFrame, cache:0 against cache:1).
+  bool tileCache = false;
+  bool cacheCheck = false;
+  CacheCheck checked;
+  Canvas checkCopy;
   View view;
   std::vector<DrawItem> items;
   std::vector<std::uint32_t> orderIdx;
@@ -346,7 +355,7 @@ struct RenderSystem::Impl {
     for (SpriteRenderer* sr : DrawList<SpriteRenderer>::items()) {
       if (&sr->world() != &world || !sr->isActiveAndEnabled()) continue;
       const SpriteFrame* f = sr->sprite().resolve();
-      if (!f || sr->color.a <= 0.0f) continue;
+      if (!f || (sr->color.a <= 0.0f && sr->outline.a <= 0.0f)) continue;
       const Mat4 m = sr->transform().renderMatrix();
       const float ppa = f->atlas->pixelsPerUnit();
       const float fx = sr->flipX ? -1.0f : 1.0f, fy = sr->flipY ? -1.0f : 1.0f;
@@ -478,17 +487,18 @@ struct RenderSystem::Impl {
       const size_t nl = t.text.find('\n', start);
       const std::string_view line(t.text.data() + start, (nl == std::string::npos ? t.text.size() : nl) - start);
       const float w = static_cast<float>(font.lineWidth(line));
-      float pen = t.align == TextAlign::Left ? 0.0f : t.align == TextAlign::Center ? -std::floor(w * 0.5f) : -w;
-      for (char ch : line) {
-        const Font::Glyph& g = font.glyph(static_cast<unsigned char>(ch));
-        if (g.frame) {
-          QuadJob q = jobFor(*g.frame, m, Vec2(pen * s, top * s), Vec2(s, 0.0f), Vec2(0.0f, -s), t.color);
-          q.sx += g.inkX;
-          q.sw = g.inkW;
-          drawQuad(target, q);
-        }
-        pen += static_cast<float>(g.advance);
-      }
+      const float left = t.align == TextAlign::Left ? 0.0f : t.align == TextAlign::Center ? -std::floor(w * 0.5f) : -w;
+      // Icons keep their own colours; they take the text's opacity only.
+      const Color iconColor(1.0f, 1.0f, 1.0f, t.color.a);
+      font.forEachGlyph(line, [&](const Font::Glyph& g, int at, bool icon) {
+        if (!g.frame) return;
+        const float pen = left + static_cast<float>(at);
+        QuadJob q =
+            jobFor(*g.frame, m, Vec2(pen * s, top * s), Vec2(s, 0.0f), Vec2(0.0f, -s), icon ? iconColor : t.color);
+        q.sx += g.inkX;
+        q.sw = g.inkW;
+        drawQuad(target, q);
+      });
       if (nl == std::string::npos) break;
       top -= lineStep;
       start = nl + 1;
@@ -498,6 +508,15 @@ struct RenderSystem::Impl {
   void drawTiles(Canvas& target, const TileLayer& t) {
     if (t.width <= 0 || t.height <= 0 || !(t.tileSize > 0.0f) || t.color.a <= 0.0f) return;
     const Mat4 m = view.worldToCanvas * t.transform().renderMatrix();
+    if (tileCache) {
+      TileChunkCache::Counters c;
+      const bool cached = tileChunks.draw(target, t, m, c);
+      stats.chunksBuilt += c.chunksBuilt;
+      stats.chunksDrawn += c.chunksDrawn;
+      stats.layersCached += c.layersCached;
+      stats.layersDirect += c.layersDirect;
+      if (cached) return;
+    }
     // Which cells can show: map the canvas corners back into the layer's plane.
     const float a = m[0][0], b = m[1][0], c = m[0][1], d = m[1][1];
     const float det = a * d - b * c;
@@ -575,6 +594,10 @@ struct RenderSystem::Impl {
   void drawItem(Canvas& target, const DrawItem& it) {
     switch (it.kind) {
       case Kind::Sprite:
+        if (const Color& o = static_cast<SpriteRenderer*>(it.comp)->outline; o.a > 0.0f)
+          target.drawFlat(it.quad, (static_cast<std::uint32_t>(toByte(o.a)) << 24) | (packOpaque(o) & 0xFFFFFFu),
+                          Canvas::FlatShape::Outline);
+        if (it.quad.a == 0) break;  // only its outline shows
         if (target.draw(it.quad, it.bb)) ++stats.sprites;
         else ++stats.culled;
         break;
@@ -627,6 +650,24 @@ struct RenderSystem::Impl {
       i = j;
     }
     if (!filled) canvas.fill(background);
+  }
+
+  // The frame drawn again with every tile drawn one by one, and the two compared pixel by pixel;
+  // the cached frame is the one shown.
+  void checkAgainstDirect(const Camera& cam) {
+    checkCopy = canvas;
+    const Stats kept = stats;
+    tileCache = false;
+    drawWorld(cam);
+    tileCache = true;
+    stats = kept;
+    long differ = 0;
+    const size_t n = static_cast<size_t>(canvas.width()) * static_cast<size_t>(canvas.height());
+    for (size_t i = 0; i < n; ++i) differ += canvas.data()[i] != checkCopy.data()[i];
+    ++checked.frames;
+    if (differ) ++checked.framesDiffering;
+    checked.pixelsDiffering += differ;
+    std::swap(canvas, checkCopy);
   }
 
   // Headless app runs draw only the frames somebody looks at (a screenshot); drawing never
@@ -693,6 +734,8 @@ struct RenderSystem::Impl {
       else canvas.fill(packOpaque(RenderSettings::get().sceneFadeColor));
     } else {
       drawWorld(*cam);
+      if (cacheCheck && tileCache) checkAgainstDirect(*cam);
+      tileChunks.endFrame();
     }
     // Every canvas pixel becomes a k x k block; on the window's kept pixels only what changed since
     // the last frame (and what the UI drew over) is copied again.
@@ -821,7 +864,18 @@ void RenderSystem::gui() {
   if (m.drawing) m.drawSeconds = secondsSince(m.drawStart);  // world and UI: the UI draws before this hook
 }
 
-void RenderSystem::sceneUnloading() { impl_->startFade(); }
+void RenderSystem::sceneUnloading() {
+  impl_->startFade();
+  impl_->tileChunks.clear();  // the scene's layers go with it
+}
+
+void RenderSystem::setTileCache(bool on) {
+  impl_->tileCache = on;
+  if (!on) impl_->tileChunks.clear();
+}
+bool RenderSystem::tileCache() const { return impl_->tileCache; }
+void RenderSystem::setCacheCheck(bool on) { impl_->cacheCheck = on; }
+const RenderSystem::CacheCheck& RenderSystem::cacheCheck() const { return impl_->checked; }
 
 bool RenderSystem::readPixels(std::vector<std::uint32_t>& argb, int& width, int& height) const {
   SDL_Surface* t = impl_->target;
@@ -854,6 +908,12 @@ void RenderSystem::endFrame() {
   m.presentSeconds = 0.0;
   if (m.headless || !m.drawing || !m.target) return;
   const auto t0 = std::chrono::steady_clock::now();
+  if (kInBrowser && m.target == m.surface) {
+    // SDL's own way into a page converts the frame twice, the second time in script.
+    pagePresent(static_cast<const std::uint32_t*>(m.surface->pixels), m.surface->w, m.surface->h, m.surface->pitch);
+    m.presentSeconds = secondsSince(t0);
+    return;
+  }
   if (m.target == m.surface) {
     if (SDL_Surface* ws = SDL_GetWindowSurface(m.window)) SDL_BlitSurface(m.surface, nullptr, ws, nullptr);
   }
@@ -964,15 +1024,17 @@ float RenderSystem::drawText(std::string_view text, Vec2 pos, int pixelScale, co
         text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
     const float w = static_cast<float>(font.lineWidth(line)) * s;
     widest = std::max(widest, w);
-    float x = align == TextAlign::Left ? pos.x : align == TextAlign::Center ? pos.x - std::floor(w * 0.5f) : pos.x - w;
-    for (char ch : line) {
-      const Font::Glyph& g = font.glyph(static_cast<unsigned char>(ch));
-      if (g.frame && ca > 0)
-        m.screen.blit(g.frame->atlas->image(), static_cast<float>(g.frame->x + g.inkX), static_cast<float>(g.frame->y),
-                      static_cast<float>(g.inkW), static_cast<float>(g.frame->h), x, y, static_cast<float>(g.inkW) * s,
-                      static_cast<float>(g.frame->h) * s, cr, cg, cb, ca);
-      x += static_cast<float>(g.advance) * s;
-    }
+    const float x = align == TextAlign::Left     ? pos.x
+                    : align == TextAlign::Center ? pos.x - std::floor(w * 0.5f)
+                                                 : pos.x - w;
+    font.forEachGlyph(line, [&](const Font::Glyph& g, int at, bool icon) {
+      if (!g.frame || ca == 0) return;
+      // Icons keep their own colours; they take the text's opacity only.
+      m.screen.blit(g.frame->atlas->image(), static_cast<float>(g.frame->x + g.inkX), static_cast<float>(g.frame->y),
+                    static_cast<float>(g.inkW), static_cast<float>(g.frame->h), x + static_cast<float>(at) * s, y,
+                    static_cast<float>(g.inkW) * s, static_cast<float>(g.frame->h) * s, icon ? 255 : cr,
+                    icon ? 255 : cg, icon ? 255 : cb, ca);
+    });
     if (nl == std::string_view::npos) break;
     y += static_cast<float>(font.lineHeight() + font.lineSpacing()) * s;
     start = nl + 1;

@@ -21,6 +21,7 @@
 #include "game/hud/MessBox.h"
 #include "game/hud/UI_Inventory.h"
 #include "game/hud/UpdateUI.h"
+#include "game/runs/RecordsScreen.h"
 #include "game/settings/SaveData.h"
 #include "game/settings/setting_button.h"
 #include "tests/support/TestSupport.h"
@@ -83,9 +84,9 @@ TEST_P(HudShapes, EveryWidgetIsApartFromEveryOtherAndInsideTheSafeArea) {
     go->setActive(true);
   }
   qb::test::runSeconds(world(), 0.6);
-  const std::vector<std::string> paths = {"HUD/Health",  "HUD/Dreams",   "HUD/Slots",    "HUD/Settings",
-                                          "HUD/MessBox", "HUD/StepHint", "HUD/SlotHint", "HUD/MoveStick",
-                                          "HUD/Jump",    "HUD/Power",    "HUD/AimStick", "HUD/Melee"};
+  const std::vector<std::string> paths = {"HUD/Health",  "HUD/Dreams",   "HUD/Slots",    "HUD/Settings",  "HUD/Pause",
+                                          "HUD/MessBox", "HUD/StepHint", "HUD/SlotHint", "HUD/MoveStick", "HUD/Jump",
+                                          "HUD/Power",   "HUD/AimStick", "HUD/Melee"};
   // Pairs that never show together: the two first-step lines, the two attack controls.
   const std::multimap<std::string, std::string> turns = {{"HUD/StepHint", "HUD/SlotHint"},
                                                          {"HUD/AimStick", "HUD/Melee"}};
@@ -137,6 +138,10 @@ TEST_P(PhoneMenus, EveryMenuButtonIsThumbSized) {
   };
   open(0);
   check("title");
+  world().find("RecordsScreen")->getComponent<RecordsScreen>()->Open();
+  qb::test::runFrames(world(), 2);
+  check("records");
+  world().find("RecordsScreen")->getComponent<RecordsScreen>()->Close();
   world().find("SettingsScreen")->getComponent<setting_button>()->HitButtonToTransiton();
   qb::test::runSeconds(world(), 0.6);
   check("settings");
@@ -153,7 +158,8 @@ TEST_P(PhoneMenus, EveryMenuButtonIsThumbSized) {
   open(2);
   const qb::ScreenRect skip = rectOf("SkipUi/Skip");
   EXPECT_GE(skip.h, 44.0f);
-  for (const char* p : {"HUD/Settings", "HUD/Slots"}) EXPECT_TRUE(apart(skip, rectOf(p))) << "SKIP and " << p;
+  for (const char* p : {"HUD/Settings", "HUD/Pause", "HUD/Slots"})
+    EXPECT_TRUE(apart(qb::growRect(skip, 4.0f), qb::growRect(rectOf(p), 4.0f))) << "SKIP and " << p;
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, PhoneMenus,
