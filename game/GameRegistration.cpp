@@ -113,7 +113,7 @@ std::string wavProblem(const std::string& path) {
 std::string settingsProblem(const std::string& path) {
   std::string problem;
   const auto text = qb::assets::readText(path, qb::kMaxDataFileBytes, &problem);
-  const std::string full = qb::assets::resolve(path);
+  const std::string full = qb::assets::locate(path);
   if (!text) return problem.empty() ? "" : full + ": " + problem;
   try {
     if (path == "settings/render.json") {
@@ -166,7 +166,7 @@ std::string checkShippedData() {
   }
 
   const std::string indexPath = "sounds/index.json";
-  const std::string indexFull = qb::assets::resolve(indexPath);
+  const std::string indexFull = qb::assets::locate(indexPath);
   std::string problem;
   const auto text = qb::assets::readText(indexPath, qb::kMaxDataFileBytes, &problem);
   if (!text) return indexFull + ": " + (problem.empty() ? "cannot be read" : problem);

@@ -29,8 +29,29 @@ std::string resolve(const std::string& rel) {
   return "";
 }
 
+std::string locate(const std::string& rel) {
+  if (rel.empty()) return "";
+  fs::path p(rel);
+  auto standing = [](const fs::path& at) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(at, ec))) return false;
+    ec.clear();
+    (void)fs::status(at, ec);  // a dangling link is nothing; a loop is something
+    return !ec || ec == std::errc::too_many_symbolic_link_levels;
+  };
+  if (p.is_absolute()) return standing(p) ? rel : "";
+  for (const auto& part : p)
+    if (part == "..") return "";
+  for (const auto& r : rootList()) {
+    fs::path full = fs::path(r) / p;
+    if (standing(full)) return full.string();
+  }
+  return "";
+}
+
 std::optional<std::string> readText(const std::string& rel, std::size_t maxBytes, std::string* problem) {
-  const std::string full = resolve(rel);
+  // What stands first is what is read: a FIFO or a folder there is told as such, not passed over.
+  const std::string full = locate(rel);
   if (full.empty()) return std::nullopt;
   FileRead r = readRegularFile(full, maxBytes);
   if (!r) {

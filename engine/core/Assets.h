@@ -15,8 +15,11 @@ void setRoots(std::vector<std::string> roots);
 const std::vector<std::string>& roots();
 /// Full path of an asset, or "" when no root holds it. Absolute paths are returned as they are.
 std::string resolve(const std::string& relative);
-/// The whole file as text, or nothing when missing, unreadable or larger than `maxBytes`
-/// (`problem` then says why; "" when no root holds it).
+/// Full path of whatever stands first at `relative` in the roots (a file, a folder, a FIFO, a
+/// loop of links; a dangling link counts as nothing), or "" when nothing does.
+std::string locate(const std::string& relative);
+/// The whole file as text, read from what stands first at the path (see locate), or nothing when missing, unreadable or
+/// larger than `maxBytes` or not a regular file (`problem` then says why; "" when no root holds anything there).
 std::optional<std::string> readText(const std::string& relative, std::size_t maxBytes = kMaxDataFileBytes,
                                     std::string* problem = nullptr);
 /// The roots a build uses by default (compiled assets, then the source folder), and a folder

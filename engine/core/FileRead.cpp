@@ -55,6 +55,8 @@ FileRead readRegularFile(const std::string& path, std::size_t maxBytes) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return fail(ReadStatus::Missing, "");
+    // Never readable, so damage like a folder in the file's place, not a passing failure.
+    if (errno == ELOOP) return fail(ReadStatus::NotRegular, "it is a loop of symbolic links, not a regular file");
     return fail(ReadStatus::Failed, std::string("cannot look at it: ") + std::strerror(errno));
   }
   if (!S_ISREG(st.st_mode)) return notRegular(st.st_mode);

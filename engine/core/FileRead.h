@@ -14,7 +14,7 @@ inline constexpr std::size_t kMaxDataFileBytes = std::size_t{16} << 20;
 enum class ReadStatus {
   Ok,          ///< the whole file is in `bytes`
   Missing,     ///< nothing at the path
-  NotRegular,  ///< a folder, FIFO, device or socket stands at the path
+  NotRegular,  ///< a folder, FIFO, device, socket or a loop of links stands at the path
   TooBig,      ///< the file is larger than the cap
   Failed,      ///< it could not be opened or read (permissions, I/O)
 };

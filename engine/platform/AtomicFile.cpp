@@ -58,6 +58,8 @@ std::vector<std::function<void()>>& flushHooks() {
   return h;
 }
 
+}  // namespace
+
 // Where a write to `path` lands: a symbolic link is written through to the file it names (the
 // player may keep the save elsewhere and link it in), so the link stays and its target is
 // replaced. A dangling link's target is created; a loop of links ends at the last one.
@@ -73,8 +75,6 @@ std::string writeTarget(const std::string& path) {
   }
   return p;
 }
-
-}  // namespace
 
 void addFlushHook(std::function<void()> fn) {
   std::lock_guard lock(g_pendingMu);

@@ -16,6 +16,9 @@ namespace qb {
 /// not): the file is remembered and flushed by flushPendingFiles().
 bool writeFileAtomic(const std::string& path, std::string_view bytes, std::string* error = nullptr,
                      bool durable = true);
+/// Where a write to `path` lands: the file a chain of symbolic links there ends at (`path` itself
+/// when it is no link). A dangling chain ends at the missing file it names, a loop at its last link.
+std::string writeTarget(const std::string& path);
 /// Flushes every file written with durable = false, and its folder, to storage. The app calls it
 /// when the game goes to the background, quits or loads a scene. Returns false if one failed.
 bool flushPendingFiles();

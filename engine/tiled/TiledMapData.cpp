@@ -48,8 +48,10 @@ Json parseJsonText(const std::string& path, const std::string& text) {
 }
 
 std::string readTextFile(const std::string& path, const char* what) {
-  auto text = assets::readText(path);
-  if (!text) throw DataError(path + ": " + what + " not found in the asset folders");
+  std::string problem;
+  auto text = assets::readText(path, kMaxDataFileBytes, &problem);
+  if (!text)
+    throw DataError(path + ": " + what + (problem.empty() ? " not found in the asset folders" : ": " + problem));
   return std::move(*text);
 }
 
@@ -206,19 +208,17 @@ class MapReader {
       const std::string file = resolveRelative(path_, src);
       if (src.size() >= 4 && src.compare(src.size() - 4, 4, ".tsx") == 0)
         fail("tileset '" + src + "' is in XML; export it as JSON (.tsj)");
-      std::string text;
+      // A tileset without its own tile size takes the map's, so that is part of the key.
+      const std::string key = file + "@" + std::to_string(out_.tileWidth) + "x" + std::to_string(out_.tileHeight);
       try {
-        text = readTextFile(file, "tileset");
+        t = sharedFile<Tileset>(key, readTextFile(file, "tileset"), [&](const std::string& body) {
+          const Json doc = parseJsonText(file, body);
+          if (!doc.is_object()) throw DataError(file + ": expected a Tiled tileset (a JSON object)");
+          return tilesetFields(doc, file);
+        });
       } catch (const DataError& e) {
         fail(std::string("tileset: ") + e.what());  // named with the map that wants it
       }
-      // A tileset without its own tile size takes the map's, so that is part of the key.
-      const std::string key = file + "@" + std::to_string(out_.tileWidth) + "x" + std::to_string(out_.tileHeight);
-      t = sharedFile<Tileset>(key, std::move(text), [&](const std::string& body) {
-        const Json doc = parseJsonText(file, body);
-        if (!doc.is_object()) throw DataError(file + ": expected a Tiled tileset (a JSON object)");
-        return tilesetFields(doc, file);
-      });
     } else {
       t = tilesetFields(ref, path_);
     }

@@ -261,6 +261,9 @@ void AutoplayBot::watch(const qb::Vec3& p) {
       if (const qb::Component* c = it->healthOf.get(); c && it->readHealth) {
         const float h = it->readHealth(*c);
         if (h < it->full) it->hurt = true;
+        // A blow that lands is progress: a long fight (the boss) is no stuck state.
+        if (h < it->last) progressed();
+        it->last = h;
         it->killed = it->hurt && h <= 0.0f;
         if (it->killed) {
           ++s_.kills[it->kind];
@@ -282,7 +285,8 @@ void AutoplayBot::watch(const qb::Vec3& p) {
     const bool known =
         std::any_of(enemies_.begin(), enemies_.end(), [&](auto& k) { return k.who.get() == e->who.get(); });
     if (!known)
-      enemies_.push_back({e->who, e->healthOf, e->readHealth, kindOf(e->who->name()), e->health().value_or(0.0f)});
+      enemies_.push_back({e->who, e->healthOf, e->readHealth, kindOf(e->who->name()), e->health().value_or(0.0f),
+                          e->health().value_or(0.0f)});
   }
   // Deaths and continues.
   PlayerInterac* body = PlayerInterac::Instance;
@@ -290,6 +294,9 @@ void AutoplayBot::watch(const qb::Vec3& p) {
   if (dead && !dead_) {
     ++s_.deaths;
     progressed();
+    for (const BotSight::Enemy* e : sight().enemies())
+      if (e->kind == EnemyKind::Boss)
+        qb::log::info("autoplay: died in the boss hall, the boss at ", e->health().value_or(0.0f), " health");
   }
   dead_ = dead;
   // Dreams and weapons, read from the HUD's own sources.
@@ -693,7 +700,8 @@ void AutoplayBot::dungeon(const qb::Vec3& p) {
   if (now > noFightUntil_ && fight(p)) {
     if (fightSince_ < 0.0) fightSince_ = now;
     lastFought_ = now;
-    if (now - fightSince_ > 5.0 && now - lastProgress_ > 5.0) {
+    // The boss is never given up: there is nowhere else to go, and walking on walks into it.
+    if (scene_ != kBoss && now - fightSince_ > 5.0 && now - lastProgress_ > 5.0) {
       noFightUntil_ = now + 5.0;
       fightSince_ = -1.0;
     }

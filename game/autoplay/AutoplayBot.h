@@ -102,7 +102,7 @@ class AutoplayBot : public qb::Component {
     qb::Handle<qb::Component> healthOf;  // what its health is read from, as the sight found it
     float (*readHealth)(const qb::Component&) = nullptr;
     std::string kind;
-    float full = 0.0f;
+    float full = 0.0f, last = 0.0f;  // its health when first seen and when last read
     bool hurt = false, killed = false;
   };
   std::vector<Seen> enemies_;

@@ -61,6 +61,10 @@ constexpr double kDreamForget = 10.0;
 // character's half width), how far its jump and dash carry it, and the distance a shooter keeps
 // (beyond the slam's shock ring).
 constexpr float kBossReach = 0.95f, kBossJumpReach = 4.5f, kBossFar = 6.3f;
+// How far beyond its reach a blade waits for its opening, world units.
+constexpr float kBossKeep = 1.3f;
+// The character's run speed, world units per second.
+constexpr float kRunSpeed = 2.4f;
 
 float sign(float v) { return v < 0.0f ? -1.0f : 1.0f; }
 
@@ -105,13 +109,23 @@ bool inSight(qb::World& world, const qb::Vec3& from, const qb::Vec3& to) {
   auto* physics = world.subsystem<qb::PhysicsWorld>();
   if (!physics) return true;
   static const qb::LayerMask terrain = qb::LayerMask::of(qb::layers::byName("Terrain"));
+  // A board is passed from below but stops a shot from above.
+  static const qb::LayerMask boards = qb::LayerMask::of(qb::layers::byName("Platform"));
   const qb::Vec2 d(to.x - from.x, to.y - from.y);
   const float len = std::hypot(d.x, d.y);
   if (len < 1e-3f) return true;
-  return !physics->raycast(qb::Vec2(from.x, from.y), d / len, len, terrain, false).collider;
+  if (physics->raycast(qb::Vec2(from.x, from.y), d / len, len, terrain, false).collider) return false;
+  return d.y > -0.3f || !physics->raycast(qb::Vec2(from.x, from.y), d / len, len, boards, false).collider;
 }
 
 bool isMelee(const Item& w) { return w.GetTypeWeapon() == kWeaponMelee; }
+// A blade's damage per second as the HUD's weapon card tells it: the mean blow over the swing's
+// time (0.5 / speed seconds).
+float bladeWorth(const Item& w) {
+  const auto [lo, hi] = w.atkRange();
+  const float speed = w.GetSpeed();
+  return speed > 0.0f ? 0.5f * static_cast<float>(lo + hi) * speed / 0.5f : 0.0f;
+}
 bool isLoaded(const Item& w) {
   const int k = w.GetTypeWeapon();
   return k != kWeaponNone && k != kWeaponMelee && w.Ammo > 0;
@@ -174,6 +188,8 @@ void BotCombat::engage(const Enemy& e, const qb::Vec3& p, double now) {
 }
 
 void BotCombat::reset() {
+  bossState_.clear();
+  bossFreeAt_ = bossSpentAt_ = passUntil_ = -10.0;
   engaged_.clear();
   setAside_.clear();
   watches_.clear();
@@ -209,7 +225,7 @@ bool BotCombat::chooseWeapon(qb::World& world, float nearest, bool bossFight, Co
   for (int i = 0; i < 3; ++i) {
     const Item* w = inv->item[i].get();
     if (!w || w->ItemID == 0) continue;
-    if (isMelee(*w) && (melee < 0 || w->ItemID > inv->item[melee]->ItemID)) melee = i;
+    if (isMelee(*w) && (melee < 0 || bladeWorth(*w) > bladeWorth(*inv->item[melee]))) melee = i;
     if (isLoaded(*w) && loaded < 0) loaded = i;
   }
   // Close in: the blade; farther off: whatever still shoots; else whatever there is. The boss's
@@ -217,7 +233,7 @@ bool BotCombat::chooseWeapon(qb::World& world, float nearest, bool bossFight, Co
   int want = (nearest < 1.2f || bossFight) && melee >= 0 ? melee : (loaded >= 0 ? loaded : melee);
   if (want < 0) return false;
   if (hand >= 0 && (hand == want || (isLoaded(*inv->item[hand]) && want != melee))) return false;
-  if (hand >= 0 && isMelee(*inv->item[hand]) && want == melee) return false;
+  if (hand >= 0 && isMelee(*inv->item[hand]) && want == melee && (!bossFight || hand == melee)) return false;
   m.tap = "HUD/Slots/Slot" + std::to_string(want + 1) + "/Tap";
   lastSwitch_ = now;
   return true;
@@ -303,6 +319,26 @@ void BotCombat::fightBoss(const Enemy& boss, const qb::Vec3& p, double now, Comb
     m.steer = true;
     m.stick = qb::Vec2(dir, 0.0f);
   };
+  // Its rhythm, as a player learns it: an attack, once begun, holds the boss for its time, and it
+  // starts no other before then. Its blows are spent some way in; from then until it is free is
+  // the time to hit it, if the swing ends before it does.
+  if (state != bossState_) {
+    bossState_ = state;
+    double lock = 0.0, spent = 0.0;
+    if (state == "Strike") lock = 1.7, spent = 0.75;
+    else if (state == "Lunge") lock = 1.017, spent = 0.3;
+    else if (state == "Jump") lock = 1.75, spent = 1.3;
+    else if (state == "Slam") lock = 2.5, spent = 2.45;
+    else if (state == "LevelUp") lock = 3.0, spent = 0.0;
+    if (lock > 0.0) {
+      bossFreeAt_ = now - t + lock;
+      bossSpentAt_ = now - t + spent;
+    }
+  }
+  const PlayerAttack* held = sight_.first<PlayerAttack>();
+  const float swingTime = held && held->ItemToUse && isMelee(*held->ItemToUse) && held->ItemToUse->GetSpeed() > 0.0f
+                              ? 0.5f / held->ItemToUse->GetSpeed()
+                              : 0.5f;
   // Its attacks: out of the swing, the lunge and the jump's landing; clear of the slam's ring and
   // the charge that follows it.
   bool danger = false;
@@ -323,7 +359,19 @@ void BotCombat::fightBoss(const Enemy& boss, const qb::Vec3& p, double now, Comb
       return;
     }
   }
-  const PlayerAttack* atk = sight_.first<PlayerAttack>();
+  // It stands on a board above (the hall's ledge): out from under it and on past, so it comes
+  // down after the character rather than waiting over it.
+  // (Its feet, not its middle: grown, its middle stands high above the character's.)
+  const float feet = boss.collider ? boss.collider->bounds().first.y : c.y;
+  if (feet - p.y > 0.3f && now >= passUntil_) {
+    passDir_ = -away;
+    passUntil_ = now + 1.5;
+  }
+  if (now < passUntil_) {
+    step(passDir_);
+    return;
+  }
+  const PlayerAttack* atk = held;
   const bool shooting = atk && atk->ItemToUse && isLoaded(*atk->ItemToUse);
   if (shooting) {
     // Out of its reach and the slam's ring, shooting; never backed into a wall.
@@ -333,9 +381,12 @@ void BotCombat::fightBoss(const Enemy& boss, const qb::Vec3& p, double now, Comb
   }
   // A blade: in and hitting while it is spent (the rest of a swing, a lunge or a jump after the
   // blow, the level-up roar); otherwise hovering just outside its reach, where it cannot swing.
-  const bool open = state == "LevelUp" || (state == "Strike" && t >= 0.75) || (state == "Lunge" && t >= 0.3) ||
-                    (state == "Jump" && t >= 1.3) || (state == "Slam" && t >= 2.3);
-  if (inSwing(boss, p, player->facing()) && (open || adx < reach)) {
+  // In, one swing and out again before it is free: the walk in at the run speed counts too.
+  const double walkIn = std::max(0.0f, adx - reach + 0.2f) / kRunSpeed;
+  // Held in an attack it does not turn: behind it, its blows go the other way from the start.
+  const bool behind = sign(b.transform().right().x) == sign(-dx);
+  const bool open = (now >= bossSpentAt_ || behind) && now + walkIn + swingTime + 0.1 < bossFreeAt_;
+  if (inSwing(boss, p, player->facing()) && (open || stuck || adx < reach)) {
     if (now - lastSwing_ > kSwingGap) {
       m.tap = "HUD/Melee";
       lastSwing_ = now;
@@ -343,9 +394,26 @@ void BotCombat::fightBoss(const Enemy& boss, const qb::Vec3& p, double now, Comb
     m.steer = true;
     return;
   }
-  if (open) step(-away);
-  else if (adx < reach + 0.3f && !stuck) step(away);
-  else if (adx > reach + 1.2f) step(-away);
+  if (open) {
+    step(-away);
+    return;
+  }
+  // Backed against a wall with it coming: over it, with a jump and the air boost at the top.
+  if (stuck && adx < reach + kBossKeep && player->Ground && now - lastJump_ > kJumpGap) {
+    lastJump_ = now;
+    m.steer = true;
+    m.stick = qb::Vec2(-away, 1.0f);
+    return;
+  }
+  if (!player->Ground && now - lastJump_ < 0.6 && now - lastJump_ > 0.25) {
+    m.steer = true;
+    m.stick = qb::Vec2(-away, 0.0f);
+    m.roll = now - lastRoll_ >= kRollGap;  // in the air: the boost
+    if (m.roll) lastRoll_ = now;
+    return;
+  }
+  if (adx < reach + kBossKeep) step(away);
+  else if (adx > reach + kBossKeep + 0.8f) step(-away);
   else step(0.0f);
 }
 

@@ -78,6 +78,12 @@ class BotCombat {
   double lastRoll_ = -10.0, lastJump_ = -10.0, lastSwing_ = -10.0, lastSwitch_ = -10.0, aimSince_ = -1.0;
   bool aiming_ = false;
   qb::World* world_ = nullptr;
+  // The boss's attack last seen begin, when it is free again and when its blows are spent.
+  std::string bossState_;
+  double bossFreeAt_ = -10.0, bossSpentAt_ = -10.0;
+  // Out from under the boss on a ledge: which way, until when.
+  float passDir_ = 1.0f;
+  double passUntil_ = -10.0;
   // Dreams chased: the nearest each came and when, and when it was last chased. A dream that
   // slips in and out of view (the character bobbing under its ledge) keeps its record, so the
   // patience runs on; one left alone a while starts afresh.

@@ -1,5 +1,6 @@
 #include "game/settings/SaveData.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <array>
 #include <atomic>
@@ -386,10 +387,43 @@ Found readSavePath(const std::string& path, std::string& bytes, std::string& pro
   return SaveData::decode(bytes, &problem) ? Found::Record : Found::Damaged;
 }
 
+// A save linked in from elsewhere (a synced folder) whose file is damaged: that file is moved to
+// `bad` and the link stays, so the restored backup and every later save still land where the
+// player keeps the save, and the damaged bytes are never written over. On another file system
+// the file is moved aside in its own folder instead, and `bad` links to it. "" when it was moved.
+std::string moveLinkedFileAside(const std::string& file, const std::string& bad) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  // A link to the set-aside name itself would have the restored backup written over the damage.
+  if (fs::equivalent(file, bad, ec)) return "it is a link to " + bad + " itself";
+  ec.clear();
+  fs::rename(file, bad, ec);
+  if (!ec) return "";
+  if (ec != std::errc::cross_device_link) return ec.message();
+  const fs::path beside = fs::absolute(fs::path(file + ".bad"), ec);
+  ec.clear();
+  fs::rename(file, beside, ec);
+  if (ec) return ec.message();
+  fs::remove(bad, ec);
+  ec.clear();
+  fs::create_symlink(beside, bad, ec);
+  if (ec)
+    qb::log::warn("save record: the damaged file is kept as ", beside.string(), " (", bad, ": ", ec.message(), ")");
+  return "";
+}
+
 // A damaged save is set aside whole (the newest damaged file replaces an older one) so nothing
 // ever writes over it; "" when it was, otherwise why not.
 std::string setAside(const std::string& path, const std::string& bad) {
   std::error_code ec;
+  // Through a link only to a file: a link to a device, a FIFO, a folder or nothing names nothing
+  // of the player's, and is set aside itself.
+  if (std::filesystem::is_symlink(path, ec)) {
+    const std::string file = qb::writeTarget(path);
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return moveLinkedFileAside(file, bad);
+  }
+  ec.clear();
   // A folder cannot be renamed over a file: the older damaged file goes first.
   if (std::filesystem::is_directory(path, ec) && !std::filesystem::is_directory(bad, ec))
     std::filesystem::remove(bad, ec);

@@ -43,6 +43,8 @@ const char* specialName(Special s) {
     case Special::Folder: return "a folder";
     case Special::Huge: return "a huge file";
     case Special::DeepJson: return "deeply nested JSON";
+    case Special::Empty: return "an empty file";
+    case Special::LinkLoop: return "a loop of links";
   }
   return "?";
 }
@@ -64,6 +66,12 @@ void makeSpecial(const std::string& path, Special s, unsigned long long hugeByte
       std::ofstream(path, std::ios::binary) << std::string(depth, '[') << std::string(depth, ']');
       break;
     }
+    case Special::Empty: std::ofstream(path, std::ios::binary).flush(); break;
+    case Special::LinkLoop:
+      fs::remove(path + ".loop", ec);
+      fs::create_symlink(fs::path(path).filename().string() + ".loop", path);
+      fs::create_symlink(fs::path(path).filename(), path + ".loop");
+      break;
   }
 }
 

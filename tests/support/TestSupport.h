@@ -13,14 +13,14 @@ std::string makeTempDir(const std::string& tag);
 std::string slurp(const std::string& path);
 
 /// What a hostile folder may hold where a reader expects a file.
-enum class Special { Fifo, DevZero, Folder, Huge, DeepJson };
+enum class Special { Fifo, DevZero, Folder, Huge, DeepJson, Empty, LinkLoop };
 /// Every kind of Special, for tables of cases.
-inline constexpr Special kSpecials[] = {Special::Fifo, Special::DevZero, Special::Folder, Special::Huge,
-                                        Special::DeepJson};
+inline constexpr Special kSpecials[] = {Special::Fifo,     Special::DevZero, Special::Folder,  Special::Huge,
+                                        Special::DeepJson, Special::Empty,   Special::LinkLoop};
 /// Its name in test output.
 const char* specialName(Special s);
 /// Puts that at `path`: a FIFO with no writer, a link to /dev/zero, a folder, a sparse file of
-/// `hugeBytes`, or JSON nested 100,000 levels deep.
+/// `hugeBytes`, JSON nested 100,000 levels deep, an empty file, or a link to a link back to it.
 void makeSpecial(const std::string& path, Special s, unsigned long long hugeBytes = 1ull << 32);
 
 /// Runs `n` frames of `frameSeconds` each.

@@ -163,6 +163,39 @@ TEST(Bindings, ALeftOutSectionIsReportedAndTheBuiltInOneUsed) {
   EXPECT_TRUE(Bindings::defaults().builtInSections.empty()) << "the built-in text has every section";
 }
 
+// Whatever stands where a bindings file belongs, the built-in bindings are used at once, with one
+// line naming the file and what is wrong with it; the player's own thing is left as it is.
+TEST(Bindings, SpecialFilesGetTheBuiltInBindingsAndOneLineNamingThem) {
+  assets::setRoots({QB_SOURCE_ASSETS});
+  const Bindings def = Bindings::defaults();
+  log::setCapture(true);
+  for (test::Special kind : test::kSpecials) {
+    SCOPED_TRACE(test::specialName(kind));
+    const std::string dir = test::makeTempDir("bindings-special");
+    const std::string mine = dir + "/bindings.json";
+    test::makeSpecial(mine, kind, std::uint64_t{1} << 30);
+    const auto before = std::filesystem::symlink_status(mine).type();
+    log::takeCaptured();
+    for (const Bindings& b : {Bindings::loadFile(mine), Bindings::loadForPlayer(dir)}) {
+      EXPECT_EQ(b.keys.size(), def.keys.size());
+      EXPECT_TRUE(sameSources(b.keys.at("w"), def.keys.at("w")));
+      EXPECT_TRUE(b.builtInSections.empty());
+    }
+    const std::string said = log::takeCaptured();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << "a line a load: " << said;
+    EXPECT_EQ(said.find(mine + ":"), said.find(mine)) << said;
+    EXPECT_NE(said.find("using the built-in bindings"), std::string::npos) << said;
+    EXPECT_LT(said.size(), 800u) << "no value is quoted whole";
+    const char* says = kind == test::Special::Huge       ? "more than the 256.0 KiB"
+                       : kind == test::Special::DeepJson ? "nested more than"
+                       : kind == test::Special::Empty    ? "not valid JSON"
+                                                         : "not a regular file";
+    EXPECT_NE(said.find(says), std::string::npos) << said;
+    EXPECT_EQ(std::filesystem::symlink_status(mine).type(), before) << "the player's file is left as it stands";
+  }
+  log::setCapture(false);
+}
+
 TEST(Bindings, PlayerCopyIsMadeOnceThenRead) {
   assets::setRoots({QB_SOURCE_ASSETS});
   const std::string dir = test::makeTempDir("bindings");

@@ -95,7 +95,8 @@ TEST(InputScript, AMissingFileAndSpecialFilesAreNamedForWhatTheyAre) {
   std::vector<std::pair<std::string, std::string>> cases = {
       {"/nonexistent/qb-script.txt", "/nonexistent/qb-script.txt: no such input file"}};
   for (test::Special kind : test::kSpecials) {
-    if (kind == test::Special::DeepJson) continue;  // not JSON
+    // Not JSON, and an empty script is a script with nothing in it.
+    if (kind == test::Special::DeepJson || kind == test::Special::Empty) continue;
     const std::string path = dir + "/special-" + std::to_string(static_cast<int>(kind));
     test::makeSpecial(path, kind, std::uint64_t{1} << 30);
     cases.push_back({path, path + ": it is "});

@@ -423,6 +423,52 @@ TEST_F(TiledMapTest, BadMapsGetOneMessageNamingTheFileAndTheProblem) {
   EXPECT_NE(msg.find("\"bouncy\" is not"), std::string::npos) << msg;
 }
 
+// Whatever stands where a map, its tileset or an object's template belongs: one short message at
+// once naming the map, the file and what it is; never a wait on a FIFO, a read of gigabytes or a
+// file passed over for another.
+TEST_F(TiledMapTest, SpecialFilesAsMapTilesetOrTemplateGetOneMessageNamingThem) {
+  write("rooms/objects/thing.tj", R"({"type": "template", "object": {"type": "Thing", "width": 0, "height": 0}})");
+  const std::string placing =
+      map(2, 1,
+          {tileLayer("Ground", 2, 1, {1, 1}),
+           objectLayer("Things", {{{"id", 1}, {"template", "objects/thing.tj"}, {"x", 0}, {"y", 0}}})})
+          .dump();
+  struct Reader {
+    const char* file;  // made special
+    const char* map;   // the map loaded
+  };
+  const Reader readers[] = {
+      {"rooms/special.tmj", "rooms/special.tmj"},
+      {"tilesets/tiles.tsj", "rooms/good.tmj"},
+      {"rooms/objects/thing.tj", "rooms/good.tmj"},
+  };
+  const std::string tileset = test::slurp(dir + "/tilesets/tiles.tsj");
+  const std::string templ = test::slurp(dir + "/rooms/objects/thing.tj");
+  for (const Reader& r : readers) {
+    for (test::Special kind : test::kSpecials) {
+      SCOPED_TRACE(std::string(r.file) + " as " + test::specialName(kind));
+      for (const char* f : {"tilesets/tiles.tsj", "rooms/objects/thing.tj"})
+        test::makeSpecial(dir + "/" + f, test::Special::Empty);
+      write("tilesets/tiles.tsj", tileset);
+      write("rooms/objects/thing.tj", templ);
+      write("rooms/good.tmj", placing);
+      TiledMapData::clearCache();
+      test::makeSpecial(dir + "/" + r.file, kind, std::uint64_t{1} << 30);
+      const std::string msg = loadError(r.map);
+      EXPECT_EQ(msg.rfind(r.map, 0), 0u) << msg;
+      EXPECT_NE(msg.find(r.file), std::string::npos) << msg;
+      EXPECT_EQ(msg.find('\n'), std::string::npos) << msg;
+      EXPECT_LT(msg.size(), 400u) << msg.substr(0, 400);
+      const char* says = kind == test::Special::Huge       ? "more than the 16.0 MiB"
+                         : kind == test::Special::DeepJson ? "nested more than"
+                         : kind == test::Special::Empty    ? "not valid JSON"
+                         : kind == test::Special::LinkLoop ? "a loop of symbolic links"
+                                                           : "not a regular file";
+      EXPECT_NE(msg.find(says), std::string::npos) << msg;
+    }
+  }
+}
+
 // Sizes and positions past what a stage can hold: refused before they size a grid or overflow
 // a product of sizes.
 TEST_F(TiledMapTest, ExtremeNumbersAreRefusedNamingTheFieldAndTheLimit) {

@@ -377,6 +377,73 @@ TEST_F(SaveFileTest, ASaveThatIsALinkIsReadAndWrittenThroughToItsTarget) {
   EXPECT_EQ(SaveData::LoadState(), recordFor(9));
 }
 
+// A damaged save that is a link: the damaged file it names is set aside whole as the .bad and the
+// link stays, so the restored backup, or the next save, lands where the player keeps the save.
+TEST_F(SaveFileTest, ADamagedSaveThatIsALinkKeepsTheLinkAndSetsTheFileItNamesAside) {
+  struct Case {
+    const char* what;
+    std::string folder;  // where the linked file lives
+    bool chain, backedUp;
+  };
+  std::vector<Case> cases = {
+      {"a link, with a backup", qb::test::makeTempDir("save-linked"), false, true},
+      {"a link, no backup", qb::test::makeTempDir("save-linked"), false, false},
+      {"a relative chain of two links", qb::test::makeTempDir("save-linked"), true, true},
+  };
+  // Another file system: the file cannot be moved into the data folder, so it is moved aside
+  // where it is and the .bad links to it.
+  const std::string shm = "/dev/shm/qb-save-linked-" + std::to_string(::getpid());
+  std::error_code ec;
+  fs::create_directories(shm, ec);
+  if (!ec && ::access(shm.c_str(), W_OK) == 0) cases.push_back({"a link to another file system", shm, false, true});
+  for (const Case& c : cases) {
+    dir = qb::test::makeTempDir("save-link-data");
+    qb::setPersistentDataPath(dir);
+    SaveData::acknowledgeNotice();
+    if (c.backedUp) {
+      save(unusual());
+      ASSERT_TRUE(SaveData::KeepBackup());
+      fs::remove(main());
+    }
+    const std::string file = c.folder + "/kept.save";
+    spit(file, "damaged");
+    if (c.chain) {
+      fs::create_symlink("kept.save", c.folder + "/hop");
+      fs::create_symlink(fs::relative(c.folder + "/hop", dir), main());
+    } else {
+      fs::create_symlink(file, main());
+    }
+    EXPECT_EQ(SaveData::LoadState(), c.backedUp ? unusual() : MyPlayerData()) << c.what;
+    EXPECT_TRUE(fs::is_symlink(main())) << c.what << ": the link stays";
+    EXPECT_EQ(slurp(bad()), "damaged") << c.what << ": the damaged bytes are kept";
+    if (c.folder == shm) {
+      EXPECT_EQ(slurp(file + ".bad"), "damaged") << c.what;
+    }
+    if (c.backedUp) {
+      EXPECT_EQ(slurp(file), SaveData::encode(unusual())) << c.what << ": the backup is restored through the link";
+    } else {
+      EXPECT_FALSE(fs::exists(file)) << c.what << ": nothing is written until a save";
+      EXPECT_EQ(SaveData::pendingNotice(), SaveNotice::StartedAfresh) << c.what;
+    }
+    save(recordFor(9));
+    EXPECT_EQ(slurp(file), SaveData::encode(recordFor(9))) << c.what << ": saves still land in the linked file";
+    EXPECT_EQ(SaveData::LoadState(), recordFor(9)) << c.what;
+    EXPECT_EQ(slurp(bad()), "damaged") << c.what << ": and never over the damaged bytes";
+  }
+  fs::remove_all(shm, ec);
+
+  // A link to the .bad itself: the backup is read, and the damage is never written over.
+  dir = qb::test::makeTempDir("save-link-data");
+  qb::setPersistentDataPath(dir);
+  save(unusual());
+  ASSERT_TRUE(SaveData::KeepBackup());
+  fs::remove(main());
+  spit(bad(), "damaged");
+  fs::create_symlink(bad(), main());
+  EXPECT_EQ(SaveData::LoadState(), unusual()) << "the backup is read";
+  EXPECT_EQ(slurp(bad()), "damaged");
+}
+
 TEST_F(SaveFileTest, ADamagedSaveLeavesANoticeSayingWhatBecameOfIt) {
   spit(main(), "damaged");
   SaveData::LoadState();

@@ -91,5 +91,24 @@ TEST(ShippedData, ADamagedFileStopsTheStartWithOneLineNamingIt) {
   }
 }
 
+// Whatever stands in a data file's place in the folder searched first (a FIFO, a folder, a loop of
+// links, a file of a gigabyte, an empty one) stops the start at once with one line naming it; it
+// is never waited on, and never passed over for the shipped file behind it.
+TEST(ShippedData, ASpecialFileInADataFilesPlaceStopsTheStartWithOneLineNamingIt) {
+  for (const char* file : {"settings/bindings.json", "settings/render.json", "sounds/index.json"}) {
+    for (qb::test::Special kind : qb::test::kSpecials) {
+      SCOPED_TRACE(std::string(file) + " as " + qb::test::specialName(kind));
+      const std::string dir = qb::test::makeTempDir("startup-special");
+      std::filesystem::create_directories(std::filesystem::path(dir + "/" + file).parent_path());
+      qb::test::makeSpecial(dir + "/" + file, kind, std::uint64_t{1} << 30);
+      const Started s = start(dir, "");
+      EXPECT_EQ(s.code, 1) << s.err;
+      EXPECT_EQ(s.err.rfind("quillbarrow: ", 0), 0u) << s.err;
+      EXPECT_EQ(s.err.find('\n'), s.err.size() - 1) << "one line: " << s.err;
+      EXPECT_NE(s.err.find(dir + "/" + file), std::string::npos) << s.err;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace game::test
