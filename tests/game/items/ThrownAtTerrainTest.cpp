@@ -208,7 +208,7 @@ TEST_F(ThrownAtTerrain, FireballsBurstAtTheWallsOfEveryRoom) {
     load(path);
     std::vector<std::pair<float, qb::Handle<qb::GameObject>>> balls;
     for (float deg : {0.0f, 180.0f, 90.0f, -90.0f, 45.0f}) {
-      qb::Vec2 at;
+      qb::Vec2 at{0.0f};
       if (!throwSpot(room(), deg, &at)) continue;
       auto tpl = qb::Template::get("templates/fireball.json");
       balls.push_back({deg, world().instantiate(*tpl, qb::Vec3(at, 0.0f), qb::Vec3(0.0f, 0.0f, deg))->handle()});
