@@ -230,9 +230,9 @@ void PhysicsWorld::markDirty(Rigidbody& rb) {
 void PhysicsWorld::markBelow(Transform& t) {
   if (!t.watched(Transform::kWatchPhysics)) return;
   for (auto& comp : t.gameObject().components()) {
-    if (auto* c = dynamic_cast<Collider*>(comp.get())) {
+    if (auto* c = componentCast<Collider>(comp.get())) {
       if (c->physics_ == this) markDirty(*c);
-    } else if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->physics_ == this) {
+    } else if (auto* rb = componentCast<Rigidbody>(comp.get()); rb && rb->physics_ == this) {
       markDirty(*rb);
     }
   }
@@ -285,7 +285,7 @@ void forEachColliderBelow(GameObject& g, const std::function<void(Collider&)>& f
   // The (kept) look-up first: an object with many components and no collider costs no walk.
   if (g.getComponent<Collider>())
     for (auto& comp : g.components())
-      if (auto* c = dynamic_cast<Collider*>(comp.get())) fn(*c);
+      if (auto* c = componentCast<Collider>(comp.get())) fn(*c);
   for (Transform* ch : g.transform().children()) forEachColliderBelow(ch->gameObject(), fn);
 }
 }  // namespace
@@ -331,7 +331,7 @@ void PhysicsWorld::addEffector(PlatformEffector& e) {
   e.appliedOffset_ = e.rotationalOffset;
   e.appliedArc_ = e.surfaceArc;
   for (auto& comp : e.gameObject().components())
-    if (auto* c = dynamic_cast<Collider*>(comp.get())) c->effector_ = Handle<PlatformEffector>(&e);
+    if (auto* c = componentCast<Collider>(comp.get())) c->effector_ = Handle<PlatformEffector>(&e);
   wakeBodiesTouching(e.gameObject());
 }
 
@@ -345,7 +345,7 @@ void PhysicsWorld::removeEffector(PlatformEffector& e) {
 void PhysicsWorld::wakeBodiesTouching(GameObject& g) {
   // Resting bodies sleep; one standing on a platform must wake to notice the platform changed.
   for (auto& comp : g.components()) {
-    auto* c = dynamic_cast<Collider*>(comp.get());
+    auto* c = componentCast<Collider>(comp.get());
     if (!c || c->fixtures_.empty()) continue;
     for (b2ContactEdge* ce = c->fixtures_.front()->GetBody()->GetContactList(); ce; ce = ce->next)
       ce->other->SetAwake(true);
@@ -359,8 +359,8 @@ void PhysicsWorld::adoptExisting() {
   for (size_t i = 0; i < all.size(); ++i) {
     Component* comp = all[i];
     if (!comp || !comp->alive() || !comp->isActiveAndEnabled()) continue;
-    if (auto* rb = dynamic_cast<Rigidbody*>(comp); rb && !rb->physics_) addBody(*rb);
-    else if (auto* c = dynamic_cast<Collider*>(comp); c && !c->physics_) addCollider(*c);
+    if (auto* rb = componentCast<Rigidbody>(comp); rb && !rb->physics_) addBody(*rb);
+    else if (auto* c = componentCast<Collider>(comp); c && !c->physics_) addCollider(*c);
   }
 }
 
