@@ -414,8 +414,11 @@ std::vector<GameObject*> UiSystem::spritePicker(Vec2 p) const {
 // ---- drawing --------------------------------------------------------------------------------------
 
 void UiSystem::gui() {
-  layout();
-  if (backend_) {
+  // A frame whose picture is not kept (headless runs draw only the frames they write) is not
+  // laid out again for drawing: the next frame lays every canvas out before anything reads it.
+  const bool drawn = !backend_ || backend_->drawsFrame();
+  if (drawn) layout();
+  if (backend_ && drawn) {
     for (UiWidget* w : widgets())
       if (w->isActiveAndEnabled() && !w->hiddenNow(input_)) w->draw(*backend_);
     drawFocus();
