@@ -83,6 +83,7 @@ void BM_HeadlessAutoplay(benchmark::State& state) {
     const std::string dir = returningPlayerFolder(g_stage);
     qb::EngineOptions o;
     o.dataDir = dir;
+    o.mixHeadlessAudio = false;  // as the app runs headless
     auto host = std::make_unique<qb::EngineHost>(o);
     qb::World& world = host->world();
     host->render().setDrawOnDemand(true);
