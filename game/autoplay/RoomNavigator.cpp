@@ -203,25 +203,43 @@ bool RoomNavigator::standable(int x, int y) const {
   return at(x, y) == Cell::Air && passable(at(x, y + 1)) && floorCell(at(x, y - 1));
 }
 
+void RoomNavigator::countCells() {
+  const size_t stride = static_cast<size_t>(w_) + 1;
+  for (auto& c : counts_) c.assign(stride * (static_cast<size_t>(h_) + 1), 0);
+  for (int y = 0; y < h_; ++y)
+    for (int x = 0; x < w_; ++x) {
+      const Cell c = cells_[static_cast<size_t>(y * w_ + x)];
+      const int in[kCounts] = {!passable(c), c == Cell::Board || c == Cell::DropBoard, c != Cell::Air};
+      const size_t i = (static_cast<size_t>(y) + 1) * stride + static_cast<size_t>(x) + 1;
+      for (int k = 0; k < kCounts; ++k) {
+        std::vector<int>& s = counts_[k];
+        s[i] = in[k] + s[i - 1] + s[i - stride] - s[i - stride - 1];
+      }
+    }
+}
+
+int RoomNavigator::countIn(Count kind, int xa, int xb, int ya, int yb) const {
+  // Cells outside the map are air: only the part of the box on the map counts.
+  xa = std::max(xa - x0_, 0);
+  xb = std::min(xb - x0_, w_ - 1);
+  ya = std::max(ya - y0_, 0);
+  yb = std::min(yb - y0_, h_ - 1);
+  if (xa > xb || ya > yb) return 0;
+  const std::vector<int>& s = counts_[kind];
+  const size_t stride = static_cast<size_t>(w_) + 1;
+  auto at = [&](int x, int y) { return s[static_cast<size_t>(y) * stride + static_cast<size_t>(x)]; };
+  return at(xb + 1, yb + 1) - at(xa, yb + 1) - at(xb + 1, ya) + at(xa, ya);
+}
+
 bool RoomNavigator::clear(int xa, int xb, int ya, int yb) const {
-  for (int y = std::min(ya, yb); y <= std::max(ya, yb); ++y)
-    for (int x = std::min(xa, xb); x <= std::max(xa, xb); ++x)
-      if (!passable(at(x, y))) return false;
-  return true;
+  return countIn(kBlocked, std::min(xa, xb), std::max(xa, xb), std::min(ya, yb), std::max(ya, yb)) == 0;
 }
 
 bool RoomNavigator::boardless(int xa, int xb, int ya, int yb) const {
-  for (int y = ya; y <= yb; ++y)
-    for (int x = std::min(xa, xb); x <= std::max(xa, xb); ++x)
-      if (at(x, y) == Cell::Board || at(x, y) == Cell::DropBoard) return false;
-  return true;
+  return ya > yb || countIn(kBoard, std::min(xa, xb), std::max(xa, xb), ya, yb) == 0;
 }
 
-bool RoomNavigator::open(int x, int ya, int yb) const {
-  for (int y = ya; y <= yb; ++y)
-    if (at(x, y) != Cell::Air) return false;
-  return true;
-}
+bool RoomNavigator::open(int x, int ya, int yb) const { return ya > yb || countIn(kFilled, x, x, ya, yb) == 0; }
 
 int RoomNavigator::landing(int x, int fromY) const {
   for (int y = fromY; y >= y0_; --y) {
@@ -280,6 +298,7 @@ void RoomNavigator::addJumps(int x, int y, std::vector<Edge>& out) const {
 }
 
 void RoomNavigator::link() {
+  countCells();
   edges_.assign(cells_.size(), {});
   for (int y = y0_; y < y0_ + h_; ++y)
     for (int x = x0_; x < x0_ + w_; ++x) {
