@@ -204,6 +204,9 @@ bool RoomNavigator::standable(int x, int y) const {
 }
 
 void RoomNavigator::countCells() {
+  stands_.assign(cells_.size(), 0);
+  for (int y = y0_; y < y0_ + h_; ++y)
+    for (int x = x0_; x < x0_ + w_; ++x) stands_[static_cast<size_t>(index(x, y))] = standable(x, y);
   const size_t stride = static_cast<size_t>(w_) + 1;
   for (auto& c : counts_) c.assign(stride * (static_cast<size_t>(h_) + 1), 0);
   for (int y = 0; y < h_; ++y)
@@ -231,6 +234,11 @@ int RoomNavigator::countIn(Count kind, int xa, int xb, int ya, int yb) const {
   return at(xb + 1, yb + 1) - at(xa, yb + 1) - at(xb + 1, ya) + at(xa, ya);
 }
 
+bool RoomNavigator::standsAt(int x, int y) const {
+  if (x < x0_ || y < y0_ || x >= x0_ + w_ || y >= y0_ + h_) return standable(x, y);  // air over the top row
+  return stands_[static_cast<size_t>(index(x, y))] != 0;
+}
+
 bool RoomNavigator::clear(int xa, int xb, int ya, int yb) const {
   return countIn(kBlocked, std::min(xa, xb), std::max(xa, xb), std::min(ya, yb), std::max(ya, yb)) == 0;
 }
@@ -254,7 +262,7 @@ void RoomNavigator::addJumps(int x, int y, std::vector<Edge>& out) const {
     for (int dx = -kWidestJump; dx <= kWidestJump; ++dx) {
       if (dy == 0 && std::abs(dx) <= 1) continue;  // a walk
       const int tx = x + dx, ty = y + dy;
-      if (!standable(tx, ty)) continue;
+      if (!standsAt(tx, ty)) continue;
       const int adx = std::abs(dx), s = dx > 0 ? 1 : -1;
       const int top = std::max(y, ty) + 1;
       // The body's top row at the height of the arc: the feet rise 2.45 cells, 3.4 with the
@@ -302,10 +310,10 @@ void RoomNavigator::link() {
   edges_.assign(cells_.size(), {});
   for (int y = y0_; y < y0_ + h_; ++y)
     for (int x = x0_; x < x0_ + w_; ++x) {
-      if (!standable(x, y)) continue;
+      if (!standsAt(x, y)) continue;
       std::vector<Edge>& out = edges_[static_cast<size_t>(index(x, y))];
       for (int s : {-1, 1}) {
-        if (standable(x + s, y)) {
+        if (standsAt(x + s, y)) {
           out.push_back({index(x + s, y), Move::Walk, false, 1.0f});
         } else if (body(x + s, y)) {
           const int to = landing(x + s, y - 1);

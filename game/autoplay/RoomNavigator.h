@@ -133,6 +133,7 @@ class RoomNavigator {
   // is counted in four reads: the jump search tests thousands of boxes per map.
   enum Count { kBlocked, kBoard, kFilled, kCounts };
   void countCells();
+  bool standsAt(int x, int y) const;                              // standable(), read from the table kept by link()
   int countIn(Count kind, int xa, int xb, int ya, int yb) const;  // xa <= xb, ya <= yb
   int landing(int x, int fromY) const;  // the standing cell a fall in column x from row fromY ends in
   void addJumps(int x, int y, std::vector<Edge>& out) const;
@@ -143,6 +144,7 @@ class RoomNavigator {
   int x0_ = 0, y0_ = 0, w_ = 0, h_ = 0;
   std::vector<Cell> cells_;
   std::vector<int> counts_[kCounts];  // (w_ + 1) x (h_ + 1) each
+  std::vector<char> stands_;          // standable() of each cell of the map
   std::vector<std::vector<Edge>> edges_;
   std::vector<float> dist_;
   std::vector<int> prev_;
