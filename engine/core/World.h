@@ -160,8 +160,9 @@ class World {
   void removeSubsystem(Subsystem* s);
   template <class T>
   T* subsystem() const {
+    // Components ask for modules every frame: the remembered cast (it serves any class tree).
     for (auto* s : subsystems_)
-      if (auto* t = dynamic_cast<T*>(s)) return t;
+      if (auto* t = componentCast<T>(s)) return t;
     return nullptr;
   }
   /// Preference store, or nullptr when none is attached.
