@@ -88,6 +88,7 @@ void RoomNavigator::reset(int x0, int y0, int width, int height) {
   w_ = std::max(0, width);
   h_ = std::max(0, height);
   cells_.assign(static_cast<size_t>(w_) * static_cast<size_t>(h_), Cell::Air);
+  stands_.clear();
   edges_.assign(cells_.size(), {});
   dist_.clear();
   prev_.clear();
@@ -102,6 +103,7 @@ void RoomNavigator::reset(int x0, int y0, int width, int height) {
 void RoomNavigator::set(int x, int y, Cell c) {
   if (x < x0_ || y < y0_ || x >= x0_ + w_ || y >= y0_ + h_) return;
   cells_[static_cast<size_t>(index(x, y))] = c;
+  stands_.clear();
 }
 
 RoomNavigator::Cell RoomNavigator::at(int x, int y) const {
@@ -235,7 +237,8 @@ int RoomNavigator::countIn(Count kind, int xa, int xb, int ya, int yb) const {
 }
 
 bool RoomNavigator::standsAt(int x, int y) const {
-  if (x < x0_ || y < y0_ || x >= x0_ + w_ || y >= y0_ + h_) return standable(x, y);  // air over the top row
+  // Off the map (air over the top row), or a cell set since the last link: ask the cells.
+  if (x < x0_ || y < y0_ || x >= x0_ + w_ || y >= y0_ + h_ || stands_.size() != cells_.size()) return standable(x, y);
   return stands_[static_cast<size_t>(index(x, y))] != 0;
 }
 
@@ -358,7 +361,7 @@ int RoomNavigator::nearestStand(qb::Vec2 at, int radius) const {
   float bestD = 1e9f;
   for (int y = cy - radius * 2; y <= cy + radius; ++y)
     for (int x = cx - radius; x <= cx + radius; ++x) {
-      if (!standable(x, y)) continue;
+      if (!standsAt(x, y)) continue;
       const float dy = static_cast<float>(y - cy);
       const float d = std::fabs(static_cast<float>(x - cx)) + (dy > 0.0f ? dy * 1.5f : -dy * 0.75f);
       if (d < bestD) {
@@ -370,6 +373,7 @@ int RoomNavigator::nearestStand(qb::Vec2 at, int radius) const {
 }
 
 float RoomNavigator::penalised(int from, const Edge& e) const {
+  if (failed_.empty()) return e.cost;  // the usual case: no look-up per edge of the search
   auto it = failed_.find({from, e.to});
   if (it == failed_.end()) return e.cost;
   if (it->second >= kGiveUp) return kNoRoute;

@@ -144,7 +144,7 @@ class RoomNavigator {
   int x0_ = 0, y0_ = 0, w_ = 0, h_ = 0;
   std::vector<Cell> cells_;
   std::vector<int> counts_[kCounts];  // (w_ + 1) x (h_ + 1) each
-  std::vector<char> stands_;          // standable() of each cell of the map
+  std::vector<char> stands_;          // standable() of each cell as of the last link (empty once a cell is set)
   std::vector<std::vector<Edge>> edges_;
   std::vector<float> dist_;
   std::vector<int> prev_;
