@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/WavReader.h"
 #include "engine/core/Assets.h"
@@ -29,6 +30,10 @@
 #include "game/hud/SaveProblemNotice.h"
 #include "game/items/RegisterItems.h"
 #include "game/player/RegisterPlayer.h"
+#include "game/runs/DailySeed.h"
+#include "game/runs/RegisterRuns.h"
+#include "game/runs/RunTracker.h"
+#include "game/runs/RunsCommand.h"
 #include "game/scenes/RegisterScenes.h"
 #include "game/settings/Advertise.h"
 #include "game/settings/AudioManager.h"
@@ -55,6 +60,7 @@ void registerGameComponents(qb::ComponentRegistry& registry) {
   registerAdvertiseClass(registry);
   registerAutoplayBot(registry);
   registerAttractMode(registry);
+  registerRunsComponents(registry);
 }
 
 std::vector<std::string> requiredAssets() {
@@ -68,7 +74,9 @@ std::vector<std::string> requiredAssets() {
     const auto index = qb::parseJsonOrDiscarded(*text);
     if (index.is_object())
       for (const auto& entry : index)
-        if (entry.is_object() && entry.contains("file") && entry["file"].is_string())
+        // A sound the page is still preparing comes later; the game starts without it.
+        if (entry.is_object() && entry.contains("file") && entry["file"].is_string() &&
+            !qb::AudioClip::pending(entry["file"].get<std::string>()))
           out.push_back(entry["file"].get<std::string>());
   }
   return out;
@@ -86,6 +94,7 @@ constexpr const char* kShippedAtlases[] = {"enemies",     "font",        "fx",  
 // at start-up); "" when it is sound.
 std::string wavProblem(const std::string& path) {
   const std::string full = qb::assets::resolve(path);
+  if (full.empty() && qb::AudioClip::pending(path)) return "";  // the page is still preparing it
   if (full.empty()) return path + ": not in the asset folders";
   std::FILE* f = std::fopen(full.c_str(), "rb");
   if (!f) return full + ": cannot be opened";
@@ -181,7 +190,8 @@ std::string checkShippedData() {
 }
 
 int runSubcommand(const qb::AppConfig& config, const std::string& dataDir) {
-  const int code = runSaveCommand(config, dataDir);
+  int code = runSaveCommand(config, dataDir);
+  if (code < 0) code = runRunsCommand(config, dataDir, std::cout, std::cerr);
   return code >= 0 ? code : runDungeonCommand(config, std::cout, std::cerr);
 }
 
@@ -196,9 +206,17 @@ void gameStarted(qb::World& world) {
   qb::GameObject& notice = world.createObject("SaveProblemNotice");
   notice.addComponent<SaveProblemNotice>();
   notice.dontDestroyOnLoad();
+  // The run history follows every run of the session.
+  qb::GameObject& runs = world.createObject("RunTracker");
+  runs.addComponent<RunTracker>();
+  runs.dontDestroyOnLoad();
 }
 
 void gameConfigured(qb::World& world, const qb::AppConfig& config, std::uint64_t seed) {
+  if (RunTracker* runs = RunTracker::instance.get()) {
+    runs->setSessionSeed(seed);
+    if (config.daily) runs->startDaily(config.date.empty() ? todayUtc() : config.date);
+  }
   if (!config.autoplay) {
     // The title screen's demo after idle seconds (not while a script plays the input).
     if (config.inputScript.empty()) {
@@ -214,6 +232,7 @@ void gameConfigured(qb::World& world, const qb::AppConfig& config, std::uint64_t
 }
 
 int gameStopping(qb::World& /*world*/) {
+  if (RunTracker* runs = RunTracker::instance.get()) runs->stop();
   AutoplayBot* bot = AutoplayBot::Instance;
   if (!bot || (AttractMode::Instance && AttractMode::Instance->demoRunning())) return -1;
   const AutoplaySummary s = bot->summary();

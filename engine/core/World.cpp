@@ -960,6 +960,7 @@ void World::doSceneLoad(int index) {
     if (!r->keptOnLoad()) removeNow(r);
   removeQueue_.clear();
   compact();
+  for (Subsystem* s : subsystems_) s->sceneStarting(index);
   // The old scene's pages go back to the system before the new scene is built. The allocator
   // keeps freed pages otherwise, scattered between live ones, and over a long run the resident
   // size climbs to the largest scenes' leftovers.
