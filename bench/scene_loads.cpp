@@ -3,6 +3,9 @@
 // frame statistics kept as the app keeps them. Reports the peak
 // resident size after 30 and after 300 loads and the heap in use at both points. Goal: the peak
 // after 300 loads within 1 MiB of the peak after 30 (nothing grows with the number of loads).
+// The stages' rooms are drawn at random, so the heap in use after a stage varies by about a MiB
+// from one visit to the next; heapGrowthBoss_KiB compares like with like: the heap in use after
+// the boss hall (the same scene every time) at its 4th visit and at its last.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -65,10 +68,14 @@ void BM_RepeatedSceneLoads(benchmark::State& state) {
     ++loads;
   };
   long peak30 = 0, peak300 = 0;
-  double heap30 = 0, heap300 = 0;
+  double heap30 = 0, heap300 = 0, bossEarly = 0, bossLast = 0;
   for (auto _ : state) {
     while (loads < 300) {
       loadNext();
+      if (loads % 9 == 0) {  // the boss hall was loaded last
+        malloc_trim(0);
+        (loads == 36 ? bossEarly : bossLast) = heapKiB();
+      }
       if (loads == 30) {
         malloc_trim(0);
         peak30 = peakKiB();
@@ -83,6 +90,7 @@ void BM_RepeatedSceneLoads(benchmark::State& state) {
   state.counters["peakAfter300_KiB"] = static_cast<double>(peak300);
   state.counters["peakGrowth_KiB"] = static_cast<double>(peak300 - peak30);
   state.counters["heapGrowth_KiB"] = heap300 - heap30;
+  state.counters["heapGrowthBoss_KiB"] = bossLast - bossEarly;
   host.reset();
   game::SaveData::waitForSaves();
 }

@@ -160,6 +160,7 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
     eo.headless = cfg.headless;
     eo.dataDir = dataDir;
     eo.devices = !cfg.headless;
+    eo.mixHeadlessAudio = false;  // nobody hears a headless run
     eo.ads = cfg.ads;
     // On the heap: in a browser the frames run after this function has returned.
     auto host = std::make_unique<EngineHost>(eo);

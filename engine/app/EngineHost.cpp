@@ -68,7 +68,7 @@ EngineHost::EngineHost(const EngineOptions& o) {
   physics_ = std::make_unique<PhysicsWorld>(*world_);
   physics_->loadSettings();
   AudioConfig acfg = AudioSystem::loadConfig();
-  if (o.headless) acfg.mode = AudioMode::Loopback;
+  if (o.headless) acfg.mode = o.mixHeadlessAudio ? AudioMode::Loopback : AudioMode::Silent;
   audio_ = std::make_unique<AudioSystem>(*world_, acfg);
   AdMode adMode = AdMode::House;
   if (!parseAdMode(o.ads, adMode)) log::error("unknown ad mode '", o.ads, "'; house videos play");

@@ -22,6 +22,9 @@ struct EngineOptions {
   bool headless = true;
   /// Persistent data folder (preferences, player bindings); created if missing.
   std::string dataDir;
+  /// Headless: mix the sound into memory in step with the game (tests listen to it). Off, the
+  /// sources only keep time, as with no device: a headless app run, which nobody hears.
+  bool mixHeadlessAudio = true;
   /// Read keyboard, mouse, touch and pads (windowed runs).
   bool devices = false;
   /// How the built-in house ads behave ("house", "never", "fail"; see --ads).

@@ -72,11 +72,14 @@ class Component : public Lifetime {
   virtual void fixedUpdate() { idleHooks_ |= kIdleFixedUpdate; }
   /// Another collider entered one of this object's trigger areas (or this object's collider
   /// entered another's trigger).
-  virtual void onTriggerEnter(Collider&) {}
+  virtual void onTriggerEnter(Collider&) { idleHooks_ |= kIdleTriggerEnter; }
   /// Every physics step while the pair overlaps.
-  virtual void onTriggerStay(Collider&) {}
+  virtual void onTriggerStay(Collider&) { idleHooks_ |= kIdleTriggerStay; }
   /// The pair stopped overlapping, or one side was removed, deactivated, disabled or made solid.
-  virtual void onTriggerExit(Collider&) {}
+  virtual void onTriggerExit(Collider&) { idleHooks_ |= kIdleTriggerExit; }
+  /// False once this component's class showed it leaves a trigger report empty (0 enter,
+  /// 1 stay, 2 leave): the physics module then skips the call.
+  bool wantsTriggerReport(int kind) const { return !(idleHooks_ & (kIdleTriggerEnter << kind)); }
   /// The player tapped (or clicked) one of this object's colliders.
   virtual void onTapped() {}
   /// Immediate-mode GUI pass, every frame after rendering.
@@ -106,7 +109,14 @@ class Component : public Lifetime {
   std::uint64_t serial_ = 0;
   // The world calls a hook only for classes that fill it in: the empty base hooks mark themselves
   // here on their first call, and the world then drops the component from that hook's list.
-  enum : unsigned char { kIdleUpdate = 1, kIdleFixedUpdate = 2, kIdleGui = 4 };
+  enum : unsigned char {
+    kIdleUpdate = 1,
+    kIdleFixedUpdate = 2,
+    kIdleGui = 4,
+    kIdleTriggerEnter = 8,
+    kIdleTriggerStay = 16,
+    kIdleTriggerExit = 32
+  };
   unsigned char idleHooks_ = 0;
   static constexpr size_t kUnlisted = static_cast<size_t>(-1);
   size_t hookSlot_[3] = {kUnlisted, kUnlisted, kUnlisted};  // place in each of the world's hook lists

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/ComponentCast.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Transform.h"
 
@@ -70,12 +71,14 @@ class GameObject final : public Lifetime {
   T* getComponent() const {
     // Answers are kept until the component list changes: components look each other up every
     // frame, and an object with many components must not cost a walk of all of them per look-up.
-    const std::type_index key(typeid(T));
+    // Keyed by the type's own record: comparing records by name costs a string compare on every
+    // mismatch. (Should a type have two records, a look-up only misses the kept answer.)
+    const std::type_info* key = &typeid(T);
     for (const auto& [type, found] : lookups_)
       if (type == key) return static_cast<T*>(found);
     T* hit = nullptr;
     for (auto& c : components_)
-      if ((hit = dynamic_cast<T*>(c.get()))) break;
+      if ((hit = componentCast<T>(c.get()))) break;
     // A few kinds are looked up on one object; past that the oldest answers go first.
     if (lookups_.size() >= kMaxLookups) lookups_.erase(lookups_.begin());
     lookups_.emplace_back(key, hit);
@@ -86,7 +89,7 @@ class GameObject final : public Lifetime {
   std::vector<T*> getComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = componentCast<T>(c.get())) out.push_back(t);
     return out;
   }
   /// First T on this object or any descendant (depth first), including inactive ones if asked.
@@ -134,7 +137,7 @@ class GameObject final : public Lifetime {
   std::vector<std::unique_ptr<Component>> components_;
   // getComponent's answers by requested type (T*, null when none), cleared when components_ changes.
   static constexpr std::size_t kMaxLookups = 16;
-  mutable std::vector<std::pair<std::type_index, void*>> lookups_;
+  mutable std::vector<std::pair<const std::type_info*, void*>> lookups_;
 };
 
 }  // namespace qb

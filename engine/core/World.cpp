@@ -4,6 +4,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/core/Assets.h"
 #include "engine/core/ComponentRegistry.h"
@@ -958,6 +961,12 @@ void World::doSceneLoad(int index) {
   removeQueue_.clear();
   compact();
   for (Subsystem* s : subsystems_) s->sceneStarting(index);
+  // The old scene's pages go back to the system before the new scene is built. The allocator
+  // keeps freed pages otherwise, scattered between live ones, and over a long run the resident
+  // size climbs to the largest scenes' leftovers.
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 
   std::vector<GameObject*> sceneRoots;
   TreeBuilder b(*this, &sceneRoots);

@@ -84,8 +84,7 @@ class World {
   template <class T>
   T* findObjectOfType() const {
     for (Component* c : components_)
-      if (c && c->isActiveAndEnabled())
-        if (auto* t = dynamic_cast<T*>(c)) return t;
+      if (auto* t = componentCast<T>(c); t && c->isActiveAndEnabled()) return t;
     return nullptr;
   }
   /// Every active and enabled component of a type, in creation order.
@@ -93,8 +92,7 @@ class World {
   std::vector<T*> findObjectsOfType() const {
     std::vector<T*> out;
     for (Component* c : components_)
-      if (c && c->isActiveAndEnabled())
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+      if (auto* t = componentCast<T>(c); t && c->isActiveAndEnabled()) out.push_back(t);
     return out;
   }
   /// Root objects in creation order.
@@ -162,8 +160,9 @@ class World {
   void removeSubsystem(Subsystem* s);
   template <class T>
   T* subsystem() const {
+    // Components ask for modules every frame: the remembered cast (it serves any class tree).
     for (auto* s : subsystems_)
-      if (auto* t = dynamic_cast<T*>(s)) return t;
+      if (auto* t = componentCast<T>(s)) return t;
     return nullptr;
   }
   /// Preference store, or nullptr when none is attached.

@@ -62,6 +62,18 @@ bool touching(b2Body* b) {
 
 bool isDynamic(const b2Fixture* f) { return f->GetBody()->GetType() == b2_dynamicBody; }
 
+// Two shapes whose boxes lie apart by more than this (Box2D units) cannot overlap: the exact
+// test counts shapes within 10 float epsilons as touching, and this leaves room for rounding.
+constexpr float kApart = 1e-3f;
+
+// Whether the boxes are apart; a shape's box (Box2D keeps it with the fixture, taken around its
+// pose after the step) holds the whole shape, its rounding radius included, so the exact overlap
+// test of two shapes whose boxes are apart can only say no.
+bool apart(const b2AABB& a, const b2AABB& b) {
+  return b.lowerBound.x - a.upperBound.x > kApart || a.lowerBound.x - b.upperBound.x > kApart ||
+         b.lowerBound.y - a.upperBound.y > kApart || a.lowerBound.y - b.upperBound.y > kApart;
+}
+
 // Marks the body so Box2D looks for new contacts at the start of the next step (a layer or
 // trigger change then shows at once rather than one step later).
 void poke(b2Body* b) { b->SetTransform(b->GetPosition(), b->GetAngle()); }
@@ -230,9 +242,9 @@ void PhysicsWorld::markDirty(Rigidbody& rb) {
 void PhysicsWorld::markBelow(Transform& t) {
   if (!t.watched(Transform::kWatchPhysics)) return;
   for (auto& comp : t.gameObject().components()) {
-    if (auto* c = dynamic_cast<Collider*>(comp.get())) {
+    if (auto* c = componentCast<Collider>(comp.get())) {
       if (c->physics_ == this) markDirty(*c);
-    } else if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->physics_ == this) {
+    } else if (auto* rb = componentCast<Rigidbody>(comp.get()); rb && rb->physics_ == this) {
       markDirty(*rb);
     }
   }
@@ -285,7 +297,7 @@ void forEachColliderBelow(GameObject& g, const std::function<void(Collider&)>& f
   // The (kept) look-up first: an object with many components and no collider costs no walk.
   if (g.getComponent<Collider>())
     for (auto& comp : g.components())
-      if (auto* c = dynamic_cast<Collider*>(comp.get())) fn(*c);
+      if (auto* c = componentCast<Collider>(comp.get())) fn(*c);
   for (Transform* ch : g.transform().children()) forEachColliderBelow(ch->gameObject(), fn);
 }
 }  // namespace
@@ -331,7 +343,7 @@ void PhysicsWorld::addEffector(PlatformEffector& e) {
   e.appliedOffset_ = e.rotationalOffset;
   e.appliedArc_ = e.surfaceArc;
   for (auto& comp : e.gameObject().components())
-    if (auto* c = dynamic_cast<Collider*>(comp.get())) c->effector_ = Handle<PlatformEffector>(&e);
+    if (auto* c = componentCast<Collider>(comp.get())) c->effector_ = Handle<PlatformEffector>(&e);
   wakeBodiesTouching(e.gameObject());
 }
 
@@ -345,7 +357,7 @@ void PhysicsWorld::removeEffector(PlatformEffector& e) {
 void PhysicsWorld::wakeBodiesTouching(GameObject& g) {
   // Resting bodies sleep; one standing on a platform must wake to notice the platform changed.
   for (auto& comp : g.components()) {
-    auto* c = dynamic_cast<Collider*>(comp.get());
+    auto* c = componentCast<Collider>(comp.get());
     if (!c || c->fixtures_.empty()) continue;
     for (b2ContactEdge* ce = c->fixtures_.front()->GetBody()->GetContactList(); ce; ce = ce->next)
       ce->other->SetAwake(true);
@@ -359,8 +371,8 @@ void PhysicsWorld::adoptExisting() {
   for (size_t i = 0; i < all.size(); ++i) {
     Component* comp = all[i];
     if (!comp || !comp->alive() || !comp->isActiveAndEnabled()) continue;
-    if (auto* rb = dynamic_cast<Rigidbody*>(comp); rb && !rb->physics_) addBody(*rb);
-    else if (auto* c = dynamic_cast<Collider*>(comp); c && !c->physics_) addCollider(*c);
+    if (auto* rb = componentCast<Rigidbody>(comp); rb && !rb->physics_) addBody(*rb);
+    else if (auto* c = componentCast<Collider>(comp); c && !c->physics_) addCollider(*c);
   }
 }
 
@@ -1003,7 +1015,7 @@ void PhysicsWorld::deliver(Collider& to, Collider& other, int kind) {
     const auto& comps = go.components();
     for (size_t i = 0; i < comps.size() && go.activeInHierarchy(); ++i) {
       Component* comp = comps[i].get();
-      if (!comp->alive()) continue;
+      if (!comp->alive() || !comp->wantsTriggerReport(kind)) continue;
       switch (kind) {
         case kEnter: comp->onTriggerEnter(other); break;
         case kStay: comp->onTriggerStay(other); break;
@@ -1087,8 +1099,10 @@ void PhysicsWorld::findTriggerPairs() {
     Collider* a = colliderOf(fa);
     Collider* b = colliderOf(fb);
     if (!a || !b || !pairQualifies(*a, *b)) continue;
-    if (b2TestOverlap(fa->GetShape(), k->GetChildIndexA(), fb->GetShape(), k->GetChildIndexB(),
-                      fa->GetBody()->GetTransform(), fb->GetBody()->GetTransform()))
+    const int32 ia = k->GetChildIndexA(), ib = k->GetChildIndexB();
+    if (apart(fa->GetAABB(ia), fb->GetAABB(ib))) continue;
+    if (b2TestOverlap(fa->GetShape(), ia, fb->GetShape(), ib, fa->GetBody()->GetTransform(),
+                      fb->GetBody()->GetTransform()))
       markOverlap(*a, *b);
   }
   // Pairs without a dynamic body (kinematic with kinematic, static with kinematic): Box2D makes
@@ -1099,9 +1113,11 @@ void PhysicsWorld::findTriggerPairs() {
   Collider* x = nullptr;
   b2Fixture* fx = nullptr;
   int32 childX = 0;
+  b2AABB boxX;
   q.visit = [&](b2Fixture* g, int32 childG) {
     Collider* y = colliderOf(g);
     if (!y || y == x || isDynamic(g) || (!x->builtTrigger_ && !y->builtTrigger_) || !pairQualifies(*x, *y)) return;
+    if (apart(boxX, g->GetAABB(childG))) return;
     if (b2TestOverlap(fx->GetShape(), childX, g->GetShape(), childG, fx->GetBody()->GetTransform(),
                       g->GetBody()->GetTransform()))
       markOverlap(*x, *y);
@@ -1114,9 +1130,8 @@ void PhysicsWorld::findTriggerPairs() {
       const b2Shape* s = f->GetShape();
       for (int32 i = 0; i < s->GetChildCount(); ++i) {
         childX = i;
-        b2AABB box;
-        s->ComputeAABB(&box, f->GetBody()->GetTransform(), i);
-        bp.Query(&q, box);
+        s->ComputeAABB(&boxX, f->GetBody()->GetTransform(), i);
+        bp.Query(&q, boxX);
       }
     }
   }

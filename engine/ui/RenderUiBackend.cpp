@@ -12,6 +12,8 @@ void RenderUiBackend::drawSprite(const SpriteRef& sprite, const ScreenRect& rect
   render_.drawSprite(sprite, rect, color, flipX, flipY);
 }
 
+bool RenderUiBackend::drawsFrame() const { return render_.drawingFrame(); }
+
 void RenderUiBackend::fillRect(const ScreenRect& rect, const Color& color) { render_.fillRect(rect, color); }
 
 void RenderUiBackend::drawText(std::string_view text, Vec2 pos, int pixelScale, const Color& color, TextAlign align) {

@@ -16,6 +16,7 @@ class RenderUiBackend : public UiBackend {
   void drawText(std::string_view text, Vec2 pos, int pixelScale, const Color& color, TextAlign align) override;
   Vec2 measureText(std::string_view text, int pixelScale) const override;
   void setClip(const ScreenRect* rect) override;
+  bool drawsFrame() const override;
   bool screenToWorld(Vec2 px, Vec2& world) const override;
   bool worldToScreen(const Vec3& world, Vec2& px) const override;
 

@@ -76,7 +76,7 @@ void UiSystem::layoutTree(Transform& t, const ScreenRect& parent, UiCanvas& canv
   ScreenRect mine = parent;
   UiWidget* first = nullptr;
   for (auto& c : go.components()) {
-    auto* w = dynamic_cast<UiWidget*>(c.get());
+    auto* w = componentCast<UiWidget>(c.get());
     if (!w || !w->isActiveAndEnabled()) continue;
     if (!first) {
       w->layout(underCanvas && w->ignoreSafeArea ? canvas.screenRect() : parent, canvas.scale(), &canvas,
@@ -191,8 +191,8 @@ void UiSystem::pressActions() {
     for (UiWidget* w : widgets()) {
       if (!w->isActiveAndEnabled()) continue;
       if (held && !w->gameObject().runsWhilePaused()) continue;
-      if (auto* b = dynamic_cast<OnScreenButton*>(w); b && b->action == a) b->press();
-      else if (auto* u = dynamic_cast<UiButton*>(w); u && u->action == a) u->click();
+      if (auto* b = componentCast<OnScreenButton>(w); b && b->action == a) b->press();
+      else if (auto* u = componentCast<UiButton>(w); u && u->action == a) u->click();
     }
 }
 
@@ -251,7 +251,7 @@ void UiSystem::findMenu() {
       lastCanvas = w->canvas();
       if (lastCanvas && lastCanvas->navigable) roots.push_back({&lastCanvas->gameObject(), i, false});
     }
-    if (auto* p = dynamic_cast<UiPanel*>(w); p && p->blockTouches) roots.push_back({&p->gameObject(), i, true});
+    if (auto* p = componentCast<UiPanel>(w); p && p->blockTouches) roots.push_back({&p->gameObject(), i, true});
   }
   std::vector<Handle<UiWidget>> items;
   GameObject* root = nullptr;
@@ -317,7 +317,7 @@ void UiSystem::navigate() {
       UiButton* named = nullptr;
       UiButton* marked = nullptr;
       for (UiWidget* w : focusables())
-        if (auto* b = dynamic_cast<UiButton*>(w)) {
+        if (auto* b = componentCast<UiButton>(w)) {
           if (b->cancel && !marked) marked = b;
           if (!named && isCancelName(b->gameObject().name())) named = b;
         }
@@ -414,8 +414,11 @@ std::vector<GameObject*> UiSystem::spritePicker(Vec2 p) const {
 // ---- drawing --------------------------------------------------------------------------------------
 
 void UiSystem::gui() {
-  layout();
-  if (backend_) {
+  // A frame whose picture is not kept (headless runs draw only the frames they write) is not
+  // laid out again for drawing: the next frame lays every canvas out before anything reads it.
+  const bool drawn = !backend_ || backend_->drawsFrame();
+  if (drawn) layout();
+  if (backend_ && drawn) {
     for (UiWidget* w : widgets())
       if (w->isActiveAndEnabled() && !w->hiddenNow(input_)) w->draw(*backend_);
     drawFocus();

@@ -48,6 +48,8 @@ class UiBackend {
   virtual Vec2 measureText(std::string_view text, int pixelScale) const = 0;
   /// Limits drawing to a rectangle; nullptr lifts the limit.
   virtual void setClip(const ScreenRect* rect) = 0;
+  /// Whether this frame's drawing is kept (false: a headless run skips the frame's picture).
+  virtual bool drawsFrame() const { return true; }
   /// World position under a screen pixel; false when there is no camera.
   virtual bool screenToWorld(Vec2 px, Vec2& world) const = 0;
   /// Screen pixel of a world position; false when there is no camera.

@@ -53,7 +53,7 @@ bool healthFrom(const qb::GameObject& go, BotSight::Enemy& e) {
 
 template <class T>
 void keep(qb::Component& c, std::vector<qb::Handle<T>>& list) {
-  if (auto* t = dynamic_cast<T*>(&c)) list.emplace_back(t);
+  if (auto* t = qb::componentCast<T>(&c)) list.emplace_back(t);
 }
 
 }  // namespace

@@ -88,6 +88,7 @@ void RoomNavigator::reset(int x0, int y0, int width, int height) {
   w_ = std::max(0, width);
   h_ = std::max(0, height);
   cells_.assign(static_cast<size_t>(w_) * static_cast<size_t>(h_), Cell::Air);
+  stands_.clear();
   edges_.assign(cells_.size(), {});
   dist_.clear();
   prev_.clear();
@@ -102,6 +103,7 @@ void RoomNavigator::reset(int x0, int y0, int width, int height) {
 void RoomNavigator::set(int x, int y, Cell c) {
   if (x < x0_ || y < y0_ || x >= x0_ + w_ || y >= y0_ + h_) return;
   cells_[static_cast<size_t>(index(x, y))] = c;
+  stands_.clear();
 }
 
 RoomNavigator::Cell RoomNavigator::at(int x, int y) const {
@@ -203,25 +205,52 @@ bool RoomNavigator::standable(int x, int y) const {
   return at(x, y) == Cell::Air && passable(at(x, y + 1)) && floorCell(at(x, y - 1));
 }
 
+void RoomNavigator::countCells() {
+  stands_.assign(cells_.size(), 0);
+  for (int y = y0_; y < y0_ + h_; ++y)
+    for (int x = x0_; x < x0_ + w_; ++x) stands_[static_cast<size_t>(index(x, y))] = standable(x, y);
+  const size_t stride = static_cast<size_t>(w_) + 1;
+  for (auto& c : counts_) c.assign(stride * (static_cast<size_t>(h_) + 1), 0);
+  for (int y = 0; y < h_; ++y)
+    for (int x = 0; x < w_; ++x) {
+      const Cell c = cells_[static_cast<size_t>(y * w_ + x)];
+      const int in[kCounts] = {!passable(c), c == Cell::Board || c == Cell::DropBoard, c != Cell::Air};
+      const size_t i = (static_cast<size_t>(y) + 1) * stride + static_cast<size_t>(x) + 1;
+      for (int k = 0; k < kCounts; ++k) {
+        std::vector<int>& s = counts_[k];
+        s[i] = in[k] + s[i - 1] + s[i - stride] - s[i - stride - 1];
+      }
+    }
+}
+
+int RoomNavigator::countIn(Count kind, int xa, int xb, int ya, int yb) const {
+  // Cells outside the map are air: only the part of the box on the map counts.
+  xa = std::max(xa - x0_, 0);
+  xb = std::min(xb - x0_, w_ - 1);
+  ya = std::max(ya - y0_, 0);
+  yb = std::min(yb - y0_, h_ - 1);
+  if (xa > xb || ya > yb) return 0;
+  const std::vector<int>& s = counts_[kind];
+  const size_t stride = static_cast<size_t>(w_) + 1;
+  auto at = [&](int x, int y) { return s[static_cast<size_t>(y) * stride + static_cast<size_t>(x)]; };
+  return at(xb + 1, yb + 1) - at(xa, yb + 1) - at(xb + 1, ya) + at(xa, ya);
+}
+
+bool RoomNavigator::standsAt(int x, int y) const {
+  // Off the map (air over the top row), or a cell set since the last link: ask the cells.
+  if (x < x0_ || y < y0_ || x >= x0_ + w_ || y >= y0_ + h_ || stands_.size() != cells_.size()) return standable(x, y);
+  return stands_[static_cast<size_t>(index(x, y))] != 0;
+}
+
 bool RoomNavigator::clear(int xa, int xb, int ya, int yb) const {
-  for (int y = std::min(ya, yb); y <= std::max(ya, yb); ++y)
-    for (int x = std::min(xa, xb); x <= std::max(xa, xb); ++x)
-      if (!passable(at(x, y))) return false;
-  return true;
+  return countIn(kBlocked, std::min(xa, xb), std::max(xa, xb), std::min(ya, yb), std::max(ya, yb)) == 0;
 }
 
 bool RoomNavigator::boardless(int xa, int xb, int ya, int yb) const {
-  for (int y = ya; y <= yb; ++y)
-    for (int x = std::min(xa, xb); x <= std::max(xa, xb); ++x)
-      if (at(x, y) == Cell::Board || at(x, y) == Cell::DropBoard) return false;
-  return true;
+  return ya > yb || countIn(kBoard, std::min(xa, xb), std::max(xa, xb), ya, yb) == 0;
 }
 
-bool RoomNavigator::open(int x, int ya, int yb) const {
-  for (int y = ya; y <= yb; ++y)
-    if (at(x, y) != Cell::Air) return false;
-  return true;
-}
+bool RoomNavigator::open(int x, int ya, int yb) const { return ya > yb || countIn(kFilled, x, x, ya, yb) == 0; }
 
 int RoomNavigator::landing(int x, int fromY) const {
   for (int y = fromY; y >= y0_; --y) {
@@ -236,7 +265,7 @@ void RoomNavigator::addJumps(int x, int y, std::vector<Edge>& out) const {
     for (int dx = -kWidestJump; dx <= kWidestJump; ++dx) {
       if (dy == 0 && std::abs(dx) <= 1) continue;  // a walk
       const int tx = x + dx, ty = y + dy;
-      if (!standable(tx, ty)) continue;
+      if (!standsAt(tx, ty)) continue;
       const int adx = std::abs(dx), s = dx > 0 ? 1 : -1;
       const int top = std::max(y, ty) + 1;
       // The body's top row at the height of the arc: the feet rise 2.45 cells, 3.4 with the
@@ -280,13 +309,14 @@ void RoomNavigator::addJumps(int x, int y, std::vector<Edge>& out) const {
 }
 
 void RoomNavigator::link() {
+  countCells();
   edges_.assign(cells_.size(), {});
   for (int y = y0_; y < y0_ + h_; ++y)
     for (int x = x0_; x < x0_ + w_; ++x) {
-      if (!standable(x, y)) continue;
+      if (!standsAt(x, y)) continue;
       std::vector<Edge>& out = edges_[static_cast<size_t>(index(x, y))];
       for (int s : {-1, 1}) {
-        if (standable(x + s, y)) {
+        if (standsAt(x + s, y)) {
           out.push_back({index(x + s, y), Move::Walk, false, 1.0f});
         } else if (body(x + s, y)) {
           const int to = landing(x + s, y - 1);
@@ -331,7 +361,7 @@ int RoomNavigator::nearestStand(qb::Vec2 at, int radius) const {
   float bestD = 1e9f;
   for (int y = cy - radius * 2; y <= cy + radius; ++y)
     for (int x = cx - radius; x <= cx + radius; ++x) {
-      if (!standable(x, y)) continue;
+      if (!standsAt(x, y)) continue;
       const float dy = static_cast<float>(y - cy);
       const float d = std::fabs(static_cast<float>(x - cx)) + (dy > 0.0f ? dy * 1.5f : -dy * 0.75f);
       if (d < bestD) {
@@ -343,6 +373,7 @@ int RoomNavigator::nearestStand(qb::Vec2 at, int radius) const {
 }
 
 float RoomNavigator::penalised(int from, const Edge& e) const {
+  if (failed_.empty()) return e.cost;  // the usual case: no look-up per edge of the search
   auto it = failed_.find({from, e.to});
   if (it == failed_.end()) return e.cost;
   if (it->second >= kGiveUp) return kNoRoute;

@@ -124,11 +124,18 @@ class RoomNavigator {
   std::string sketch(qb::Vec2 at, int radius = 8) const;
 
  private:
-  bool body(int x, int y) const;                         // room for the body with its feet in the cell
+  bool body(int x, int y) const;  // room for the body with its feet in the cell
+  // The box tests below read counts kept by link() (they serve its jump search).
   bool clear(int x0, int x1, int y0, int y1) const;      // no stone nor lava in the box
   bool boardless(int xa, int xb, int ya, int yb) const;  // no board in the box (rows ya to yb)
   bool open(int x, int ya, int yb) const;                // nothing but air in the column (rows ya to yb)
-  int landing(int x, int fromY) const;                   // the standing cell a fall in column x from row fromY ends in
+  // Running counts of the cells of one kind below and left of each corner, so a box of any size
+  // is counted in four reads: the jump search tests thousands of boxes per map.
+  enum Count { kBlocked, kBoard, kFilled, kCounts };
+  void countCells();
+  bool standsAt(int x, int y) const;                              // standable(), read from the table kept by link()
+  int countIn(Count kind, int xa, int xb, int ya, int yb) const;  // xa <= xb, ya <= yb
+  int landing(int x, int fromY) const;  // the standing cell a fall in column x from row fromY ends in
   void addJumps(int x, int y, std::vector<Edge>& out) const;
   float penalised(int from, const Edge& e) const;
   void plan(int from, int goal, double now);
@@ -136,6 +143,8 @@ class RoomNavigator {
 
   int x0_ = 0, y0_ = 0, w_ = 0, h_ = 0;
   std::vector<Cell> cells_;
+  std::vector<int> counts_[kCounts];  // (w_ + 1) x (h_ + 1) each
+  std::vector<char> stands_;          // standable() of each cell as of the last link (empty once a cell is set)
   std::vector<std::vector<Edge>> edges_;
   std::vector<float> dist_;
   std::vector<int> prev_;

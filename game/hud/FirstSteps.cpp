@@ -153,9 +153,11 @@ void FirstSteps::update() {
 
   const qb::InputSystem* in = world().subsystem<qb::InputSystem>();
   const qb::InputSystem::Device device = in ? in->lastDevice() : qb::InputSystem::Device::Touch;
-  const std::string text = showing_ == kStepCount
-                               ? std::string()
-                               : textFor(showing_, device, in ? in->bindings() : qb::Bindings::defaults());
+  // The module's bindings by reference: a conditional between them and the defaults would copy
+  // them every frame.
+  std::string text;
+  if (showing_ != kStepCount)
+    text = in ? textFor(showing_, device, in->bindings()) : textFor(showing_, device, qb::Bindings::defaults());
   const bool bySlots = showing_ == kPickSlot || showing_ == kHoldWeapon;
   if (qb::UiText* t = slotLine.get()) t->setText(bySlots ? text : std::string());
   if (qb::UiText* t = line.get()) t->setText(bySlots ? std::string() : text);
