@@ -464,7 +464,10 @@ struct Hasher {
 
 }  // namespace
 
-std::uint64_t World::stateChecksum() const {
+std::uint64_t World::stateChecksum() const { return checksum(true); }
+std::uint64_t World::sceneChecksum() const { return checksum(false); }
+
+std::uint64_t World::checksum(bool survivors) const {
   Hasher h;
   h.value(time_.frameCount - time_.heldFrames);
   h.value(time_.stepCount);
@@ -473,6 +476,11 @@ std::uint64_t World::stateChecksum() const {
   h.value(cosmetic_.state());
   for (auto& o : objects_) {
     if (!o->alive() || o->runsWhilePaused()) continue;
+    if (!survivors) {
+      const Transform* root = &o->transform();
+      while (root->parent()) root = root->parent();
+      if (root->gameObject().keptOnLoad()) continue;
+    }
     h.bytes(o->name().data(), o->name().size());
     h.value(o->activeSelf());
     const Transform& t = o->transform();

@@ -106,6 +106,9 @@ class World {
   /// spent paused and the objects that run while paused (menus) are left out, so a run paused
   /// for a while and resumed reads as the same run without the pause.
   std::uint64_t stateChecksum() const;
+  /// The same hash without the objects kept across scene loads: the state of what the scenes
+  /// built, which a world started afresh at the same scene, clock and random state reproduces.
+  std::uint64_t sceneChecksum() const;
   /// Every live component, in creation order (entries may be null between frames' compaction).
   const std::vector<Component*>& allComponents() const { return components_; }
   /// The serial number given last (0 before any): what came later than a number is at the end of
@@ -120,6 +123,13 @@ class World {
   void redraw();
   Time& time() { return time_; }
   const Time& time() const { return time_; }
+  /// Game time gathered toward the next physics step, seconds.
+  double stepAccumulator() const { return accumulator_; }
+  /// Sets the clocks and the step accumulator as another run had them (a replay's start).
+  void restoreClock(const Time& t, double accumulator) {
+    time_ = t;
+    accumulator_ = accumulator;
+  }
   /// CPU seconds each physics step of the last frame took (for --stats and benchmarks).
   const std::vector<double>& lastStepSeconds() const { return stepSeconds_; }
   /// Game time in seconds (the step's time inside physics-step calls).
@@ -237,6 +247,7 @@ class World {
   GameObject* buildTree(const Json& root, const std::string& source, GameObject* parent,
                         const std::function<void(GameObject&)>& place);
   void removeAll();
+  std::uint64_t checksum(bool survivors) const;
   void registerObject(GameObject* go);
   void registerComponent(Component* c);
   void wakeTree(GameObject& root);

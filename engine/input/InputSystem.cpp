@@ -95,6 +95,19 @@ void InputSystem::playScript(InputScript script) {
   releaseAll();
 }
 
+void InputSystem::stopScript() {
+  if (!playing_) return;
+  playing_ = false;
+  script_ = InputScript();
+  scriptPos_ = 0;
+  scriptDt_.reset();
+  fedSticks_.clear();
+  for (auto& [name, k] : keys_) {
+    k.fedHeld = false;
+    setKeyHeld(name, k);
+  }
+}
+
 std::optional<float> InputSystem::scriptedFrameSeconds() const {
   if (!playing_) return std::nullopt;
   std::optional<float> dt = scriptDt_;
@@ -122,7 +135,7 @@ bool InputSystem::startRecording(const std::string& path, std::uint64_t seed, st
 
 bool InputSystem::stopRecording() {
   if (!recording_) return false;
-  recordLine(InputEvent{InputEvent::Kind::End, "", {}});
+  recordText_ += InputScript::formatLine(frame(), InputEvent{InputEvent::Kind::End, "", {}});
   recording_ = false;
   std::string err;
   if (!writeFileAtomic(recordPath_, recordText_, &err)) {
@@ -132,19 +145,62 @@ bool InputSystem::stopRecording() {
   return true;
 }
 
+namespace {
+
+// Whether a stick's value differs from the one written last (and remembers it).
+bool stickChanged(std::map<std::string, Vec2>& last, const InputEvent& e) {
+  auto it = last.find(e.name);
+  const Vec2 before = it == last.end() ? Vec2(0.0f) : it->second;
+  if (before == e.value) return false;
+  last[e.name] = e.value;
+  return true;
+}
+
+}  // namespace
+
 void InputSystem::record(const InputEvent& e) {
-  if (!recording_) return;
-  if (e.kind == InputEvent::Kind::Stick) {
-    auto it = recordedSticks_.find(e.name);
-    const Vec2 last = it == recordedSticks_.end() ? Vec2(0.0f) : it->second;
-    if (last == e.value) return;
-    recordedSticks_[e.name] = e.value;
+  if (e.kind != InputEvent::Kind::Stick) {
+    recordLine(e);
+    return;
   }
-  recordLine(e);
+  if (recording_ && stickChanged(recordedSticks_, e)) recordText_ += InputScript::formatLine(frame(), e);
+  if (capturing_ && stickChanged(capturedSticks_, e)) captureText_ += InputScript::formatLine(frame(), e);
 }
 
 void InputSystem::recordLine(const InputEvent& e) {
-  if (recording_) recordText_ += InputScript::formatLine(frame(), e);
+  if (!recording_ && !capturing_) return;
+  const std::string line = InputScript::formatLine(frame(), e);
+  if (recording_) recordText_ += line;
+  if (capturing_) captureText_ += line;
+}
+
+void InputSystem::beginCapture() {
+  capturing_ = true;
+  captureText_.clear();
+  capturedSticks_.clear();
+  capturedDt_.reset();
+}
+
+std::string InputSystem::endCapture() {
+  capturing_ = false;
+  capturedSticks_.clear();
+  capturedDt_.reset();
+  return std::move(captureText_);
+}
+
+std::vector<std::string> InputSystem::heldKeys() const {
+  std::vector<std::string> out;
+  for (const auto& [name, k] : keys_)
+    if (k.held) out.push_back(name);
+  return out;
+}
+
+void InputSystem::holdKeys(const std::vector<std::string>& names) {
+  for (const std::string& n : names) {
+    KeyState& k = keys_[Bindings::keyName(n)];
+    k.fedHeld = k.held = true;
+    k.downPending = false;
+  }
 }
 
 void InputSystem::flushRecording() {
@@ -339,7 +395,7 @@ void InputSystem::fingerUp(std::int64_t id) { queuedPointer_.push_back({PointerO
 // ---- devices -----------------------------------------------------------------------------------
 
 void InputSystem::usedDevice(Device d) {
-  if (d != lastDevice_ && recording_)
+  if (d != lastDevice_)
     recordLine(InputEvent{InputEvent::Kind::Device,
                           d == Device::Pad     ? "pad"
                           : d == Device::Touch ? "touch"
@@ -556,12 +612,16 @@ void InputSystem::beginFrame() {
                  fingers_.end());
   for (Finger& f : fingers_) f.began = false;
 
-  if (recording_) {
-    const float dt = world_.time().unscaledDeltaTime;
-    if (!recordedDt_ || *recordedDt_ != dt) {
-      recordedDt_ = dt;
-      recordLine(InputEvent{InputEvent::Kind::FrameTime, "", Vec2(dt, 0.0f)});
-    }
+  // A frame's duration is written when it differs from the one before.
+  const float dt = world_.time().unscaledDeltaTime;
+  const InputEvent frameTime{InputEvent::Kind::FrameTime, "", Vec2(dt, 0.0f)};
+  if (recording_ && (!recordedDt_ || *recordedDt_ != dt)) {
+    recordedDt_ = dt;
+    recordText_ += InputScript::formatLine(frame(), frameTime);
+  }
+  if (capturing_ && (!capturedDt_ || *capturedDt_ != dt)) {
+    capturedDt_ = dt;
+    captureText_ += InputScript::formatLine(frame(), frameTime);
   }
 
   if (playing_)
