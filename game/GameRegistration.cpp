@@ -29,6 +29,8 @@
 #include "game/hud/SaveProblemNotice.h"
 #include "game/items/RegisterItems.h"
 #include "game/player/RegisterPlayer.h"
+#include "game/replay/ReplayMarker.h"
+#include "game/replay/ReplayPlayer.h"
 #include "game/scenes/RegisterScenes.h"
 #include "game/settings/Advertise.h"
 #include "game/settings/AudioManager.h"
@@ -55,6 +57,7 @@ void registerGameComponents(qb::ComponentRegistry& registry) {
   registerAdvertiseClass(registry);
   registerAutoplayBot(registry);
   registerAttractMode(registry);
+  registerReplayMarker(registry);
 }
 
 std::vector<std::string> requiredAssets() {
@@ -181,6 +184,7 @@ std::string checkShippedData() {
 }
 
 int runSubcommand(const qb::AppConfig& config, const std::string& dataDir) {
+  if (const int code = runReplayCommand(config, dataDir); code >= 0) return code;
   const int code = runSaveCommand(config, dataDir);
   return code >= 0 ? code : runDungeonCommand(config, std::cout, std::cerr);
 }
@@ -199,6 +203,7 @@ void gameStarted(qb::World& world) {
 }
 
 void gameConfigured(qb::World& world, const qb::AppConfig& config, std::uint64_t seed) {
+  startRecordingRuns(world, seed);
   if (!config.autoplay) {
     // The title screen's demo after idle seconds (not while a script plays the input).
     if (config.inputScript.empty()) {
@@ -213,7 +218,8 @@ void gameConfigured(qb::World& world, const qb::AppConfig& config, std::uint64_t
   bot.dontDestroyOnLoad();
 }
 
-int gameStopping(qb::World& /*world*/) {
+int gameStopping(qb::World& world) {
+  stopRecordingRuns(world);
   AutoplayBot* bot = AutoplayBot::Instance;
   if (!bot || (AttractMode::Instance && AttractMode::Instance->demoRunning())) return -1;
   const AutoplaySummary s = bot->summary();
