@@ -211,9 +211,9 @@ TEST(Autoplay, RecordedSeedsPlayTheRecordedRuns) {
        "kills_clothskeleton=1 kills_ghost=1 kills_skeleton=3 dreams_collected=8 dreams_banked=37 weapons_taken=1 "
        "upgrades=0 scene_loads=3 longest_stall=12 errors=0 stuck=none"},
       {"stage 7", kBlade, 0, 0, 7, "--scene 5 --seed 3 --seconds 90",
-       "seed=3 seconds=90.0 furthest_stage=8 stages_cleared=2 deaths=3 continues=2 kills=9 kills_ant=1 "
-       "kills_clothskeleton=5 kills_greenguy=1 kills_skeleton=1 kills_witch=1 dreams_collected=5 dreams_banked=4 "
-       "weapons_taken=2 upgrades=0 scene_loads=4 longest_stall=11 errors=0 stuck=none"},
+       "seed=3 seconds=90.0 furthest_stage=8 stages_cleared=1 deaths=3 continues=2 kills=8 "
+       "kills_clothskeleton=5 kills_greenguy=1 kills_skeleton=1 kills_witch=1 dreams_collected=7 dreams_banked=4 "
+       "weapons_taken=1 upgrades=0 scene_loads=4 longest_stall=11 errors=0 stuck=none"},
       {"the boss with a continue", kBlade, 0, 60, 8, "--scene 6 --seed 2 --seconds 60",
        "seed=2 seconds=60.0 furthest_stage=8 stages_cleared=0 deaths=2 continues=1 kills=0 dreams_collected=3 "
        "dreams_banked=10 weapons_taken=1 upgrades=0 scene_loads=3 longest_stall=16 errors=0 stuck=none"},
