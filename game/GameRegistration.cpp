@@ -31,6 +31,7 @@
 #include "game/player/RegisterPlayer.h"
 #include "game/replay/ReplayMarker.h"
 #include "game/replay/ReplayPlayer.h"
+#include "game/replay/SavedDataButton.h"
 #include "game/scenes/RegisterScenes.h"
 #include "game/settings/Advertise.h"
 #include "game/settings/AudioManager.h"
@@ -58,6 +59,7 @@ void registerGameComponents(qb::ComponentRegistry& registry) {
   registerAutoplayBot(registry);
   registerAttractMode(registry);
   registerReplayMarker(registry);
+  registerSavedDataButton(registry);
 }
 
 std::vector<std::string> requiredAssets() {

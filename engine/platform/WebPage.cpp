@@ -46,6 +46,12 @@ void pageFullscreen(bool on) {
       on ? 1 : 0);
 }
 
+void pageOpenSavedData() {
+  EM_ASM({
+    if (window.qbPage && window.qbPage.openSavedData) window.qbPage.openSavedData();
+  });
+}
+
 void onPageVisibility(std::function<void(bool hidden)> fn) {
   static std::function<void(bool)> handler;
   handler = std::move(fn);
@@ -63,6 +69,7 @@ void syncPageStorage() {}
 void pageFrameDrawn(long long, double, bool, double, int) {}
 void pageStopped(int) {}
 void pageFullscreen(bool) {}
+void pageOpenSavedData() {}
 void onPageVisibility(std::function<void(bool)>) {}
 #endif
 

@@ -30,6 +30,9 @@ void pageStopped(int exitCode);
 /// Asks the page for fullscreen and a landscape lock (now if the player has just touched or
 /// pressed something, else at the next gesture), or leaves fullscreen.
 void pageFullscreen(bool on);
+/// Opens the page's own panel of exported and imported files (the save, replays) over the game.
+/// Nothing on a desktop.
+void pageOpenSavedData();
 /// Calls `fn(hidden)` when the page is hidden or shown again, at that moment (a hidden page gets
 /// no frames, so the window events that say so would wait until it is shown).
 void onPageVisibility(std::function<void(bool hidden)> fn);

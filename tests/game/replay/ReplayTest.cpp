@@ -99,8 +99,7 @@ TEST_F(Replays, EveryRunPlaysBackToItsSummaryLineAndChecksum) {
 
 TEST_F(Replays, ADifferentResultIsSaidInOneLine) {
   // The recorded input with one stick push taken out: the run goes otherwise.
-  const std::string path =
-      lastReplay(*dir_) == "" ? "" : RunRecorder::folderOf(*dir_) + "/" + RunRecorder::listReplays(*dir_).front();
+  const std::string path = RunRecorder::folderOf(*dir_) + "/" + RunRecorder::listReplays(*dir_).front();
   ReplayFile f = ReplayFile::load(path);
   const size_t at = f.input.find(" stick move ");
   ASSERT_NE(at, std::string::npos);
