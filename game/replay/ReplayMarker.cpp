@@ -38,7 +38,7 @@ void ReplayMarker::onGui() {
   qb::GuiStyle style;
   style.align = qb::TextAlign::Center;
   style.color = qb::Color{1.0f, 0.85f, 0.3f, 1.0f};
-  qb::gui::label(qb::ScreenRect{0.0f, 6.0f, size.x, 40.0f}, "REPLAY", style);
+  qb::gui::label(qb::ScreenRect{0.0f, 64.0f, size.x, 40.0f}, "REPLAY", style);
 }
 
 void registerReplayMarker(qb::ComponentRegistry& registry) { registry.add<ReplayMarker>("ReplayMarker"); }

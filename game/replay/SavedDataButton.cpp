@@ -9,6 +9,7 @@
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/WebPage.h"
+#include "game/replay/BuildId.h"
 #include "game/replay/ReplayPlayer.h"
 #include "game/replay/SavedDataImport.h"
 
@@ -37,6 +38,8 @@ EMSCRIPTEN_KEEPALIVE const char* qb_saved_data_folder() {
   folder = qb::persistentDataPath();
   return folder.c_str();
 }
+
+EMSCRIPTEN_KEEPALIVE const char* qb_build_id() { return game::buildId().c_str(); }
 
 EMSCRIPTEN_KEEPALIVE const char* qb_last_replay() {
   static std::string path;

@@ -12,11 +12,20 @@
 #include <sstream>
 #include <string>
 
+#include "engine/app/EngineHost.h"
+#include "engine/core/Assets.h"
 #include "engine/core/DataError.h"
+#include "engine/input/InputSystem.h"
+#include "engine/platform/AtomicFile.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/Prefs.h"
+#include "engine/render/RenderSystem.h"
+#include "game/GameRegistration.h"
 #include "game/replay/BuildId.h"
 #include "game/replay/ReplayFile.h"
 #include "game/replay/ReplayPlayer.h"
 #include "game/replay/RunRecorder.h"
+#include "game/settings/SaveData.h"
 #include "tests/support/TestSupport.h"
 
 namespace game::test {
@@ -148,6 +157,58 @@ TEST_F(Replays, DamagedFilesAndOtherBuildsAreRefusedNamingTheFile) {
   const Ran none = run("replay last --headless --data-dir " + qb::test::makeTempDir("replay-none"));
   EXPECT_EQ(none.code, 1);
   EXPECT_NE(none.err.find("no replays in"), std::string::npos) << none.err;
+}
+
+// Watched from inside a running game (the records screen): the run plays to its recorded end
+// on a scratch folder, the title comes back, and the player's save, preferences and replays are
+// as they were.
+TEST_F(Replays, WatchedInsideTheGameThePlayersFolderIsUntouched) {
+  qb::assets::setRoots(qb::assets::defaultRoots(""));
+  qb::EngineHost::registerEngineComponents();
+  registerGameComponents(qb::ComponentRegistry::global());
+  const std::string folder = qb::test::makeTempDir("replay-player");
+  qb::setPersistentDataPath(folder);
+  qb::EngineOptions o;
+  o.dataDir = folder;
+  auto host = std::make_unique<qb::EngineHost>(o);
+  ASSERT_TRUE(host->ok()) << host->error();
+  qb::World& world = host->world();
+  host->render().setDrawOnDemand(true);
+  world.seed(11);
+  world.sceneList().load();
+  MyPlayerData d = SaveData::LoadState();
+  d.numberOfdream(321);
+  SaveData::SaveState(d);
+  SaveData::waitForSaves();
+  world.prefs()->setInt("stage", 3);
+  qb::flushPendingFiles();
+  const std::string save = slurp(SaveData::savePath()), prefs = slurp(world.prefs()->path());
+  startRecordingRuns(world, 11);
+  world.loadSceneNow(0);
+  for (int i = 0; i < 30; ++i) world.tick(1.0f / 60.0f);
+
+  const std::string replay = RunRecorder::folderOf(*dir_) + "/" + RunRecorder::listReplays(*dir_).front();
+  std::string error;
+  EXPECT_FALSE(playReplay(folder + "/none.qbreplay", &error));
+  EXPECT_NE(error.find("none.qbreplay"), std::string::npos) << error;
+  ASSERT_TRUE(playReplay(replay, &error)) << error;
+  for (int i = 0; i < 200 * 60 && replayPlaying(); ++i)
+    world.tick(host->input().scriptedFrameSeconds().value_or(1.0f / 60.0f));
+  EXPECT_FALSE(replayPlaying());
+  for (int i = 0; i < 10; ++i) world.tick(1.0f / 60.0f);
+  EXPECT_EQ(world.currentScene(), 0) << "back at the title";
+  ASSERT_TRUE(RunRecorder::current()->verdict());
+  EXPECT_EQ(*RunRecorder::current()->verdict(), "") << "the run played as recorded";
+  EXPECT_EQ(RunRecorder::current()->lastSummary(), ReplayFile::load(replay).summary);
+  EXPECT_EQ(qb::persistentDataPath(), folder);
+  SaveData::waitForSaves();
+  qb::flushPendingFiles();
+  EXPECT_EQ(slurp(SaveData::savePath()), save);
+  EXPECT_EQ(slurp(world.prefs()->path()), prefs);
+  EXPECT_TRUE(RunRecorder::listReplays(folder).empty()) << "watching records no run of its own";
+  stopRecordingRuns(world);
+  host.reset();
+  qb::setPersistentDataPath("");
 }
 
 TEST(ReplayFolder, KeepsTheNewestAndTheOnesNamedToKeep) {
