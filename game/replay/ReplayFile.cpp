@@ -13,7 +13,7 @@ namespace game {
 namespace {
 
 std::uint64_t fnv1a(std::string_view bytes) {
-  std::uint64_t h = 1469598103934665603ull;
+  std::uint64_t h = 14695981039346656037ull;  // FNV-1a, 64 bits
   for (unsigned char c : bytes) {
     h ^= c;
     h *= 1099511628211ull;
