@@ -680,8 +680,8 @@ describe('saved data', () => {
 
     // The save goes out as a download, byte for byte.
     const downloads = tempDir('qb-web-downloads-');
-    const cdp = await page.target().createCDPSession();
-    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    const cdp = await session.browser.target().createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, browserContextId: context.id });
     const mine = await readGameFile(page, FOLDER + '/quillbarrow.quillbarrow');
     await page.click('#qb-saved button[data-do=save]');
     const downloaded = path.join(downloads, 'quillbarrow.quillbarrow');
