@@ -501,6 +501,7 @@ std::vector<GameObject*> World::roots() const {
 // ---- frame ----------------------------------------------------------------------------------
 
 void World::setPaused(bool p, PauseReason reason) {
+  if (ignoreOutsidePauses_ && reason != PauseGame) return;
   if (p) pauseMask_ |= reason;
   else pauseMask_ &= ~static_cast<unsigned>(reason);
 }

@@ -144,6 +144,13 @@ class World {
   bool paused() const { return pauseMask_ != 0; }
   /// Whether a given reason holds the clock.
   bool pausedFor(PauseReason reason) const { return (pauseMask_ & reason) != 0; }
+  /// Every reason holding the clock, as PauseReason bits.
+  unsigned pauseMask() const { return pauseMask_; }
+  /// Sets every reason at once (a replay holds the frames its recording held, and only those).
+  void setPauseMask(unsigned mask) { pauseMask_ = mask; }
+  /// While set, the reasons from outside the game (focus, a device, portrait) given to setPaused
+  /// are ignored: a replay keeps the recording's (setPauseMask) and plays on when it loses focus.
+  void ignoreOutsidePauses(bool on) { ignoreOutsidePauses_ = on; }
   /// Removes every object now (before the engine modules are taken down). Not during a frame.
   void clear();
 
@@ -274,6 +281,7 @@ class World {
   std::vector<double> stepSeconds_;
   double accumulator_ = 0.0;
   unsigned pauseMask_ = 0;
+  bool ignoreOutsidePauses_ = false;
   Random random_{1};
   Random cosmetic_{0x9E3779B97F4A7C15ull};
   SceneList scenes_;

@@ -91,13 +91,16 @@ void InputSystem::playScript(InputScript script) {
   script_ = std::move(script);
   scriptPos_ = 0;
   scriptDt_.reset();
+  scriptPause_ = world_.pauseMask();
   playing_ = true;
+  world_.ignoreOutsidePauses(true);
   releaseAll();
 }
 
 void InputSystem::stopScript() {
   if (!playing_) return;
   playing_ = false;
+  world_.ignoreOutsidePauses(false);
   script_ = InputScript();
   scriptPos_ = 0;
   scriptDt_.reset();
@@ -121,6 +124,7 @@ bool InputSystem::startRecording(const std::string& path, std::uint64_t seed, st
   recordText_ = InputScript::header(seed);
   recordedSticks_.clear();
   recordedDt_.reset();
+  recordedPause_ = 0;
   lastFlushFrame_ = frame();
   std::string err;
   if (!writeFileAtomic(path, recordText_, &err)) {
@@ -179,6 +183,7 @@ void InputSystem::beginCapture() {
   captureText_.clear();
   capturedSticks_.clear();
   capturedDt_.reset();
+  capturedPause_ = world_.pauseMask();
 }
 
 std::string InputSystem::endCapture() {
@@ -595,7 +600,8 @@ void InputSystem::applyEvent(const InputEvent& e) {
     case InputEvent::Kind::Slider:
     case InputEvent::Kind::Toggle: uiEvents_.push_back(e); break;
     case InputEvent::Kind::FrameTime: scriptDt_ = e.value.x; break;
-    case InputEvent::Kind::End: break;
+    case InputEvent::Kind::End:
+    case InputEvent::Kind::Pause: break;  // taken at the end of the frame before (see endFrame)
     case InputEvent::Kind::Device:
       usedDevice(e.name == "pad" ? Device::Pad : e.name == "touch" ? Device::Touch : Device::KeyboardMouse);
       break;
@@ -605,6 +611,8 @@ void InputSystem::applyEvent(const InputEvent& e) {
 // ---- frame hooks ---------------------------------------------------------------------------------
 
 void InputSystem::beginFrame() {
+  // A pause from outside any frame (a page hidden between two frames) holds this one already.
+  recordPause();
   readFrame_ = frame();
   actions_.clear();
   uiEvents_.clear();
@@ -658,11 +666,38 @@ void InputSystem::physicsStep(float) {
   }
 }
 
+void InputSystem::recordPause() {
+  const unsigned mask = world_.pauseMask();
+  const InputEvent pause{InputEvent::Kind::Pause, "", Vec2(static_cast<float>(mask), 0.0f)};
+  if (recording_ && mask != recordedPause_) {
+    recordedPause_ = mask;
+    recordText_ += InputScript::formatLine(frame(), pause);
+  }
+  if (capturing_ && mask != capturedPause_) {
+    capturedPause_ = mask;
+    captureText_ += InputScript::formatLine(frame(), pause);
+  }
+}
+
 void InputSystem::endFrame() {
   // What was pressed or let go while the world was held belongs to the menus over it: no
   // physics step after the pause takes it as a move.
   if (world_.paused())
     for (auto& [name, k] : keys_) k.downPending = k.upPending = false;
+  // Whether the next frame is held is decided before it reads input: a recording writes the
+  // reasons as this frame leaves them, for the next frame's number, and a script puts them back
+  // here, so a replay holds the frames its recording held and no others (a replay losing focus
+  // plays on).
+  recordPause();
+  if (playing_) {
+    for (size_t i = scriptPos_; i < script_.events.size() && script_.events[i].frame <= frame(); ++i)
+      if (script_.events[i].event.kind == InputEvent::Kind::Pause)
+        scriptPause_ = static_cast<unsigned>(script_.events[i].event.value.x);
+    // The menus' own pause comes back by itself from the recorded presses; the pauses from
+    // outside the game (focus, a pad unplugged, a phone turned) only from the recording.
+    const unsigned outside = World::PauseFocus | World::PauseDevice | World::PausePortrait;
+    world_.setPauseMask((world_.pauseMask() & ~outside) | (scriptPause_ & outside));
+  }
   if (recording_ && frame() - lastFlushFrame_ >= kFlushEveryFrames) flushRecording();
 }
 

@@ -237,6 +237,7 @@ class InputSystem : public Subsystem {
   Pad* pad(int id);
   bool padButtonHeld(int button) const;
   void recordLine(const InputEvent& e);
+  void recordPause();
   void flushRecording();
   long long frame() const;
   long long step() const;
@@ -272,12 +273,15 @@ class InputSystem : public Subsystem {
   std::string recordText_;
   std::map<std::string, Vec2> recordedSticks_;
   std::optional<float> recordedDt_;
+  unsigned recordedPause_ = 0;
+  unsigned scriptPause_ = 0;
   long long lastFlushFrame_ = 0;
 
   bool capturing_ = false;
   std::string captureText_;
   std::map<std::string, Vec2> capturedSticks_;
   std::optional<float> capturedDt_;
+  unsigned capturedPause_ = 0;
 
   std::vector<std::pair<int, std::function<void()>>> listeners_;
   std::vector<std::pair<int, std::function<void(const SDL_Event&)>>> sdlListeners_;
