@@ -4,12 +4,21 @@
 // stage-7 frame at most 1.1 times a stage-1 frame (the character starts in the same kind of
 // room); undrawn frames fast enough for 50 times real time in scene 1 and 35 in a stage-7
 // dungeon (under 0.33 ms and 0.48 ms per 1/60 s frame).
+//
+// DrawnFrame: the drawing alone of a stage-7 frame (world, HUD, upscale: the renderer's own draw
+// time), the character idle in a settled view (bot:0) or the autoplay bot playing (bot:1), with
+// the tile caches on (cache:1) and off (cache:0), against copying the frame's bytes (1280 x 720 x
+// 4) timed in between, frame by frame, in the same run. Goal: the drawing within 4 times the copy
+// (counter draw_per_copy).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/app/EngineHost.h"
 #include "engine/core/Assets.h"
@@ -18,6 +27,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/render/RenderSystem.h"
 #include "game/GameRegistration.h"
+#include "game/autoplay/AutoplayBot.h"
 #include "game/settings/SaveData.h"
 
 namespace {
@@ -78,6 +88,73 @@ BENCHMARK(BM_SceneFrame)
     ->Args({5, 7, 0})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+void BM_DrawnFrame(benchmark::State& state) {
+  qb::assets::setRoots(qb::assets::defaultRoots(""));
+  qb::EngineHost::registerEngineComponents();
+  game::registerGameComponents(qb::ComponentRegistry::global());
+  qb::setPersistentDataPath(freshDir("bench-save"));
+  game::SaveData::SaveState(game::MyPlayerData{});
+  qb::EngineOptions o;
+  o.dataDir = freshDir("bench-data");
+  o.width = 1280;
+  o.height = 720;
+  auto host = std::make_unique<qb::EngineHost>(o);
+  if (!host->ok()) {
+    state.SkipWithError(host->error().c_str());
+    return;
+  }
+  host->prefs().setInt(game::prefkeys::kStage, static_cast<int>(state.range(0)));
+  host->render().setTileCache(state.range(1) != 0);
+  qb::World& world = host->world();
+  world.seed(4);
+  world.sceneList().load();
+  if (state.range(2) != 0) {  // the bot plays: the camera follows a fight and eases between framings
+    qb::GameObject& bot = world.createObject("Autoplay");
+    bot.addComponent<game::AutoplayBot>().setSeed(4);
+    bot.dontDestroyOnLoad();
+  }
+  world.loadSceneNow(5);
+  host->render().setDrawOnDemand(true);
+  for (int i = 0; i < 60 * 6; ++i) world.tick(1.0f / 60.0f);  // rooms grown, camera settled
+  host->render().setDrawOnDemand(false);
+  for (int i = 0; i < 30; ++i) world.tick(1.0f / 60.0f);  // caches warm
+  const size_t bytes = size_t{1280} * 720 * 4;
+  std::vector<unsigned char> from(bytes, 1), to(bytes, 0);
+  double draw = 0.0, copy = 0.0, cached = 0.0, direct = 0.0;
+  for (auto _ : state) {
+    measuredTick(world, 1.0f / 60.0f);
+    draw += host->render().lastDrawSeconds();
+    cached += host->render().stats().layersCached;
+    direct += host->render().stats().layersDirect;
+    const auto t0 = std::chrono::steady_clock::now();
+    std::memcpy(to.data(), from.data(), bytes);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+    copy += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    from[static_cast<size_t>(state.iterations()) % bytes] ^= 1u;  // not the same bytes every time
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["draw_ms"] = draw / n * 1e3;
+  state.counters["copy_ms"] = copy / n * 1e3;
+  state.counters["draw_per_copy"] = copy > 0.0 ? draw / copy : 0.0;
+  // Of the tile layers drawn, the share that came from cached pictures (a shake or a zoom in
+  // between draws them tile by tile).
+  state.counters["cached_share"] = cached + direct > 0.0 ? cached / (cached + direct) : 0.0;
+  host->world().clear();
+  host.reset();
+  game::SaveData::waitForSaves();
+  qb::setPersistentDataPath("");
+}
+BENCHMARK(BM_DrawnFrame)
+    ->ArgNames({"stage", "cache", "bot"})
+    ->Args({7, 0, 0})
+    ->Args({7, 1, 0})
+    ->Args({7, 0, 1})
+    ->Args({7, 1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

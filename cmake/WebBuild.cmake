@@ -36,9 +36,21 @@ add_library(Threads::Threads INTERFACE IMPORTED)  # one thread in the page: noth
 add_compile_options("-ffile-prefix-map=${CMAKE_SOURCE_DIR}=." "-ffile-prefix-map=${CMAKE_BINARY_DIR}=build"
   "-ffile-prefix-map=${QB_WEB_SYSROOT}=sysroot")
 
+# WebAssembly's 128-bit vector instructions: the pixel loops the desktop compiler vectorises are
+# vectorised here too. Every phone browser has them since 2023 (Chrome 91, Safari 16.4, Firefox
+# 89); the loader tells an older one plainly that it cannot run the game.
+add_compile_options(-msimd128)
+
 # Caught exceptions must work (bad data files throw); without this a throw aborts.
 add_compile_options(-fexceptions -fcoroutines-ts -Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions)
+
+# Function names kept in the program, for the browser's profiler (bench/web/profile.mjs); off in
+# a page that ships (they add to the download).
+option(QB_WEB_PROFILING "keep function names in the page's program for profiling" OFF)
+if(QB_WEB_PROFILING)
+  add_link_options(--profiling-funcs)
+endif()
 
 # Paths of the assets inside the page's file system (packed from these folders at link time).
 set(QB_WEB_SOURCE_ASSETS "${CMAKE_SOURCE_DIR}/assets")

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/WavReader.h"
 #include "engine/core/Assets.h"
@@ -13,6 +14,7 @@
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/platform/AdService.h"
 #include "engine/platform/AtomicFile.h"
+#include "engine/platform/DataFolder.h"
 #include "engine/render/Atlas.h"
 #include "engine/render/RenderSettings.h"
 #include "game/autoplay/AttractMode.h"
@@ -32,6 +34,11 @@
 #include "game/replay/ReplayMarker.h"
 #include "game/replay/ReplayPlayer.h"
 #include "game/replay/SavedDataButton.h"
+#include "game/runs/DailySeed.h"
+#include "game/runs/RecordsScreen.h"
+#include "game/runs/RegisterRuns.h"
+#include "game/runs/RunTracker.h"
+#include "game/runs/RunsCommand.h"
 #include "game/scenes/RegisterScenes.h"
 #include "game/settings/Advertise.h"
 #include "game/settings/AudioManager.h"
@@ -60,6 +67,7 @@ void registerGameComponents(qb::ComponentRegistry& registry) {
   registerAttractMode(registry);
   registerReplayMarker(registry);
   registerSavedDataButton(registry);
+  registerRunsComponents(registry);
 }
 
 std::vector<std::string> requiredAssets() {
@@ -73,7 +81,9 @@ std::vector<std::string> requiredAssets() {
     const auto index = qb::parseJsonOrDiscarded(*text);
     if (index.is_object())
       for (const auto& entry : index)
-        if (entry.is_object() && entry.contains("file") && entry["file"].is_string())
+        // A sound the page is still preparing comes later; the game starts without it.
+        if (entry.is_object() && entry.contains("file") && entry["file"].is_string() &&
+            !qb::AudioClip::pending(entry["file"].get<std::string>()))
           out.push_back(entry["file"].get<std::string>());
   }
   return out;
@@ -91,6 +101,7 @@ constexpr const char* kShippedAtlases[] = {"enemies",     "font",        "fx",  
 // at start-up); "" when it is sound.
 std::string wavProblem(const std::string& path) {
   const std::string full = qb::assets::resolve(path);
+  if (full.empty() && qb::AudioClip::pending(path)) return "";  // the page is still preparing it
   if (full.empty()) return path + ": not in the asset folders";
   std::FILE* f = std::fopen(full.c_str(), "rb");
   if (!f) return full + ": cannot be opened";
@@ -186,8 +197,9 @@ std::string checkShippedData() {
 }
 
 int runSubcommand(const qb::AppConfig& config, const std::string& dataDir) {
-  if (const int code = runReplayCommand(config, dataDir); code >= 0) return code;
-  const int code = runSaveCommand(config, dataDir);
+  if (const int replay = runReplayCommand(config, dataDir); replay >= 0) return replay;
+  int code = runSaveCommand(config, dataDir);
+  if (code < 0) code = runRunsCommand(config, dataDir, std::cout, std::cerr);
   return code >= 0 ? code : runDungeonCommand(config, std::cout, std::cerr);
 }
 
@@ -202,10 +214,22 @@ void gameStarted(qb::World& world) {
   qb::GameObject& notice = world.createObject("SaveProblemNotice");
   notice.addComponent<SaveProblemNotice>();
   notice.dontDestroyOnLoad();
+  // The run history follows every run of the session.
+  qb::GameObject& runs = world.createObject("RunTracker");
+  runs.addComponent<RunTracker>();
+  runs.dontDestroyOnLoad();
 }
 
 void gameConfigured(qb::World& world, const qb::AppConfig& config, std::uint64_t seed) {
   startRecordingRuns(world, seed);
+  RecordsScreen::watch = [](const RunEntry& run) {
+    std::string why;
+    if (!playReplay(qb::persistentDataPath() + "/" + run.replayFile(), &why)) qb::log::warn(why);
+  };
+  if (RunTracker* runs = RunTracker::instance.get()) {
+    runs->setSessionSeed(seed);
+    if (config.daily) runs->startDaily(config.date.empty() ? todayUtc() : config.date);
+  }
   if (!config.autoplay) {
     // The title screen's demo after idle seconds (not while a script plays the input).
     if (config.inputScript.empty()) {
@@ -222,6 +246,7 @@ void gameConfigured(qb::World& world, const qb::AppConfig& config, std::uint64_t
 
 int gameStopping(qb::World& world) {
   stopRecordingRuns(world);
+  if (RunTracker* runs = RunTracker::instance.get()) runs->stop();
   AutoplayBot* bot = AutoplayBot::Instance;
   if (!bot || (AttractMode::Instance && AttractMode::Instance->demoRunning())) return -1;
   const AutoplaySummary s = bot->summary();

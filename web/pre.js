@@ -318,6 +318,29 @@
       if (page.onFirstFrame) page.onFirstFrame();
     }
   };
+  // The program's frames, already in the canvas's byte order: a picture over the program's own
+  // memory, made again only when the size changes or the memory grows (the old view is then
+  // detached), so each frame is a single copy into the canvas.
+  var shown = { ctx: null, canvas: null, image: null, heap: null, ptr: 0, w: 0, h: 0 };
+  page.present = function (ptr, w, h) {
+    var c = Module.canvas;
+    if (shown.canvas !== c) {
+      shown.ctx = c.getContext('2d', { alpha: false });
+      shown.canvas = c;
+    }
+    if (c.width !== w || c.height !== h) {
+      c.width = w;
+      c.height = h;
+    }
+    if (shown.heap !== HEAPU8.buffer || shown.ptr !== ptr || shown.w !== w || shown.h !== h) {
+      shown.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, ptr, w * h * 4), w, h);
+      shown.heap = HEAPU8.buffer;
+      shown.ptr = ptr;
+      shown.w = w;
+      shown.h = h;
+    }
+    shown.ctx.putImageData(shown.image, 0, 0);
+  };
   // The position of the first object with a tag, world units ([x, y]; null when there is none).
   page.taggedPosition = function (tag) {
     var x = Module.ccall('qb_tagged_position', 'number', ['string', 'number'], [tag, 0]);

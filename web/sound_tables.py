@@ -8,8 +8,9 @@ import json
 import os
 import sys
 
-# Longest renders first, so a pool of workers finishes together.
-ORDER = {'music': 0, 'ambient': 1, 'scenes': 2, 'effects': 3}
+# The page renders them in this order while the game runs: what is heard first comes first (the
+# menus' and the character's effects), the long music last.
+ORDER = {'effects': 0, 'scenes': 1, 'ambient': 2, 'music': 3}
 
 
 def main():

@@ -6,6 +6,7 @@
 //   node bench/web/page.mjs            (after sh scripts/web.sh --build-only; needs web/node_modules)
 // QB_BENCH_RUNS sets the runs per figure (default 3); each figure is given as median [min-max].
 // QB_NATIVE_GAME picks the native program (default: build/release, else build/debug).
+// QB_BENCH_PARTS picks the figures (a comma list of download, first, frames, cost; default all).
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -17,6 +18,7 @@ const { openBrowser, openGame, pageDir, waitStopped } = await import(path.join(r
 const native = process.env.QB_NATIVE_GAME ||
   [path.join(repo, 'build/release/app/quillbarrow'), path.join(repo, 'build/debug/app/quillbarrow')].find((p) => fs.existsSync(p));
 const median = (a) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)];
+const parts = new Set((process.env.QB_BENCH_PARTS || 'download,first,frames,cost').split(','));
 const kb = (n) => `${(n / 1024).toFixed(0)} KiB`;
 const mb = (n) => `${(n / 1048576).toFixed(2)} MiB`;
 
@@ -27,15 +29,15 @@ const files = ['index.html', 'quillbarrow.js', 'quillbarrow.wasm', 'quillbarrow.
   'quillbarrow-synth.js', 'quillbarrow-synth.wasm', 'manifest.webmanifest', 'icon.svg', 'sw.js'];
 let raw = 0;
 let packed = 0;
-console.log('download (gzip -9 as a host would send it):');
-for (const f of files) {
+if (parts.has('download')) console.log('download (gzip -9 as a host would send it):');
+for (const f of parts.has('download') ? files : []) {
   const bytes = fs.readFileSync(path.join(pageDir, f));
   const gz = zlib.gzipSync(bytes, { level: 9 }).length;
   raw += bytes.length;
   packed += gz;
   console.log(`  ${f.padEnd(22)} ${kb(bytes.length).padStart(10)}  -> ${kb(gz).padStart(10)}`);
 }
-console.log(`  total                  ${mb(raw).padStart(10)}  -> ${mb(packed).padStart(10)}`);
+if (parts.has('download')) console.log(`  total                  ${mb(raw).padStart(10)}  -> ${mb(packed).padStart(10)}`);
 
 const runs = Number(process.env.QB_BENCH_RUNS || 3);
 const spread = (a, digits = 0) => `${median(a).toFixed(digits)} [${Math.min(...a).toFixed(digits)}-${Math.max(...a).toFixed(digits)}]`;
@@ -52,7 +54,7 @@ const phoneLink = async (page) => {
 };
 const cold = [];
 const warm = [];
-for (let i = 0; i < runs; i++) {
+for (let i = 0; i < (parts.has('first') ? runs : 0); i++) {
   const context = await session.browser.createBrowserContext();
   const page = await context.newPage();
   await phoneLink(page);
@@ -67,7 +69,7 @@ for (let i = 0; i < runs; i++) {
   warm.push(await page.evaluate(() => window.qbPage.state.firstFrameAt));
   await context.close();
 }
-console.log(`first interactive frame on a 1.6 Mbit/s, 150 ms link (${runs} runs, median [min-max]): cold ${spread(cold)} ms, ` +
+if (parts.has('first')) console.log(`first interactive frame on a 1.6 Mbit/s, 150 ms link (${runs} runs, median [min-max]): cold ${spread(cold)} ms, ` +
   `warm from the offline cache ${spread(warm)} ms`);
 
 // 3. A phone: 844x390 at pixel ratio 3, the CPU slowed 4x. Frames are timed by the browser's own
@@ -80,12 +82,21 @@ const stage7 = () => {
     },
   };
 };
+// A page that prepares its sounds while the game runs does so on a first start only: the frames
+// are measured once they are kept (as on every later start), and the cache is filled first.
+const soundsKept = (page) => page.evaluate(() => window.qbPage.soundsReady);
+if (parts.has('frames') || parts.has('cost')) {
+  const { page } = await openGame(session, { query: { scene: '1', seed: '3' } });
+  await soundsKept(page);
+  await page.close();
+}
 async function phoneFrames(scene, ratio, beforeLoad) {
   const { page } = await openGame(session, {
     query: { scene: String(scene), seed: '3' },
     viewport: { width: 844, height: 390, deviceScaleFactor: ratio, isMobile: true, hasTouch: true, isLandscape: true },
     beforeLoad,
   });
+  await soundsKept(page);
   await new Promise((r) => setTimeout(r, 1500));  // the scene settles (rooms placed, sounds started)
   await page.emulateCPUThrottling(4);
   const r = await page.evaluate(() => new Promise((resolve) => {
@@ -108,7 +119,7 @@ async function phoneFrames(scene, ratio, beforeLoad) {
   await page.close();
   return r;
 }
-for (const [name, scene, beforeLoad] of [['training room', 1, undefined], ['stage-7 dungeon', 5, stage7]]) {
+for (const [name, scene, beforeLoad] of parts.has('frames') ? [['training room', 1, undefined], ['stage-7 dungeon', 5, stage7]] : []) {
   const fps = [];
   const gaps = [];
   const work3 = [];
@@ -128,21 +139,34 @@ for (const [name, scene, beforeLoad] of [['training room', 1, undefined], ['stag
 }
 
 // 4. The training room's frame cost: the game's own per-frame work (simulation and drawing).
+if (!parts.has('cost')) {
+  await session.close();
+  process.exit(0);
+}
 const p50 = (text) => Number((/frame\s+p50\s+([\d.]+) ms/.exec(text) || [])[1]);
 const seconds = '10';
-const { page, logs } = await openGame(session, { query: { scene: '1', seed: '3', seconds, stats: '' } });
-await waitStopped(page);
-const inPage = p50(logs.join('\n'));
-await session.close();
-let nativeP50 = NaN;
-if (native) {
-  const dir = fs.mkdtempSync('/tmp/qb-bench-web-');
-  const out = execFileSync(native, ['--scene', '1', '--seed', '3', '--seconds', seconds, '--stats', '--data-dir', dir], {
-    encoding: 'utf8',
-    env: { ...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy', ALSOFT_DRIVERS: 'null' },
-  });
-  nativeP50 = p50(out);
+// The training room and a stage-7 dungeon, page and native in turns (the machine's load drifts).
+for (const [name, scene, beforeLoad, prefs] of [['training room', 1, undefined, null], ['stage-7 dungeon', 5, stage7, '{"stage": 7}\n']]) {
+  const inPage = [];
+  const inNative = [];
+  for (let i = 0; i < runs; i++) {
+    const { page, logs } = await openGame(session, { query: { scene: String(scene), seed: '3', seconds, stats: '' }, beforeLoad });
+    await waitStopped(page);
+    inPage.push(p50(logs.join('\n')));
+    await page.close();
+    if (!native) continue;
+    const dir = fs.mkdtempSync('/tmp/qb-bench-web-');
+    if (prefs) fs.writeFileSync(path.join(dir, 'prefs.json'), prefs);
+    const out = execFileSync(native, ['--scene', String(scene), '--seed', '3', '--seconds', seconds, '--stats', '--data-dir', dir], {
+      encoding: 'utf8',
+      env: { ...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy', ALSOFT_DRIVERS: 'null' },
+    });
+    fs.rmSync(dir, { recursive: true, force: true });
+    inNative.push(p50(out));
+  }
+  const ratios = inNative.length ? inPage.map((w, i) => w / inNative[i]) : [NaN];
+  console.log(`${name} frame work (median over ${seconds} s at 60 fps, 1280x720, ${runs} runs, median [min-max]): ` +
+    `page ${spread(inPage, 3)} ms, native ${inNative.length ? spread(inNative, 3) : 'NaN'} ms ` +
+    `(${native ? path.relative(repo, native) : 'no native build'}, software renderer, dummy window); ratio ${spread(ratios, 2)}`);
 }
-console.log(`training room frame work (median over ${seconds} s at 60 fps, 1280x720): page ${inPage.toFixed(3)} ms, ` +
-  `native ${nativeP50.toFixed(3)} ms (${native ? path.relative(repo, native) : 'no native build'}, software renderer, dummy window); ` +
-  `ratio ${(inPage / nativeP50).toFixed(2)}`);
+await session.close();

@@ -187,8 +187,11 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
     });
 
     if (!cfg.inputScript.empty()) input.playScript(cfg.inputScript);
+    // A clock seed is kept short (1 to 999999999): the run's seed is shown to be typed again.
     std::uint64_t seed =
-        cfg.seed ? *cfg.seed : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        cfg.seed
+            ? *cfg.seed
+            : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) % 999999999u + 1;
     if (!cfg.seed && input.scriptSeed()) seed = *input.scriptSeed();  // a replay runs its own seed
     world.seed(seed);
     log::info("seed ", seed);

@@ -8,6 +8,7 @@
 
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
+#include "engine/platform/WebPage.h"
 
 namespace qb {
 
@@ -99,9 +100,24 @@ std::shared_ptr<const AudioClip> AudioClip::get(const std::string& path) {
   }
   std::string error;
   auto clip = load(path, &error);
+  if (!clip && pending(path)) return nullptr;  // not there yet: looked for again at the next ask
   if (!clip) log::error(error);
   std::lock_guard lock(c.mutex);
   return c.clips.emplace(path, clip).first->second;
+}
+
+namespace {
+std::function<bool(const std::string&)>& pendingCheck() {
+  static std::function<bool(const std::string&)> check =
+      kInBrowser ? std::function<bool(const std::string&)>(&pageSoundPending) : nullptr;
+  return check;
+}
+}  // namespace
+
+bool AudioClip::pending(const std::string& path) { return !path.empty() && pendingCheck() && pendingCheck()(path); }
+
+void AudioClip::setPendingCheck(std::function<bool(const std::string& path)> check) {
+  pendingCheck() = std::move(check);
 }
 
 void AudioClip::clearCache() {

@@ -4,6 +4,7 @@
 // it first plays; long ones (music, ambience) keep only where their samples lie in the file and
 // are streamed from it while they play.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,12 @@ class AudioClip {
   /// The cached clip of a path, loading it on first use. A file that does not load is reported
   /// once in the log (naming the file) and yields nullptr from then on.
   static std::shared_ptr<const AudioClip> get(const std::string& path);
+  /// Whether the file of a path is still being prepared (a page renders its sounds while the
+  /// game runs): get() then answers nullptr without logging or remembering a failure, and a
+  /// source waiting for it plays it once it is there.
+  static bool pending(const std::string& path);
+  /// Who answers pending(): the page in a browser build, nobody on a desktop (tests set one).
+  static void setPendingCheck(std::function<bool(const std::string& path)> check);
   /// Forgets every cached clip and failure.
   static void clearCache();
   /// Clips whose samples take more than this many bytes are streamed from their file (default

@@ -29,6 +29,7 @@ void AudioSource::registerClass(ComponentRegistry& registry) {
 void AudioSource::pullFields() {
   // Data sets the fields before the creation call; from then on the setters rule.
   state_->clip = clipField_.clip;
+  if (!clipField_.clip && AudioClip::pending(clipField_.path)) state_->waitingFor = clipField_.path;
   state_->volume = volumeField_;
   state_->pitch = pitchField_;
   state_->loop = loopField_;
@@ -51,14 +52,25 @@ AudioSystem* AudioSource::system() {
 }
 
 void AudioSource::setClip(std::shared_ptr<const AudioClip> clip) {
-  if (clip == state_->clip) return;
+  if (clip == state_->clip) {
+    if (!clip) state_->waitingFor.clear();
+    return;
+  }
   if (state_->playing) stop();
   clipField_.clip = clip;
   clipField_.path = clip ? clip->name() : std::string();
   state_->clip = std::move(clip);
+  state_->waitingFor.clear();
 }
 
-void AudioSource::setClip(const std::string& path) { setClip(path.empty() ? nullptr : AudioClip::get(path)); }
+void AudioSource::setClip(const std::string& path) {
+  auto clip = path.empty() ? nullptr : AudioClip::get(path);
+  const bool waiting = !clip && AudioClip::pending(path);
+  setClip(std::move(clip));
+  if (!waiting) return;
+  clipField_.path = path;
+  state_->waitingFor = path;
+}
 
 void AudioSource::setVolume(float v) {
   state_->volume = volumeField_ = v;

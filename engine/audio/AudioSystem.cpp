@@ -480,9 +480,24 @@ void AudioSystem::release(SourceState& s, bool keepPosition) {
   s.voice = -1;
 }
 
+bool AudioSystem::takeUpWaiting(SourceState& s) {
+  if (!s.clip && !s.waitingFor.empty()) {
+    s.clip = AudioClip::get(s.waitingFor);
+    if (s.clip || !AudioClip::pending(s.waitingFor)) s.waitingFor.clear();
+  }
+  return s.clip != nullptr;
+}
+
 void AudioSystem::play(SourceState& s) {
-  if (!s.clip) {  // a clip that did not load was reported when it failed: stay silent
-    stop(s);
+  if (!takeUpWaiting(s)) {
+    if (!s.waitingFor.empty() && s.loop) {
+      // Music or ambience whose clip is still being prepared: it plays, unheard, until it is there.
+      s.playing = true;
+      s.position = 0.0;
+      s.startSeq = ++seq_;
+      return;
+    }
+    stop(s);  // a clip that did not load was reported when it failed: stay silent
     return;
   }
   s.playing = true;
@@ -572,6 +587,9 @@ void AudioSystem::update(double dt) {
 
   makeCurrent();
   pumpStreams();
+  // Loops waiting for their clips look a few times a second (each look asks the page).
+  const bool lookForClips = ++waitingChecks_ >= 15;
+  if (lookForClips) waitingChecks_ = 0;
   for (auto& sp : sources_) {
     SourceState& s = *sp;
     if (!s.playing) continue;
@@ -581,6 +599,9 @@ void AudioSystem::update(double dt) {
       alGetSourcei(v.al, AL_SOURCE_STATE, &state);
       // Played to the end (a stream: read to its end and every buffer played).
       if (state == AL_STOPPED && (!v.stream || v.stream->starts.empty())) stop(s);
+    } else if (!s.clip && !s.waitingFor.empty()) {
+      // Taken up here, it gets a voice below and starts from its beginning.
+      if (lookForClips && !takeUpWaiting(s) && s.waitingFor.empty()) stop(s);
     } else {
       const double len = s.clip ? s.clip->length() : 0.0;
       s.position += dt * clampPitch(s.pitch);

@@ -40,6 +40,8 @@ struct SourceState {
   int voice = -1;  ///< index of the hardware voice held, -1 for none
   AudioSystem* system = nullptr;
   bool orphaned = false;  ///< the component is gone; the system drops it at the end of the frame
+  /// The WAV path of a clip still being prepared (AudioClip::pending); taken up once it is there.
+  std::string waitingFor;
 };
 }  // namespace audio_detail
 
@@ -134,6 +136,7 @@ class AudioSystem : public Subsystem {
   void reconcile();
   void bind(audio_detail::SourceState& s, int voice, double offset);
   void release(audio_detail::SourceState& s, bool keepPosition);
+  bool takeUpWaiting(audio_detail::SourceState& s);
   unsigned bufferFor(const std::shared_ptr<const AudioClip>& clip);
   bool startStream(Voice& v, const audio_detail::SourceState& s, double offset);
   void endStream(Voice& v);
@@ -152,6 +155,7 @@ class AudioSystem : public Subsystem {
   bool paused_ = false;
   double renderCarry_ = 0.0;
   long long lastFrame_ = -1;
+  int waitingChecks_ = 0;  ///< updates since sources waiting for their clips last looked
 };
 
 }  // namespace qb

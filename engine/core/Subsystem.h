@@ -25,6 +25,9 @@ class Subsystem {
   virtual void endFrame() {}
   /// Before the objects of the current scene are removed for a scene load.
   virtual void sceneUnloading() {}
+  /// After the old scene's objects are gone, before any object of scene `buildIndex` is made
+  /// (a seed set here is the one the new scene's creation draws from).
+  virtual void sceneStarting(int /*buildIndex*/) {}
   /// After a new scene's objects were created and started.
   virtual void sceneLoaded(int /*buildIndex*/) {}
 };

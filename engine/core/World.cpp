@@ -966,6 +966,7 @@ void World::doSceneLoad(int index) {
     if (!r->keptOnLoad()) removeNow(r);
   removeQueue_.clear();
   compact();
+  for (Subsystem* s : subsystems_) s->sceneStarting(index);
 
   std::vector<GameObject*> sceneRoots;
   TreeBuilder b(*this, &sceneRoots);

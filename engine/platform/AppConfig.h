@@ -24,11 +24,15 @@ struct AppConfig {
   std::string ads = "house";            ///< ad backend behaviour: "house", "never" or "fail"
   std::vector<std::string> positional;  ///< sub-commands ("save show")
   bool autoplay = false;                ///< the game plays itself through its controls (the game reads it)
+  bool daily = false;                   ///< start the day's daily run (the game reads it)
+  std::string date;                     ///< with daily: the day, YYYY-MM-DD in UTC ("" is today)
   bool help = false;
 };
 
 /// Parses argv. Returns an error line naming the bad option or value, or "" on success.
 std::string parseCommandLine(int argc, const char* const* argv, AppConfig& out);
+/// Whether `s` is a real day written YYYY-MM-DD (1970 on; 2024-02-29 yes, 2023-02-29 no).
+bool isCalendarDate(const std::string& s);
 /// The usage text printed by --help and after a bad option.
 std::string usageText();
 

@@ -42,8 +42,20 @@ bool parseDouble(const std::string& s, double& out) {
 
 }  // namespace
 
+bool isCalendarDate(const std::string& s) {
+  if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
+  for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (s[static_cast<size_t>(i)] < '0' || s[static_cast<size_t>(i)] > '9') return false;
+  const int y = std::stoi(s.substr(0, 4)), m = std::stoi(s.substr(5, 2)), d = std::stoi(s.substr(8, 2));
+  if (y < 1970 || m < 1 || m > 12 || d < 1) return false;
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
 std::string usageText() {
-  return "usage: quillbarrow [options] [save show | save reset | dungeon --stage K [--png FILE] [--json]]\n"
+  return "usage: quillbarrow [options] [save show | save reset | runs [--json] | dungeon --stage K [--daily [--date "
+         "D]] [--png FILE] [--json]]\n"
          "  --headless             no window and no audio device; fixed frame time\n"
          "  --frames N             stop after N frames\n"
          "  --seconds S            stop after S seconds of game time\n"
@@ -60,6 +72,8 @@ std::string usageText() {
          "  --assets DIR           search DIR for data files first\n"
          "  --ads MODE             house video ads: house (play), never (never ready), fail (every video fails)\n"
          "  --autoplay             the game plays itself through its controls and prints a summary line\n"
+         "  --daily                play the day's daily run (the same dungeon for everyone that day)\n"
+         "  --date YYYY-MM-DD      with --daily: the day, in UTC (default today)\n"
          "  --help                 this text\n";
 }
 
@@ -68,7 +82,7 @@ std::string parseCommandLine(int argc, const char* const* argv, AppConfig& c) {
   // forgotten value must not turn the next option into a file name ("--screenshot --headless").
   static const char* const kTakesValue[] = {
       "--frames",           "--seconds", "--scene",        "--seed",   "--data-dir", "--screenshot",
-      "--screenshot-every", "--input",   "--record-input", "--assets", "--ads"};
+      "--screenshot-every", "--input",   "--record-input", "--assets", "--ads",      "--date"};
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (c.positional.empty() && i + 1 < argc && std::string_view(argv[i + 1]).rfind("--", 0) == 0)
@@ -84,6 +98,7 @@ std::string parseCommandLine(int argc, const char* const* argv, AppConfig& c) {
     else if (a == "--log") c.log = true;
     else if (a == "--stats") c.stats = true;
     else if (a == "--autoplay") c.autoplay = true;
+    else if (a == "--daily" && c.positional.empty()) c.daily = true;
     else if (a == "--help" || a == "-h") c.help = true;
     else if (a == "--frames") {
       long long n;
@@ -128,6 +143,10 @@ std::string parseCommandLine(int argc, const char* const* argv, AppConfig& c) {
       std::error_code ec;
       if (!std::filesystem::is_directory(v, ec)) return "--assets: there is no folder '" + v + "'";
       c.assetRoots.push_back(v);
+    } else if (a == "--date" && c.positional.empty()) {
+      if (!value(v)) return "--date needs a day, YYYY-MM-DD";
+      if (!isCalendarDate(v)) return "--date: '" + v + "' is not a day written YYYY-MM-DD";
+      c.date = v;
     } else if (a == "--ads") {
       AdMode mode;
       if (!value(v)) return "--ads needs house, never or fail";
@@ -141,6 +160,7 @@ std::string parseCommandLine(int argc, const char* const* argv, AppConfig& c) {
       c.positional.push_back(a);
     }
   }
+  if (!c.date.empty() && !c.daily && c.positional.empty()) return "--date needs --daily";
   if (c.screenshotEvery > 0 && c.screenshot.empty()) return "--screenshot-every needs --screenshot FILE.png";
   return "";
 }

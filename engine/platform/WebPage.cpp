@@ -1,5 +1,7 @@
 #include "engine/platform/WebPage.h"
 
+#include <vector>
+
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
@@ -9,7 +11,33 @@
 
 namespace qb {
 
+void toCanvasBytes(const std::uint32_t* pixels, int width, int height, int pitch, std::uint32_t* out) {
+  for (int y = 0; y < height; ++y) {
+    const auto* s = reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const unsigned char*>(pixels) +
+                                                           static_cast<long>(y) * pitch);
+    std::uint32_t* d = out + static_cast<long>(y) * width;
+    // Red and blue trade places; a plain loop the compiler turns into vector code.
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t p = s[x];
+      d[x] = 0xFF000000u | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+    }
+  }
+}
+
 #ifdef __EMSCRIPTEN__
+void pagePresent(const std::uint32_t* pixels, int width, int height, int pitch) {
+  // Kept between frames: the page keeps a picture over these very bytes of the program's memory.
+  static std::vector<std::uint32_t> canvasBytes;
+  const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
+  if (canvasBytes.size() != n) canvasBytes.assign(n, 0);
+  toCanvasBytes(pixels, width, height, pitch, canvasBytes.data());
+  EM_ASM(
+      {
+        if (window.qbPage) window.qbPage.present($0, $1, $2);
+      },
+      canvasBytes.data(), width, height);
+}
+
 // The page's side of these lives in web/pre.js (window.qbPage).
 void pageSafeInsets(float out[4]) {
   for (int k = 0; k < 4; ++k)
@@ -28,6 +56,16 @@ void pageFrameDrawn(long long frame, double gameSeconds, bool paused, double wor
         if (window.qbPage) window.qbPage.frameDrawn($0, $1, $2, $3, $4);
       },
       static_cast<double>(frame), gameSeconds, paused ? 1 : 0, workMs, scene);
+}
+
+bool pageSoundPending(const std::string& path) {
+  return EM_ASM_INT(
+             {
+               return window.qbPage && window.qbPage.soundPending
+                          ? (window.qbPage.soundPending(UTF8ToString($0)) ? 1 : 0)
+                          : 0;
+             },
+             path.c_str()) != 0;
 }
 
 void pageStopped(int exitCode) {
@@ -67,6 +105,8 @@ void pageSafeInsets(float out[4]) {
 }
 void syncPageStorage() {}
 void pageFrameDrawn(long long, double, bool, double, int) {}
+void pagePresent(const std::uint32_t*, int, int, int) {}
+bool pageSoundPending(const std::string&) { return false; }
 void pageStopped(int) {}
 void pageFullscreen(bool) {}
 void pageOpenSavedData() {}

@@ -2,7 +2,9 @@
 // What the game asks of the page it runs in, when it runs in a browser: the phone's safe-area
 // insets, the browser's storage, the loading screen. On a desktop these do nothing.
 
+#include <cstdint>
 #include <functional>
+#include <string>
 
 namespace qb {
 
@@ -33,6 +35,16 @@ void pageFullscreen(bool on);
 /// Opens the page's own panel of exported and imported files (the save, replays) over the game.
 /// Nothing on a desktop.
 void pageOpenSavedData();
+/// Shows a frame of 0xAARRGGBB pixels (`pitch` in bytes) on the page's canvas: its bytes are
+/// reordered for the canvas once, in the program, and handed over without a copy in between.
+/// Nothing on a desktop, which shows frames through SDL.
+void pagePresent(const std::uint32_t* pixels, int width, int height, int pitch);
+/// Writes 0xAARRGGBB pixels (`pitch` in bytes) as the canvas's bytes R, G, B, A (0xAABBGGRR on
+/// a little-endian machine), opaque: `out` holds width x height pixels, rows packed.
+void toCanvasBytes(const std::uint32_t* pixels, int width, int height, int pitch, std::uint32_t* out);
+/// Whether the page is still preparing a sound file (a WAV path; the page renders its sounds
+/// while the game already runs): it is not there yet but will be. Always false on a desktop.
+bool pageSoundPending(const std::string& path);
 /// Calls `fn(hidden)` when the page is hidden or shown again, at that moment (a hidden page gets
 /// no frames, so the window events that say so would wait until it is shown).
 void onPageVisibility(std::function<void(bool hidden)> fn);

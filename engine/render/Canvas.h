@@ -79,6 +79,8 @@ class Canvas {
   /// Union of the rectangles drawn into since the last resetDirty.
   const PixelRect& dirty() const { return dirty_; }
   void resetDirty() { dirty_ = PixelRect{}; }
+  /// Counts a rectangle as drawn into (for pixels written straight through data()).
+  void markDirty(const PixelRect& r) { dirty_.unite(r); }
 
  private:
   int w_ = 0, h_ = 0;

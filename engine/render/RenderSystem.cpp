@@ -28,6 +28,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/ScreenFrame.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/TileChunkCache.h"
 #include "engine/render/TileLayer.h"
 #include "engine/render/WorldText.h"
 
@@ -158,6 +159,14 @@ struct RenderSystem::Impl {
 
   Canvas canvas, layer;
   LightMap lightMap;
+  TileChunkCache tileChunks;
+  // Off until it pays: on a settled stage-7 view the pictures cut the tile layers' instructions
+  // by 44 % but copying them costs more time in memory traffic than drawing the tiles from their
+  // small atlases (bench_scene_frame DrawnFrame, cache:0 against cache:1).
+  bool tileCache = false;
+  bool cacheCheck = false;
+  CacheCheck checked;
+  Canvas checkCopy;
   View view;
   std::vector<DrawItem> items;
   std::vector<std::uint32_t> orderIdx;
@@ -498,6 +507,15 @@ struct RenderSystem::Impl {
   void drawTiles(Canvas& target, const TileLayer& t) {
     if (t.width <= 0 || t.height <= 0 || !(t.tileSize > 0.0f) || t.color.a <= 0.0f) return;
     const Mat4 m = view.worldToCanvas * t.transform().renderMatrix();
+    if (tileCache) {
+      TileChunkCache::Counters c;
+      const bool cached = tileChunks.draw(target, t, m, c);
+      stats.chunksBuilt += c.chunksBuilt;
+      stats.chunksDrawn += c.chunksDrawn;
+      stats.layersCached += c.layersCached;
+      stats.layersDirect += c.layersDirect;
+      if (cached) return;
+    }
     // Which cells can show: map the canvas corners back into the layer's plane.
     const float a = m[0][0], b = m[1][0], c = m[0][1], d = m[1][1];
     const float det = a * d - b * c;
@@ -629,6 +647,24 @@ struct RenderSystem::Impl {
     if (!filled) canvas.fill(background);
   }
 
+  // The frame drawn again with every tile drawn one by one, and the two compared pixel by pixel;
+  // the cached frame is the one shown.
+  void checkAgainstDirect(const Camera& cam) {
+    checkCopy = canvas;
+    const Stats kept = stats;
+    tileCache = false;
+    drawWorld(cam);
+    tileCache = true;
+    stats = kept;
+    long differ = 0;
+    const size_t n = static_cast<size_t>(canvas.width()) * static_cast<size_t>(canvas.height());
+    for (size_t i = 0; i < n; ++i) differ += canvas.data()[i] != checkCopy.data()[i];
+    ++checked.frames;
+    if (differ) ++checked.framesDiffering;
+    checked.pixelsDiffering += differ;
+    std::swap(canvas, checkCopy);
+  }
+
   // Headless app runs draw only the frames somebody looks at (a screenshot); drawing never
   // changes the simulation, so skipping it changes nothing else.
   bool frameWanted() const {
@@ -693,6 +729,8 @@ struct RenderSystem::Impl {
       else canvas.fill(packOpaque(RenderSettings::get().sceneFadeColor));
     } else {
       drawWorld(*cam);
+      if (cacheCheck && tileCache) checkAgainstDirect(*cam);
+      tileChunks.endFrame();
     }
     // Every canvas pixel becomes a k x k block; on the window's kept pixels only what changed since
     // the last frame (and what the UI drew over) is copied again.
@@ -821,7 +859,18 @@ void RenderSystem::gui() {
   if (m.drawing) m.drawSeconds = secondsSince(m.drawStart);  // world and UI: the UI draws before this hook
 }
 
-void RenderSystem::sceneUnloading() { impl_->startFade(); }
+void RenderSystem::sceneUnloading() {
+  impl_->startFade();
+  impl_->tileChunks.clear();  // the scene's layers go with it
+}
+
+void RenderSystem::setTileCache(bool on) {
+  impl_->tileCache = on;
+  if (!on) impl_->tileChunks.clear();
+}
+bool RenderSystem::tileCache() const { return impl_->tileCache; }
+void RenderSystem::setCacheCheck(bool on) { impl_->cacheCheck = on; }
+const RenderSystem::CacheCheck& RenderSystem::cacheCheck() const { return impl_->checked; }
 
 bool RenderSystem::readPixels(std::vector<std::uint32_t>& argb, int& width, int& height) const {
   SDL_Surface* t = impl_->target;
@@ -854,6 +903,12 @@ void RenderSystem::endFrame() {
   m.presentSeconds = 0.0;
   if (m.headless || !m.drawing || !m.target) return;
   const auto t0 = std::chrono::steady_clock::now();
+  if (kInBrowser && m.target == m.surface) {
+    // SDL's own way into a page converts the frame twice, the second time in script.
+    pagePresent(static_cast<const std::uint32_t*>(m.surface->pixels), m.surface->w, m.surface->h, m.surface->pitch);
+    m.presentSeconds = secondsSince(t0);
+    return;
+  }
   if (m.target == m.surface) {
     if (SDL_Surface* ws = SDL_GetWindowSurface(m.window)) SDL_BlitSurface(m.surface, nullptr, ws, nullptr);
   }

@@ -142,12 +142,30 @@ class RenderSystem : public Subsystem {
 
   /// Counters of the last frame (for benchmarks and tests).
   struct Stats {
-    int sprites = 0;  ///< sprites, tiles, glyphs and particles drawn
-    int culled = 0;   ///< items skipped as off-screen
-    int lights = 0;   ///< point lights applied
-    int litRuns = 0;  ///< groups of lit layers composed with a light map
+    int sprites = 0;       ///< sprites, tiles, glyphs and particles drawn
+    int culled = 0;        ///< items skipped as off-screen
+    int lights = 0;        ///< point lights applied
+    int litRuns = 0;       ///< groups of lit layers composed with a light map
+    int chunksBuilt = 0;   ///< cached pictures of tile layers made
+    int chunksDrawn = 0;   ///< cached pictures of tile layers copied
+    int layersCached = 0;  ///< tile layers drawn from cached pictures
+    int layersDirect = 0;  ///< tile layers drawn tile by tile
   };
   const Stats& stats() const;
+
+  // ---- caches ----
+  /// Tile layers drawn from cached pictures wherever that draws the same pixels; off (the default)
+  /// draws every tile each frame.
+  void setTileCache(bool on);
+  bool tileCache() const;
+  /// Checking the caches: every frame drawn with them is drawn again without and compared.
+  void setCacheCheck(bool on);
+  struct CacheCheck {
+    long frames = 0;           ///< frames compared
+    long framesDiffering = 0;  ///< frames with any pixel that differs
+    long pixelsDiffering = 0;  ///< canvas pixels that differ, over all frames
+  };
+  const CacheCheck& cacheCheck() const;
 
   struct Impl;
 

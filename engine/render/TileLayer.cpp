@@ -17,6 +17,12 @@ void TileLayer::setSize(int w, int h) {
   tiles_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), SpriteRef());
   framesStale_ = true;
   flips.assign(tiles_.size(), 0);
+  changedWhole();
+}
+
+void TileLayer::changedWhole() {
+  wholeRevision_ = ++revision_;
+  edits_.clear();
 }
 
 void TileLayer::setTile(int x, int y, const SpriteRef& ref, std::uint8_t flip) {
@@ -30,6 +36,8 @@ void TileLayer::setTile(int x, int y, const SpriteRef& ref, std::uint8_t flip) {
     flips.resize(tiles_.size(), 0);
     flips[i] = flip;
   }
+  if (edits_.size() >= kEditsKept) edits_.erase(edits_.begin());
+  edits_.push_back({++revision_, static_cast<std::uint32_t>(i)});
 }
 
 const SpriteRef& TileLayer::tile(int x, int y) const {
@@ -42,6 +50,7 @@ const SpriteRef& TileLayer::tile(int x, int y) const {
 void TileLayer::setTiles(std::vector<SpriteRef> cells) {
   tiles_ = std::move(cells);
   framesStale_ = true;
+  changedWhole();
 }
 
 const std::vector<const SpriteFrame*>& TileLayer::frames() const {

@@ -4,6 +4,7 @@
 // picture is drawn at its own pixel size, its bottom-left corner on the cell's bottom-left corner
 // (so tiles up to four cells bigger than the grid stick up or out). Only the cells on screen are
 // visited.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -52,7 +53,25 @@ class TileLayer : public Component {
   /// atlases change: drawing reads it for every cell on screen each frame.
   const std::vector<const SpriteFrame*>& frames() const;
 
-  void dataChanged() override { framesStale_ = true; }
+  /// Grows with every change to the cells made through the calls above (and with data set by
+  /// name); a cache of the drawn layer keeps the revision it was drawn at.
+  std::uint64_t revision() const { return revision_; }
+  /// The last revision at which the whole grid changed (size, all cells, data set by name).
+  std::uint64_t wholeRevision() const { return wholeRevision_; }
+  /// One cell set by setTile, and the revision that made it.
+  struct Edit {
+    std::uint64_t revision;
+    std::uint32_t cell;  ///< row * width + column
+  };
+  /// The latest single-cell edits, oldest first, at most kEditsKept of them; edits from before
+  /// wholeRevision() are dropped.
+  const std::vector<Edit>& edits() const { return edits_; }
+  static constexpr size_t kEditsKept = 256;
+
+  void dataChanged() override {
+    framesStale_ = true;
+    changedWhole();
+  }
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override;
@@ -66,6 +85,9 @@ class TileLayer : public Component {
   mutable std::vector<const SpriteFrame*> frames_;
   mutable std::uint32_t framesGen_ = 0;  // atlas library generation the frames belong to
   mutable bool framesStale_ = true;
+  std::uint64_t revision_ = 1, wholeRevision_ = 1;
+  std::vector<Edit> edits_;
+  void changedWhole();
 };
 
 }  // namespace qb

@@ -11,6 +11,7 @@
 #include "engine/core/DataError.h"
 #include "engine/platform/DataFolder.h"
 #include "game/dungeon/StageReport.h"
+#include "game/runs/DailySeed.h"
 
 namespace game {
 
@@ -23,7 +24,8 @@ int runDungeonCommand(const qb::AppConfig& config, std::ostream& out, std::ostre
   };
   int stage = 0;
   std::string png;
-  bool json = false, mend = true;
+  bool json = false, mend = true, daily = false;
+  std::string date;
   long seeds = 1;
   for (size_t i = 1; i < words.size(); ++i) {
     const std::string& a = words[i];
@@ -45,6 +47,12 @@ int runDungeonCommand(const qb::AppConfig& config, std::ostream& out, std::ostre
       seeds = std::strtol(v.c_str(), &end, 10);
       if (v.empty() || *end || errno || seeds < 1 || seeds > 1000000)
         return bad("--seeds: '" + v + "' is not a number of seeds 1 or more");
+    } else if (a == "--daily") {
+      daily = true;
+    } else if (a == "--date") {
+      if (i + 1 >= words.size() || !qb::isCalendarDate(words[i + 1]))
+        return bad("--date needs a day written YYYY-MM-DD");
+      date = words[++i];
     } else if (a == "--json") {
       json = true;
     } else if (a == "--unmended") {
@@ -54,7 +62,13 @@ int runDungeonCommand(const qb::AppConfig& config, std::ostream& out, std::ostre
     }
   }
   if (stage == 0) return bad("--stage K is needed (a stage 1 to 7)");
-  const std::uint64_t seed = config.seed ? *config.seed : 1;
+  if (!date.empty() && !daily) return bad("--date needs --daily");
+  if (daily && (config.seed || seeds > 1))
+    return bad("--daily takes its seed from the day: leave out --seed and --seeds");
+  // A daily's stage K is built from the day's seed and K, as the game builds it.
+  const std::uint64_t seed = daily         ? stageSeed(dailySeed(date.empty() ? todayUtc() : date), stage)
+                             : config.seed ? *config.seed
+                                           : 1;
 
   // A folder of its own: the stage setup and the HUD read the preferences and the save.
   std::error_code ec;

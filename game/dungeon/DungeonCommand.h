@@ -1,6 +1,6 @@
 #pragma once
-// The stage inspector: `quillbarrow dungeon --stage K [--seed N] [--png FILE] [--json]
-// [--seeds COUNT] [--unmended]` assembles stage K as the game does (the dungeon scene, headless,
+// The stage inspector: `quillbarrow dungeon --stage K [--seed N | --daily [--date YYYY-MM-DD]]
+// [--png FILE] [--json] [--seeds COUNT] [--unmended]` assembles stage K as the game does (the dungeon scene, headless,
 // until the door check is over) and prints what was built. With --seeds it assembles COUNT
 // stages from seed N on and prints a summary (or one JSON line per stage): level designers run
 // it over thousands of seeds to check a new room template. --unmended leaves the door check's

@@ -19,6 +19,7 @@
 #include "game/items/ItemAsset.h"
 #include "game/player/CharacterController2D.h"
 #include "game/player/Player.h"
+#include "game/runs/RunTracker.h"
 #include "game/settings/AudioManager.h"
 
 namespace game::enemy {
@@ -120,6 +121,10 @@ int dropDreamLoop(qb::World& world, qb::Vec2 pos, int a, int b) {
   return placed;
 }
 
+void noteKill(const qb::Component& self) {
+  if (RunTracker* runs = RunTracker::instance.get()) runs->enemyKilled(self);
+}
+
 void die(qb::Component& self, bool& isdead, const DeathLook& look, const qb::TemplateRef& remains) {
   if (isdead) return;
   qb::World& world = self.world();
@@ -134,6 +139,7 @@ void die(qb::Component& self, bool& isdead, const DeathLook& look, const qb::Tem
   if (const qb::Template* left = remains.get())
     world.instantiate(*left, self.transform().position(), self.transform().eulerAngles());
   isdead = true;
+  noteKill(self);
   world.destroy(&self.gameObject());
 }
 

@@ -123,6 +123,9 @@ struct DeathLook {
   bool shakeLast = false;
 };
 
+/// Tells the run history of a kill by the character (the enemy's class names its kind).
+void noteKill(const qb::Component& self);
+
 /// The death sequence of an enemy with a dead flag: sound 19, the bursts, the shake and the
 /// dreams in the kind's order, what the kind leaves behind (its death animation, may be empty)
 /// at its pose, the flag set, the object removed. Nothing when already dead.

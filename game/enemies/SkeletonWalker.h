@@ -94,6 +94,7 @@ struct SkeletonWalker {
     // Removal waits for the end of the frame: a second blow in the same frame (or the 10 s
     // crumbling falling due in it) must not run the death a second time.
     if (s.heath > 0.0f || s.gameObject().destroyPending()) return;
+    if (s.setnum) enemy::noteKill(s);  // a blow, not the crumbling
     const qb::Vec2 at = enemy::planePosition(s.transform());
     enemy::playSound(enemy::kDeathSound);
     enemy::spawnBurst(s.world(), at, T::kBurstLo, T::kBurstHi, T::kBurstColour);

@@ -18,6 +18,7 @@
 #include "game/player/CharacterController2D.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerInterac.h"
+#include "game/runs/RunTracker.h"
 #include "game/settings/AudioManager.h"
 #include "game/settings/SaveData.h"
 #include "game/settings/SceneMusic.h"
@@ -309,6 +310,7 @@ void boss::Damage(float dame) {
     if (!lockAll) {  // the fall, not the hits after it
       SceneMusic::sting(sound::StingBossDeath);
       rumble::bossBeaten();
+      if (RunTracker* runs = RunTracker::instance.get()) runs->bossBeaten();
     }
     lockstate = true;
     if (rb) rb->setConstraints(qb::RigidbodyConstraints::FreezeAll);

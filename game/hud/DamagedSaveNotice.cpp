@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/ui/UiText.h"
+#include "game/runs/RunTracker.h"
 #include "game/settings/SaveData.h"
 
 namespace game {
@@ -21,6 +22,9 @@ void DamagedSaveNotice::refresh() {
     message = head == std::string::npos
                   ? wrap(sentence, lineLength)
                   : sentence.substr(0, head + 1) + "\n" + wrap(sentence.substr(head + 2), lineLength);
+  } else if (const RunTracker* runs = RunTracker::instance.get(); runs && !runs->notice().empty()) {
+    // The run history is told the same way, once the save has nothing to say.
+    message = wrap(runs->notice(), lineLength);
   }
   if (message != shownText_) {
     shownText_ = message;
@@ -30,7 +34,8 @@ void DamagedSaveNotice::refresh() {
 }
 
 void DamagedSaveNotice::Acknowledge() {
-  SaveData::acknowledgeNotice();
+  if (SaveData::pendingNotice() != SaveNotice::None) SaveData::acknowledgeNotice();
+  else if (RunTracker* runs = RunTracker::instance.get()) runs->acknowledgeNotice();
   refresh();
 }
 

@@ -4,8 +4,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiText.h"
-#include "game/hud/FirstSteps.h"
 #include "game/hud/ControlsEditor.h"
+#include "game/hud/FirstSteps.h"
 #include "game/hud/HeathBar.h"
 #include "game/hud/HudLayout.h"
 #include "game/hud/MessBox.h"
@@ -16,6 +16,7 @@
 #include "game/hud/chest.h"
 #include "game/hud/clow.h"
 #include "game/hud/dream.h"
+#include "game/runs/RunSeedLabel.h"
 
 namespace game {
 
@@ -39,6 +40,7 @@ void registerHudComponents(qb::ComponentRegistry& registry) {
   registerHudLayout(registry);
   registerThumbClearance(registry);
   ControlsEditor::registerClass(registry);
+  registerRunSeedLabel(registry);  // the pause screen's and the game over's seed line
 }
 
 }  // namespace game

@@ -18,6 +18,7 @@
 #include "game/player/Player.h"
 #include "game/player/PlayerAttack.h"
 #include "game/player/PlayerInterac.h"
+#include "game/runs/RunTracker.h"
 #include "game/settings/Advertise.h"
 #include "game/settings/AudioManager.h"
 #include "game/settings/SaveData.h"
@@ -327,6 +328,9 @@ void UI_Inventory::GameOver() {
     return;
   }
   const int reward = prefkeys::get(prefkeys::kReward);
+  // With the continue used, this death ends the run.
+  if (RunTracker* runs = RunTracker::instance.get(); runs && reward != prefkeys::kRewardNone)
+    runs->runEnding(RunEnd::Death);
   if (reward == prefkeys::kRewardVideo) {
     prefkeys::set(prefkeys::kReward, prefkeys::kRewardNone);
     if (Advertise* ad = Advertise::Instance.get()) ad->PlayRewaredVideoAd();
@@ -439,6 +443,7 @@ void UI_Inventory::LoadSceen4() {
     world().loadScene(practiceExit);
     return;
   }
+  if (RunTracker* runs = RunTracker::instance.get()) runs->runEnding(RunEnd::Home);
   MyPlayerData data = SaveData::LoadState();
   data.numberOfdream(data.numberOfdream() + data.tempNumberOfDream());
   SaveData::SaveState(data);

@@ -9,6 +9,7 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
 #include "game/hud/UI_Inventory.h"
+#include "game/runs/RunTracker.h"
 #include "game/settings/AudioManager.h"
 #include "game/settings/SaveData.h"
 #include "game/settings/SoundIds.h"
@@ -126,6 +127,7 @@ void UpdateUI::UpdateAll(int i) {
   else data.numberOfdream(balance - price);
   data.MyItemSlot[s] = weapon.ItemUpdateToItem(world().random());  // one draw per purchase
   SaveData::SaveState(data);
+  if (RunTracker* runs = RunTracker::instance.get(); runs && isdung) runs->upgradeBought();
   if (isdung) inv->RefeshNumDreamDung();
   else inv->RefeshNumDreamHome();
   inv->RefreshUi();

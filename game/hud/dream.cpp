@@ -10,6 +10,7 @@
 #include "engine/ui/UiText.h"
 #include "game/hud/UI_Inventory.h"
 #include "game/player/Player.h"
+#include "game/runs/RunTracker.h"
 #include "game/settings/AudioManager.h"
 #include "game/settings/SaveData.h"
 #include "game/settings/SoundIds.h"
@@ -45,6 +46,7 @@ void dream::onTriggerEnter(qb::Collider& other) {
   MyPlayerData data = SaveData::LoadState();
   data.tempNumberOfDream(data.tempNumberOfDream() + 1);
   SaveData::SaveState(data);
+  if (RunTracker* runs = RunTracker::instance.get()) runs->dreamCollected();
   if (UI_Inventory* inv = UI_Inventory::instance.get())
     if (inv->numberOfDream) inv->numberOfDream->setText(std::to_string(data.tempNumberOfDream()));
   world().destroy(&gameObject());

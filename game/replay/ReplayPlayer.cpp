@@ -20,6 +20,7 @@
 #include "game/replay/BuildId.h"
 #include "game/replay/ReplayMarker.h"
 #include "game/replay/RunRecorder.h"
+#include "game/runs/RunTracker.h"
 #include "game/settings/SaveData.h"
 
 namespace game {
@@ -60,6 +61,7 @@ qb::InputSystem::Device deviceOf(const std::string& name) {
 
 // Puts the world at the run's start: clocks, random streams, the ads' readiness, the input.
 void putStart(qb::World& world, const ReplayFile& f, const std::string& path) {
+  if (RunTracker* runs = RunTracker::instance.get()) runs->playingReplay(f.seed);
   world.restoreClock(f.clock, f.accumulator);
   world.random().setState(f.playRandom);
   world.cosmeticRandom().setState(f.cosmeticRandom);
@@ -114,6 +116,7 @@ void endInGame(qb::World& world) {
   rec->atNextUnload([&world] {
     InGame& g = inGame();
     if (auto* in = world.subsystem<qb::InputSystem>()) in->stopScript();
+    if (RunTracker* runs = RunTracker::instance.get()) runs->playingReplay(std::nullopt);
     SaveData::waitForSaves();
     qb::flushPendingFiles();
     qb::setPersistentDataPath(g.playerFolder);

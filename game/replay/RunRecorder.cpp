@@ -16,6 +16,7 @@
 #include "game/enemies/boss.h"
 #include "game/player/PlayerInterac.h"
 #include "game/replay/BuildId.h"
+#include "game/runs/RunTracker.h"
 #include "game/settings/SaveData.h"
 
 namespace game {
@@ -138,6 +139,14 @@ void RunRecorder::lateUpdate() {
   if (tally_.running()) tally_.watch(world_);
 }
 
+void RunRecorder::endFrame() {
+  // A playback whose input has run out ends there, as its recording did.
+  auto* in = world_.subsystem<qb::InputSystem>();
+  if (expected_ && tally_.running() && in && in->playingScript() && in->scriptEndFrame() &&
+      world_.time().frameCount >= *in->scriptEndFrame())
+    programEnding();
+}
+
 void RunRecorder::sceneUnloading() {
   from_ = world_.currentScene();
   if (atUnload_) {
@@ -183,6 +192,12 @@ void RunRecorder::sceneLoaded(int index) {
   } else if (atGate_ && index == kDungeonScene && from_ == kHubScene && !expected_) {
     start_ = std::move(atGate_);
     started_ = utcNow();
+    // The run history's entry names the run: its seed and start, as its replay's file name.
+    if (RunTracker* runs = RunTracker::instance.get(); runs && !runs->current().started.empty()) {
+      seed_ = runs->current().seed;
+      started_ = runs->current().started;
+      std::replace(started_.begin(), started_.end(), ':', '-');
+    }
     tally_.begin(world_, seed_, started_);
     if (auto* in = world_.subsystem<qb::InputSystem>()) in->beginCapture();
   }

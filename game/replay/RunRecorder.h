@@ -76,6 +76,7 @@ class RunRecorder : public qb::Subsystem {
   static void prune(const std::string& dataDir, int keep);
 
   void lateUpdate() override;
+  void endFrame() override;
   void sceneUnloading() override;
   void sceneLoaded(int buildIndex) override;
 

@@ -24,7 +24,9 @@ void AudioManager::awake() {
   instance.set(this);
   for (Sound& s : sounds) {
     auto& src = gameObject().addComponent<qb::AudioSource>();
-    src.setClip(s.clip.clip);
+    // A clip not there yet (still being prepared) is asked for by its path, so it plays once it is.
+    if (s.clip.clip || s.clip.path.empty()) src.setClip(s.clip.clip);
+    else src.setClip(s.clip.path);
     src.setVolume(s.volume);
     src.setPitch(s.pitch);
     src.setLoop(s.loop);

@@ -1,5 +1,6 @@
 #include "game/settings/RegisterSettings.h"
 
+#include "game/runs/RunTimerSetting.h"
 #include "game/settings/FlashPrompt.h"
 #include "game/settings/GameManager.h"
 #include "game/settings/setting.h"
@@ -12,6 +13,7 @@ void registerSettingsComponents(qb::ComponentRegistry& registry) {
   FlashPrompt::registerClass(registry);
   registerSetting(registry);
   registerSettingButton(registry);
+  registerRunTimerSetting(registry);  // the settings screen's run timer toggle
 }
 
 }  // namespace game

@@ -117,6 +117,9 @@ inline constexpr int kShakeStrengthAbsent = 100;              ///< what an absen
 inline constexpr int kWholeScalingAbsent = 1;                 ///< what an absent "wholeNumberScaling" reads as
 /// What an absent "fullscreen" reads as: on in a browser page (fullscreen at the first tap), off on a desktop.
 inline constexpr int kFullscreenAbsent = qb::kInBrowser ? 1 : 0;
+/// 1: a damaged run history was set aside and the player has not read the notice yet.
+inline constexpr const char* kRunsNotice = "runsNotice";
+inline constexpr const char* kRunTimer = "runTimer";  ///< 1: the run's time shows on the HUD; absent is off
 inline constexpr const char* kVibration =
     "vibration";  ///< 1: short vibrations on; absent is on where the device can vibrate
 

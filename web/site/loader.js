@@ -175,11 +175,10 @@
     });
   }
 
-  // The downloads share one bar, weighted by their sizes; sounds rendered here on a first start
-  // take the second half of it.
+  // The downloads share one bar, weighted by their sizes (the sounds are prepared while the game
+  // already runs).
   var names = ['quillbarrow.wasm', 'quillbarrow.data'];
   var got = {};
-  var renderShare = { need: 0, done: 0 };
   function progress() {
     var total = 0;
     var have = 0;
@@ -189,7 +188,6 @@
       have += Math.min(got[n] || 0, size);
     });
     var share = have / total;
-    if (renderShare.need > 0) share = (share + renderShare.done / renderShare.need) / 2;
     fill.style.width = Math.round(100 * share) + '%';
   }
   // The program's files are checked with the host at each start without a service worker (a
@@ -324,15 +322,16 @@
     });
     return Promise.all([text('synth-worker.js'), text('quillbarrow-synth.js'), wasm]);
   }
-  // Renders the tables in a few workers, longest first (the list comes in that order).
-  function renderSounds(todo) {
+  // Renders the tables in a few workers, in the list's order (what is heard first comes first);
+  // `each(sound, wav)` takes every one as it is done.
+  function renderSounds(todo, each) {
     if (!todo.length) return Promise.resolve({});
     if (!window.Worker) return Promise.reject(new Error('this browser has no workers to prepare the sounds with'));
     return fetchRenderer().then(function (parts) {
-      return renderWith(todo, parts[0], parts[1], parts[2]);
+      return renderWith(todo, parts[0], parts[1], parts[2], each);
     });
   }
-  function renderWith(todo, workerUrl, synthUrl, module) {
+  function renderWith(todo, workerUrl, synthUrl, module, each) {
     return new Promise(function (resolve, reject) {
       var out = {};
       var cores = navigator.hardwareConcurrency || 2;
@@ -366,8 +365,7 @@
             return reject(new Error(r.error));
           }
           out[this.job.key] = r.wav;
-          renderShare.done++;
-          progress();
+          each(this.job, r.wav);
           if (--left === 0) return resolve(out);
           give(this);
         };
@@ -384,8 +382,25 @@
       }
     });
   }
-  page.sounds = { cached: 0, rendered: 0, ms: 0 };
-  function prepareSounds() {
+  // The sounds: those kept from an earlier start go into the game's files before it starts; the
+  // rest are rendered while it runs and written in as each is done. Until then the game asks
+  // qbPage.soundPending for them and plays them once they are there; one that cannot be made is
+  // no longer pending, so the game reports it as a missing sound.
+  page.sounds = { cached: 0, rendered: 0, ms: 0, failed: null };
+  var pending = {};  // WAV file name -> the sound still being prepared
+  var gameFiles = null;  // the game's file system once it runs
+  var early = [];  // sounds done before then
+  page.soundPending = function (path) {
+    return pending[path.substring(path.lastIndexOf('/') + 1)] === true;
+  };
+  var SOUND_DIR = '/assets/build/sounds/';
+  function putSound(wav, bytes) {
+    if (!gameFiles) return early.push({ wav: wav, bytes: bytes });
+    gameFiles.writeFile(SOUND_DIR + wav, new Uint8Array(bytes), { canOwn: true });
+    delete pending[wav];
+  }
+  // Answers the list of sounds to render (the kept ones are already waiting in `early`).
+  function listSounds() {
     var began = performance.now();
     return fetch('sounds.json', { cache: 'no-cache' })
       .then(function (response) {
@@ -403,33 +418,65 @@
             var todo = sounds.filter(function (s) {
               return !found[s.key];
             });
-            renderShare.need = todo.length;
-            if (todo.length) status('Loading… (preparing the sounds, first start only)');
-            progress();
-            return renderSounds(todo).then(function (rendered) {
-              return keepSounds(db, sounds, rendered).then(function () {
-                if (db) db.close();
-                page.sounds = { cached: sounds.length - todo.length, rendered: todo.length, ms: performance.now() - began };
-                return sounds.map(function (s) {
-                  return { wav: s.wav, bytes: found[s.key] || rendered[s.key] };
-                });
-              });
+            sounds.forEach(function (s) {
+              if (found[s.key]) putSound(s.wav, found[s.key]);
+              else pending[s.wav] = true;
             });
+            page.sounds = { cached: sounds.length - todo.length, rendered: 0, ms: performance.now() - began, failed: null };
+            return { db: db, sounds: sounds, todo: todo, began: began };
           });
         });
       });
   }
+  function renderLater(job) {
+    return renderSounds(job.todo, function (s, wav) {
+      putSound(s.wav, wav);
+      page.sounds.rendered++;
+    }).then(function (rendered) {
+      page.sounds.ms = performance.now() - job.began;
+      return keepSounds(job.db, job.sounds, rendered);
+    }, function (err) {
+      page.sounds.failed = err.message;
+      console.warn('quillbarrow: some sounds could not be prepared (' + err.message + '); the game plays without them');
+      Object.keys(pending).forEach(function (wav) {
+        delete pending[wav];
+      });
+    }).then(function () {
+      if (job.db) job.db.close();
+    });
+  }
+
+  // The program uses WebAssembly's vector instructions (every phone browser since 2023): an older
+  // browser is told so at once instead of failing after the download. The probe is one function
+  // returning a vector (i8x16.splat, i8x16.popcnt).
+  function vectorsSupported() {
+    var probe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0, 65, 0,
+      253, 15, 253, 98, 11]);
+    try {
+      return typeof WebAssembly === 'object' && WebAssembly.validate(probe);
+    } catch (e) {
+      return false;
+    }
+  }
 
   function start() {
+    if (!vectorsSupported()) {
+      page.onError('This browser is too old to run the game. Chrome or Edge 91, Safari 16.4, Firefox 89 or newer can.');
+      return;
+    }
     status('Loading…');
-    var sounds = prepareSounds().catch(function (err) {
+    var sounds = listSounds().catch(function (err) {
       throw new Error('the sounds could not be prepared: ' + err.message);
     });
     var program = fetchScript('quillbarrow.js');
-    Promise.all([Promise.all(names.map(download)), sounds, program])
+    var downloads = Promise.all(names.map(download));
+    // The renderer is fetched once the program is in, so the two do not share a slow link.
+    page.soundsReady = Promise.all([downloads, sounds, program]).then(function (loaded) {
+      return renderLater(loaded[1]);
+    }, function () {});
+    Promise.all([downloads, sounds, program])
       .then(function (loaded) {
         var files = loaded[0];
-        var wavs = loaded[1];
         program = loaded[2];
         keepForOffline('quillbarrow.wasm', files[0], 'application/wasm');
         keepForOffline('quillbarrow.data', files[1], 'application/octet-stream');
@@ -441,11 +488,12 @@
         };
         // The game reads its sounds where the native build writes them.
         Module.preRun = [].concat(Module.preRun || [], function () {
-          FS.mkdirTree('/assets/build/sounds');
-          wavs.forEach(function (w) {
-            FS.writeFile('/assets/build/sounds/' + w.wav, new Uint8Array(w.bytes), { canOwn: true });
+          FS.mkdirTree(SOUND_DIR);
+          gameFiles = FS;
+          early.forEach(function (w) {
+            putSound(w.wav, w.bytes);
           });
-          wavs = null;
+          early = [];
         });
         var script = document.createElement('script');
         script.src = program;
@@ -514,7 +562,8 @@
   function startOffline() {
     if (offlineStarted || !('serviceWorker' in navigator) || !window.isSecureContext) return;
     offlineStarted = true;
-    page.offlineReady = fillOfflineCache().then(function () {
+    // After the sounds: the renderer's files fetched for them go into the cache from here.
+    page.offlineReady = Promise.resolve(page.soundsReady).then(fillOfflineCache).then(function () {
       return navigator.serviceWorker.register('sw.js');
     }).catch(function (err) {
       console.warn('quillbarrow: offline play is unavailable (' + err.message + ')');

@@ -295,14 +295,19 @@ describe('the page', () => {
     await context.close();
   });
 
-  // The sounds are rendered in the page from their tables: they must come out byte for byte as
-  // the native build writes them (a 32-bit page once seeded its notes differently), and a
-  // second start must take them from the browser's storage.
+  // The sounds are rendered in the page from their tables while the game already runs: they must
+  // come out byte for byte as the native build writes them (a 32-bit page once seeded its notes
+  // differently), the game must take each up once it is there, and a second start must take them
+  // from the browser's storage.
   test('the sounds are rendered on the first start, match the native ones and are kept for the next', async () => {
     const context = await session.browser.createBrowserContext();
     const first = await openGame(session, { context, query: { seed: '5' } });
     const tables = JSON.parse(fs.readFileSync(path.join(pageDir, 'sounds.json'), 'utf8')).sounds;
+    await first.page.evaluate(() => window.qbPage.soundsReady);
     const made = await first.page.evaluate(() => window.qbPage.sounds);
+    assert.equal(made.failed, null);
+    assert.equal(await first.page.evaluate((t) => t.filter((s) => window.qbPage.soundPending('sounds/' + s.wav)).length, tables),
+      0, 'none is pending once all are done');
     assert.equal(made.rendered, tables.length, 'a fresh browser renders every sound');
     assert.equal(made.cached, 0);
     const nativeSounds = path.join(path.dirname(nativeGame), '../assets/sounds');

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -415,6 +416,61 @@ TEST(AudioHeadlessStart, TheLoopbackDeviceReadsNoUserConfigurationAndCallsNoSoun
       ::testing::ExitedWithCode(0), "");
   EXPECT_LT(::accept(server, nullptr, nullptr), 0) << "nothing connected to the sound server";
   ::close(server);
+}
+
+}  // namespace
+}  // namespace qb
+
+namespace qb {
+namespace {
+
+// A page renders its sounds while the game runs: a clip still being prepared is no failure. A
+// loop started meanwhile (from data, or by path) is heard once its file is there; a one-shot
+// played meanwhile is missed, and plays at the next ask once the file is there.
+TEST_F(AudioPlayback, ClipsStillBeingPreparedPlayOnceTheyAreThere) {
+  std::set<std::string> preparing = {"sounds/later_loop.wav", "sounds/later_shot.wav"};
+  AudioClip::setPendingCheck([&](const std::string& path) { return preparing.count(path) > 0; });
+  struct Unset {
+    ~Unset() { AudioClip::setPendingCheck(nullptr); }
+  } unset;
+  start();
+  const Json node = Json::parse(R"({
+    "name": "Ambience",
+    "components": [ { "type": "AudioSource", "clip": "sounds/later_loop.wav", "loop": true,
+                      "playOnAwake": true } ] })");
+  GameObject* go = world.createFromNode(node, "test scene");
+  ASSERT_NE(go, nullptr);
+  AudioSource& loop = *go->getComponent<AudioSource>();
+  AudioSource& shot = source("sounds/later_shot.wav");
+  EXPECT_TRUE(loop.isPlaying());  // waiting, unheard
+  shot.play();
+  EXPECT_FALSE(shot.isPlaying());
+  audio->takeCaptured();
+  test::runSeconds(world, 0.5, kFrame);
+  EXPECT_LT(listen(audio->takeCaptured()).first, 0);
+
+  // The files arrive: the loop starts within the next looks, the one-shot at its next play.
+  writeClip("sounds/later_loop.wav", sine(441.0, 0.3));
+  writeClip("sounds/later_shot.wav", sine(882.0, 0.2));
+  preparing.clear();
+  test::runSeconds(world, 0.5, kFrame);
+  ASSERT_NE(loop.clip(), nullptr);
+  EXPECT_TRUE(loop.isPlaying());
+  const Heard looped = listen(audio->takeCaptured());
+  EXPECT_GT(looped.rms, 0.05);
+  EXPECT_NEAR(looped.hz, 441.0, 3.0);
+  loop.stop();
+  EXPECT_NEAR(playAlone(shot).seconds, 0.2, 0.003);
+
+  // A file that never comes after all is an ordinary failure: silent, the loop stops waiting.
+  preparing = {"sounds/never.wav"};
+  AudioSource& never = source("sounds/never.wav");
+  never.setLoop(true);
+  never.play();
+  EXPECT_TRUE(never.isPlaying());
+  preparing.clear();
+  test::runSeconds(world, 0.5, kFrame);
+  EXPECT_FALSE(never.isPlaying());
 }
 
 }  // namespace

@@ -195,32 +195,33 @@ TEST(Autoplay, RecordedSeedsPlayTheRecordedRuns) {
     const char* line;
   } cases[] = {
       {"first visit to stage 1", 0, 0, 0, 0, "--seed 4 --seconds 100",
-       "seed=4 seconds=100.0 furthest_stage=2 stages_cleared=1 deaths=1 continues=1 kills=8 kills_ant=2 "
-       "kills_greenguy=2 kills_piranhaplant=2 kills_skeleton=2 dreams_collected=8 dreams_banked=0 "
-       "weapons_taken=4 upgrades=0 scene_loads=5 longest_stall=7 errors=0 stuck=none"},
+       "seed=4 seconds=100.0 furthest_stage=3 stages_cleared=2 deaths=1 continues=1 kills=11 kills_ant=2 "
+       "kills_ghost=1 kills_piranhaplant=2 kills_skeleton=6 dreams_collected=6 dreams_banked=0 "
+       "weapons_taken=2 upgrades=0 scene_loads=5 longest_stall=10 errors=0 stuck=none"},
       {"first visit, another seed", 0, 0, 0, 0, "--seed 172 --seconds 120",
-       "seed=172 seconds=120.0 furthest_stage=2 stages_cleared=1 deaths=2 continues=1 kills=2 kills_skeleton=2 "
-       "dreams_collected=10 dreams_banked=10 weapons_taken=3 upgrades=0 scene_loads=7 longest_stall=15 errors=0 "
-       "stuck=none"},
+       "seed=172 seconds=120.0 furthest_stage=4 stages_cleared=3 deaths=1 continues=1 kills=7 kills_ant=2 "
+       "kills_clothskeleton=2 kills_ghost=1 kills_piranhaplant=1 kills_skeleton=1 dreams_collected=0 "
+       "dreams_banked=0 weapons_taken=5 upgrades=0 scene_loads=5 longest_stall=8 errors=0 stuck=none"},
       {"stage 1 with a blade", kBlade, 0, 0, 1, "--scene 5 --seed 9 --seconds 90",
        "seed=9 seconds=90.0 furthest_stage=3 stages_cleared=0 deaths=2 continues=1 kills=6 kills_ant=1 "
        "kills_greenguy=1 kills_piranhaplant=2 kills_skeleton=2 dreams_collected=5 dreams_banked=5 "
        "weapons_taken=1 upgrades=0 scene_loads=2 longest_stall=13 errors=0 stuck=none"},
       {"stage 4 with dreams in the run", kBlade, 0, 30, 4, "--scene 5 --seed 21 --seconds 90",
-       "seed=21 seconds=90.0 furthest_stage=4 stages_cleared=1 deaths=3 continues=2 kills=5 "
-       "kills_clothskeleton=1 kills_ghost=1 kills_skeleton=3 dreams_collected=8 dreams_banked=37 weapons_taken=1 "
-       "upgrades=0 scene_loads=3 longest_stall=12 errors=0 stuck=none"},
+       "seed=21 seconds=90.0 furthest_stage=4 stages_cleared=0 deaths=2 continues=1 kills=5 "
+       "kills_clothskeleton=1 kills_ghost=1 kills_skeleton=3 dreams_collected=13 dreams_banked=37 "
+       "weapons_taken=2 upgrades=0 scene_loads=3 longest_stall=28 errors=0 stuck=none"},
       {"stage 7", kBlade, 0, 0, 7, "--scene 5 --seed 3 --seconds 90",
-       "seed=3 seconds=90.0 furthest_stage=8 stages_cleared=1 deaths=3 continues=2 kills=8 "
-       "kills_clothskeleton=5 kills_greenguy=1 kills_skeleton=1 kills_witch=1 dreams_collected=7 dreams_banked=4 "
-       "weapons_taken=1 upgrades=0 scene_loads=4 longest_stall=11 errors=0 stuck=none"},
+       "seed=3 seconds=90.0 furthest_stage=8 stages_cleared=2 deaths=2 continues=1 kills=8 kills_ant=2 "
+       "kills_clothskeleton=5 kills_witch=1 dreams_collected=6 dreams_banked=4 weapons_taken=2 upgrades=0 "
+       "scene_loads=4 longest_stall=11 errors=0 stuck=none"},
       {"the boss with a continue", kBlade, 0, 60, 8, "--scene 6 --seed 2 --seconds 60",
-       "seed=2 seconds=60.0 furthest_stage=8 stages_cleared=0 deaths=2 continues=1 kills=0 dreams_collected=3 "
-       "dreams_banked=10 weapons_taken=1 upgrades=0 scene_loads=3 longest_stall=16 errors=0 stuck=none"},
+       "seed=2 seconds=60.0 furthest_stage=8 stages_cleared=0 deaths=2 continues=1 kills=0 "
+       "dreams_collected=0 dreams_banked=10 weapons_taken=2 upgrades=0 scene_loads=3 longest_stall=16 "
+       "errors=0 stuck=none"},
       {"the hub's crow", kBlade, 100, 0, 1, "--scene 4 --seed 5 --seconds 30",
-       "seed=5 seconds=30.0 furthest_stage=1 stages_cleared=0 deaths=0 continues=0 kills=1 kills_ant=1 "
-       "dreams_collected=6 dreams_banked=0 weapons_taken=2 upgrades=1 scene_loads=2 longest_stall=7 errors=0 "
-       "stuck=none"},
+       "seed=5 seconds=30.0 furthest_stage=1 stages_cleared=0 deaths=0 continues=0 kills=0 "
+       "dreams_collected=5 dreams_banked=0 weapons_taken=1 upgrades=1 scene_loads=2 longest_stall=7 "
+       "errors=0 stuck=none"},
   };
   for (const Case& c : cases) {
     const std::string dir = c.weapon ? returningPlayer(c.weapon, c.bank, c.run, c.stage) : "";

@@ -21,6 +21,7 @@
 #include "game/hud/MessBox.h"
 #include "game/hud/UI_Inventory.h"
 #include "game/hud/UpdateUI.h"
+#include "game/runs/RecordsScreen.h"
 #include "game/settings/SaveData.h"
 #include "game/settings/setting_button.h"
 #include "tests/support/TestSupport.h"
@@ -137,6 +138,10 @@ TEST_P(PhoneMenus, EveryMenuButtonIsThumbSized) {
   };
   open(0);
   check("title");
+  world().find("RecordsScreen")->getComponent<RecordsScreen>()->Open();
+  qb::test::runFrames(world(), 2);
+  check("records");
+  world().find("RecordsScreen")->getComponent<RecordsScreen>()->Close();
   world().find("SettingsScreen")->getComponent<setting_button>()->HitButtonToTransiton();
   qb::test::runSeconds(world(), 0.6);
   check("settings");

@@ -119,7 +119,7 @@ TEST_F(ThrownAtTerrain, AxesStickInTheStoneOfEveryRoomAtEveryAngle) {
     };
     std::vector<Thrown> thrown;
     for (float deg : angles) {
-      qb::Vec2 at;
+      qb::Vec2 at(0.0f);
       if (!throwSpot(room(), deg, &at, kAxeSpeed, 9.81f)) continue;
       auto tpl = qb::Template::get("templates/projectile_4.json");
       thrown.push_back({deg, at, world().instantiate(*tpl, qb::Vec3(at, 0.0f), qb::Vec3(0.0f, 0.0f, deg))->handle()});
@@ -142,7 +142,7 @@ TEST_F(ThrownAtTerrain, AxesStickInTheStoneOfEveryRoomAtEveryAngle) {
 
 TEST_F(ThrownAtTerrain, AnAxeStuckInTheFloorIsCollectedByWalkingOverIt) {
   load("rooms/dungeon/l_hall.tmj");
-  qb::Vec2 at;
+  qb::Vec2 at(0.0f);
   ASSERT_TRUE(throwSpot(room(), -30.0f, &at, kAxeSpeed, 9.81f));
   auto tpl = qb::Template::get("templates/projectile_4.json");
   const auto axe = world().instantiate(*tpl, qb::Vec3(at, 0.0f), qb::Vec3(0.0f, 0.0f, -30.0f))->handle();
@@ -208,7 +208,7 @@ TEST_F(ThrownAtTerrain, FireballsBurstAtTheWallsOfEveryRoom) {
     load(path);
     std::vector<std::pair<float, qb::Handle<qb::GameObject>>> balls;
     for (float deg : {0.0f, 180.0f, 90.0f, -90.0f, 45.0f}) {
-      qb::Vec2 at;
+      qb::Vec2 at(0.0f);
       if (!throwSpot(room(), deg, &at)) continue;
       auto tpl = qb::Template::get("templates/fireball.json");
       balls.push_back({deg, world().instantiate(*tpl, qb::Vec3(at, 0.0f), qb::Vec3(0.0f, 0.0f, deg))->handle()});

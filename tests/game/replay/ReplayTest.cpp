@@ -183,6 +183,7 @@ TEST_F(Replays, WatchedInsideTheGameThePlayersFolderIsUntouched) {
   world.prefs()->setInt("stage", 3);
   qb::flushPendingFiles();
   const std::string save = slurp(SaveData::savePath()), prefs = slurp(world.prefs()->path());
+  gameStarted(world);
   startRecordingRuns(world, 11);
   world.loadSceneNow(0);
   for (int i = 0; i < 30; ++i) world.tick(1.0f / 60.0f);

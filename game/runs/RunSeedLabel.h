@@ -1,0 +1,26 @@
+#pragma once
+// A text that shows the run's seed ("SEED 123456789", with "DAILY 2027-01-05" for a daily): on
+// the pause screen and the game over, so a run can be played again with --seed. Empty outside
+// a run.
+#include "engine/core/Component.h"
+
+namespace qb {
+class ComponentRegistry;
+}
+
+namespace game {
+
+class RunSeedLabel : public qb::Component {
+ public:
+  void start() override;
+  void update() override;
+  /// The words shown for the run being played ("" outside a run).
+  static std::string text();
+
+ private:
+  std::string shown_ = "-";
+};
+
+void registerRunSeedLabel(qb::ComponentRegistry& registry);
+
+}  // namespace game
