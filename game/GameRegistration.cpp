@@ -33,7 +33,6 @@
 #include "game/player/RegisterPlayer.h"
 #include "game/replay/ReplayMarker.h"
 #include "game/replay/ReplayPlayer.h"
-#include "game/replay/SavedDataButton.h"
 #include "game/runs/DailySeed.h"
 #include "game/runs/RecordsScreen.h"
 #include "game/runs/RegisterRuns.h"
@@ -66,7 +65,6 @@ void registerGameComponents(qb::ComponentRegistry& registry) {
   registerAutoplayBot(registry);
   registerAttractMode(registry);
   registerReplayMarker(registry);
-  registerSavedDataButton(registry);
   registerRunsComponents(registry);
 }
 

@@ -456,6 +456,30 @@
     panel.style.display = 'flex';
   };
   page.savedData = { last: '' };
+  // The settings' way in: a button of the page's own at the top left while the settings show.
+  var savedButton = null;
+  page.showSavedDataButton = function (on) {
+    if (!savedButton) {
+      savedButton = document.createElement('button');
+      savedButton.id = 'qb-saved-open';
+      savedButton.type = 'button';
+      savedButton.textContent = 'Saved data';
+      savedButton.style.cssText =
+        'position:fixed;left:calc(env(safe-area-inset-left) + 8px);top:calc(env(safe-area-inset-top) + 8px);' +
+        'z-index:2;min-height:48px;padding:0 18px;font:600 16px system-ui,sans-serif;color:#1a1423;' +
+        'background:#f4c95d;border:0;border-radius:4px;cursor:pointer';
+      ['touchstart', 'touchend', 'mousedown', 'mouseup'].forEach(function (type) {
+        savedButton.addEventListener(type, function (e) {
+          e.stopPropagation();
+        });
+      });
+      savedButton.addEventListener('click', function () {
+        page.openSavedData();
+      });
+      document.body.appendChild(savedButton);
+    }
+    savedButton.style.display = on ? 'block' : 'none';
+  };
 
   page.stopped = function (code) {
     page.state.stopped = code;

@@ -84,6 +84,14 @@ void pageFullscreen(bool on) {
       on ? 1 : 0);
 }
 
+void pageShowSavedDataButton(bool on) {
+  EM_ASM(
+      {
+        if (window.qbPage && window.qbPage.showSavedDataButton) window.qbPage.showSavedDataButton(!!$0);
+      },
+      on ? 1 : 0);
+}
+
 void pageOpenSavedData() {
   EM_ASM({
     if (window.qbPage && window.qbPage.openSavedData) window.qbPage.openSavedData();
@@ -110,6 +118,7 @@ bool pageSoundPending(const std::string&) { return false; }
 void pageStopped(int) {}
 void pageFullscreen(bool) {}
 void pageOpenSavedData() {}
+void pageShowSavedDataButton(bool) {}
 void onPageVisibility(std::function<void(bool)>) {}
 #endif
 

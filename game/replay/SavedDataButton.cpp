@@ -19,7 +19,8 @@
 
 namespace game {
 
-void SavedDataButton::awake() { gameObject().setActive(qb::kInBrowser); }
+void SavedDataButton::onEnable() { qb::pageShowSavedDataButton(true); }
+void SavedDataButton::onDisable() { qb::pageShowSavedDataButton(false); }
 
 void SavedDataButton::Open() { qb::pageOpenSavedData(); }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The settings screen's "Saved data" button: in a browser page it opens the page's panel that
-// exports the save and the last replay and imports one; elsewhere it hides itself (a desktop
-// player has the data folder itself).
+// The settings screen's way to the page's "Saved data" panel (exporting the save and the last
+// replay, importing one): while the settings panel shows, the page shows its own thumb-sized
+// Saved data button beside it. Nothing on a desktop (its player has the data folder itself).
 #include "engine/core/Component.h"
 
 namespace qb {
@@ -12,8 +12,9 @@ namespace game {
 
 class SavedDataButton : public qb::Component {
  public:
-  void awake() override;
-  /// Opens the page's panel (the button's operation).
+  void onEnable() override;
+  void onDisable() override;
+  /// Opens the page's panel.
   void Open();
 };
 
