@@ -667,11 +667,14 @@ describe('saved data', () => {
       fs.writeFileSync(path.join(files, name), bytes);
       return path.join(files, name);
     };
-    await page.evaluate(() => window.qbPage.openSavedData());
+    // The way in the settings show (the game calls it as its settings panel opens and closes).
+    await page.evaluate(() => window.qbPage.showSavedDataButton(true));
+    await page.click('#qb-saved-open');
     await page.waitForSelector('#qb-saved button[data-do=import]', { visible: true });
     // Thumb-sized: every button of the panel at least 44 CSS pixels high.
-    const heights = await page.$$eval('#qb-saved button', (bs) => bs.map((b) => b.getBoundingClientRect().height));
-    assert.ok(heights.length === 4 && heights.every((h) => h >= 44), `button heights ${heights}`);
+    const heights = await page.$$eval('#qb-saved button, #qb-saved-open',
+      (bs) => bs.map((b) => b.getBoundingClientRect().height));
+    assert.ok(heights.length === 5 && heights.every((h) => h >= 44), `button heights ${heights}`);
 
     // The replay comes in, lands in the replays folder, and is what the export gives back.
     assert.match(await importFile(page, put(made.name, made.bytes)), /^Replay imported/);
