@@ -159,6 +159,39 @@ Bindings::Stick readStick(const std::string& name, const Json& j) {
   return st;
 }
 
+// Whether the player's file gives `code` (of the list `list` picks) to an entry that the
+// built-in bindings do not give it to: a choice of the player's own.
+template <class List>
+bool givenElsewhere(const Bindings& mine, const Bindings& builtIn, List list, int code) {
+  for (const auto section : {&Bindings::keys, &Bindings::actions})
+    for (const auto& [name, src] : mine.*section) {
+      const std::vector<int>& have = src.*list;
+      if (std::find(have.begin(), have.end(), code) == have.end()) continue;
+      const auto shipped = (builtIn.*section).find(name);
+      if (shipped == (builtIn.*section).end()) return true;
+      const std::vector<int>& there = shipped->second.*list;
+      if (std::find(there.begin(), there.end(), code) == there.end()) return true;
+    }
+  return false;
+}
+
+void addMissingEntries(Bindings& b, const Bindings& builtIn) {
+  // An older file from before a key or action existed (the menu keys, pause) gets its built-in
+  // keys and buttons, less any the player has given to something else. An entry the file names,
+  // even with no keys, stays the player's.
+  const Bindings mine = b;
+  for (const auto section : {&Bindings::keys, &Bindings::actions})
+    for (const auto& [name, src] : builtIn.*section) {
+      if ((mine.*section).count(name)) continue;
+      Bindings::Sources given;
+      for (const auto list :
+           {&Bindings::Sources::scancodes, &Bindings::Sources::padButtons, &Bindings::Sources::mouseButtons})
+        for (const int code : src.*list)
+          if (!givenElsewhere(mine, builtIn, list, code)) (given.*list).push_back(code);
+      (b.*section)[name] = std::move(given);
+    }
+}
+
 // Largest bindings file read, bytes (the shipped one is about 2 KiB).
 constexpr std::size_t kMaxBindingsBytes = 256 * 1024;
 
@@ -241,9 +274,7 @@ bool Bindings::parse(std::string_view text, const std::string& fileName, Binding
       fill("keys", b.keys, builtIn.keys);
       fill("actions", b.actions, builtIn.actions);
       fill("sticks", b.sticks, builtIn.sticks);
-      // An older file from before an action existed (the menu keys) gets that action's
-      // built-in keys; an action the file names, even with no keys, stays the player's.
-      for (const auto& [name, src] : builtIn.actions) b.actions.emplace(name, src);
+      addMissingEntries(b, builtIn);
     }
     out = std::move(b);
     return true;

@@ -37,8 +37,8 @@ void Camera::snapToTarget() {
   if (!t) return;
   const Mat4 m = t->transform().renderMatrix();
   const Vec3 p = transform().position();
-  transform().setPosition(Vec3(m[3].x + followOffset.x, m[3].y + followOffset.y, p.z));
   followVelocity_ = Vec2(0.0f);
+  transform().setPosition(Vec3(m[3].x + followOffset.x, limitHeight(m[3].y + followOffset.y), p.z));
   snapped_ = true;
 }
 
@@ -54,7 +54,14 @@ void Camera::step(float dt) {
   const Vec3 p = transform().position();
   const float x = smoothDamp(p.x, m[3].x + followOffset.x, followVelocity_.x, smoothTime, dt);
   const float y = smoothDamp(p.y, m[3].y + followOffset.y, followVelocity_.y, smoothTime, dt);
-  transform().setPosition(Vec3(x, y, p.z));
+  transform().setPosition(Vec3(x, limitHeight(y), p.z));
+}
+
+float Camera::limitHeight(float y) {
+  if (heightLimits.x > heightLimits.y) return y;
+  const float held = std::clamp(y, heightLimits.x, heightLimits.y);
+  if (held != y) followVelocity_.y = 0.0f;  // no catching up stored against the limit
+  return held;
 }
 
 Vec3 Camera::viewPosition() const {
@@ -76,6 +83,7 @@ Quat Camera::viewRotation() const {
 void Camera::registerClass(ComponentRegistry& r) {
   r.add<Camera>("Camera")
       .field("viewHeight", &Camera::viewHeight)
+      .field("heightLimits", &Camera::heightLimits)
       .field("background", &Camera::background)
       .field("target", &Camera::target)
       .field("followOffset", &Camera::followOffset)

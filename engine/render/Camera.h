@@ -32,6 +32,10 @@ class Camera : public Component {
   Vec2 followOffset{0.0f, 0.0f};
   /// Time to catch up with the target, seconds (0 follows exactly).
   float smoothTime = 0.12f;
+  /// Lowest and highest height (x, then y) the following view's centre may take, world units;
+  /// the first above the second (the default) sets no limit. Equal values hold the view at one
+  /// height (a hall framed floor to ceiling) while it follows the target across.
+  Vec2 heightLimits{1.0f, -1.0f};
   /// Shift of the picture only, world units: the view is drawn (and the screen mapped) from
   /// this much beside the camera's position, which itself stays where the follow puts it (a
   /// framing that keeps the character clear of the on-screen thumbs).
@@ -61,6 +65,9 @@ class Camera : public Component {
   DrawSlot drawSlot_;  // engine-internal
 
  private:
+  /// A followed height within `heightLimits`.
+  float limitHeight(float y);
+
   Vec2 followVelocity_{0.0f, 0.0f};
   bool snapped_ = false;
 };

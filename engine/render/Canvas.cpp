@@ -616,4 +616,51 @@ bool Canvas::draw(const QuadJob& q, const PixelRect& bb) {
   return true;
 }
 
+bool Canvas::drawFlat(const QuadJob& q, std::uint32_t argb, FlatShape shape) {
+  if (q.sw <= 0 || q.sh <= 0) return false;
+  const double det = static_cast<double>(q.ax.x) * q.ay.y - static_cast<double>(q.ax.y) * q.ay.x;
+  if (!(std::fabs(det) > 1e-9)) return false;
+  // The ring reaches one texel past every side of the picture.
+  const int grow = shape == FlatShape::Outline ? 1 : 0;
+  QuadJob g = q;
+  g.origin = q.origin - (q.ax + q.ay) * static_cast<float>(grow);
+  g.sw = q.sw + 2 * grow;
+  g.sh = q.sh + 2 * grow;
+  PixelRect bb;
+  if (!bounds(g, bb)) return false;
+  const std::uint32_t alpha = argb >> 24;
+  if (!alpha) return true;
+  const size_t texW = q.image ? static_cast<size_t>(q.image->width) : 0;
+  // Alpha of texel (u, v) of the source rectangle, 0 outside it; a plain square is all ink.
+  auto inkAt = [&](int u, int v) -> std::uint32_t {
+    if (u < 0 || v < 0 || u >= q.sw || v >= q.sh) return 0u;
+    if (!q.image) return 255u;
+    return q.image->pixels[static_cast<size_t>(q.sy + v) * texW + static_cast<size_t>(q.sx + u)] >> 24;
+  };
+  const std::uint32_t r = mul255((argb >> 16) & 255u, alpha), gc = mul255((argb >> 8) & 255u, alpha),
+                      b = mul255(argb & 255u, alpha);
+  for (int y = bb.y0; y < bb.y1; ++y) {
+    for (int x = bb.x0; x < bb.x1; ++x) {
+      // The texel under the pixel's centre, as draw() picks it.
+      const double ox = x + 0.5 - g.origin.x, oy = y + 0.5 - g.origin.y;
+      const double u = (ox * g.ay.y - oy * g.ay.x) / det, v = (g.ax.x * oy - g.ax.y * ox) / det;
+      if (!(u >= 0.0 && v >= 0.0 && u < g.sw && v < g.sh)) continue;
+      const int iu = static_cast<int>(u) - grow, iv = static_cast<int>(v) - grow;
+      std::uint32_t a = inkAt(iu, iv);
+      if (shape == FlatShape::Outline)
+        a = !a && (inkAt(iu - 1, iv) || inkAt(iu + 1, iv) || inkAt(iu, iv - 1) || inkAt(iu, iv + 1)) ? 255u : 0u;
+      if (!a) continue;
+      // Premultiplied "over" with the colour at the texel's coverage.
+      const std::uint32_t k = mul255(a, alpha), inv = 255u - k;
+      const std::uint32_t sr = a == 255u ? r : mul255(r, a), sg = a == 255u ? gc : mul255(gc, a),
+                          sb = a == 255u ? b : mul255(b, a);
+      std::uint32_t& d = px_[static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x)];
+      d = ((k + mul255(d >> 24, inv)) << 24) | ((sr + mul255((d >> 16) & 255u, inv)) << 16) |
+          ((sg + mul255((d >> 8) & 255u, inv)) << 8) | (sb + mul255(d & 255u, inv));
+    }
+  }
+  dirty_.unite(bb);
+  return true;
+}
+
 }  // namespace qb

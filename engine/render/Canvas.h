@@ -76,6 +76,14 @@ class Canvas {
   /// Canvas-space bounds of a job, and whether they meet the canvas.
   bool bounds(const QuadJob& q, PixelRect& out) const;
 
+  /// What drawFlat fills: the picture's shape, or a ring one texel wide just outside it (the
+  /// texels without ink beside one with ink, edge neighbours only), the inside left as it was.
+  enum class FlatShape { Silhouette, Outline };
+  /// Draws a picture's shape in one flat colour, whatever its texels' colours, tint, opacity or
+  /// dissolve: a steady outline around a sprite that blinks, a silhouette. `argb` is a straight
+  /// (not premultiplied) colour whose alpha is the strength. False when it misses the canvas.
+  bool drawFlat(const QuadJob& q, std::uint32_t argb, FlatShape shape = FlatShape::Silhouette);
+
   /// Union of the rectangles drawn into since the last resetDirty.
   const PixelRect& dirty() const { return dirty_; }
   void resetDirty() { dirty_ = PixelRect{}; }

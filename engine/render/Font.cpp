@@ -26,6 +26,7 @@ void Font::reload() { instance().build(); }
 void Font::build() {
   const RenderSettings& s = RenderSettings::get();
   glyphs_ = {};
+  icons_.clear();
   own_ = {};
   loaded_ = false;
   lineSpacing_ = s.fontLineSpacing;
@@ -65,6 +66,17 @@ void Font::build() {
       else g = Glyph{&fr, left, right - left + 1, right - left + 1 + s.fontLetterSpacing};
     }
   }
+  for (const auto& [name, sprite] : s.fontIcons) {
+    const SpriteRef ref(sprite);
+    const Atlas* atlas = ref.empty() ? nullptr : AtlasLibrary::global().get(ref.atlas());
+    const SpriteInfo* info = atlas ? atlas->sprite(ref.name()) : nullptr;
+    if (!info || info->frames.empty()) {
+      AtlasLibrary::warnOnce("fonticon:" + sprite, "font icon \"" + name + "\": sprite \"" + sprite + "\" not found");
+      continue;
+    }
+    const SpriteFrame& fr = info->frames.front();
+    icons_[name] = Glyph{&fr, 0, fr.w, fr.w + s.fontLetterSpacing};
+  }
   // Space and tab are gaps; continuation bytes of UTF-8 take no room; characters the font lacks
   // (and the lead byte of any multi-byte character) show the question mark.
   glyphs_[' '] = Glyph{nullptr, 0, 0, s.fontSpaceAdvance + s.fontLetterSpacing};
@@ -88,15 +100,32 @@ const Font::Glyph& Font::glyph(unsigned char c) const {
 
 bool Font::has(unsigned char c) const { return own_[c]; }
 
+std::string Font::iconText(std::string_view name) {
+  std::string t(1, kIconMark);
+  t += name;
+  t += kIconMark;
+  return t;
+}
+
+const Font::Glyph* Font::icon(std::string_view name) const {
+  const auto it = icons_.find(name);
+  return it == icons_.end() ? nullptr : &it->second;
+}
+
+const Font::Glyph* Font::iconNamed(std::string_view name) const {
+  const Glyph* g = icon(name);
+  if (!g && loaded_)
+    AtlasLibrary::warnOnce("icon:" + std::string(name), "the font has no icon \"" + std::string(name) + "\"");
+  return g;
+}
+
 int Font::lineWidth(std::string_view text) const {
   int w = 0;
   bool any = false;
-  for (char ch : text) {
-    if (ch == '\n') break;
-    const Glyph& g = glyphs_[static_cast<unsigned char>(ch)];
+  forEachGlyph(text, [&](const Glyph& g, int, bool) {
     w += g.advance;
     any = any || g.advance > 0;
-  }
+  });
   if (any) w -= RenderSettings::get().fontLetterSpacing;  // no gap after the last glyph
   return std::max(0, w);
 }

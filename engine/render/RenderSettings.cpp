@@ -254,6 +254,21 @@ std::string RenderSettings::parse(const std::string& text, const std::string& so
       }
     }
   }
+  if (auto* icons = font.at("icons")) {
+    if (!icons->is_object()) {
+      font.fail("icons", "must be an object of \"name\": \"atlas/name\"");
+    } else {
+      s.fontIcons.clear();
+      for (auto it = icons->begin(); it != icons->end(); ++it) {
+        if (it.key().rfind("//", 0) == 0) continue;
+        if (!it.value().is_string() || it.key().empty()) {
+          font.fail("icons", "entries need a name and an \"atlas/name\" string");
+          break;
+        }
+        s.fontIcons.emplace_back(it.key(), it.value().get<std::string>());
+      }
+    }
+  }
   font.integer("spaceAdvance", s.fontSpaceAdvance, 0, 64);
   font.integer("letterSpacing", s.fontLetterSpacing, 0, 16);
   font.integer("lineSpacing", s.fontLineSpacing, 0, 64);

@@ -2,6 +2,7 @@
 // Tuning of the presentation, read from assets/settings/render.json (built-in defaults when the
 // file is missing; a bad file is reported with its name and the defaults stay).
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -63,6 +64,8 @@ struct RenderSettings {
                                     {"font/lower", "abcdefghijklmnopqrstuvwxyz"},
                                     {"font/digits", "0123456789"},
                                     {"font/punct", "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~"}};
+  /// Pictures drawn inline in text by name (Font::iconText), each "atlas/name".
+  std::vector<std::pair<std::string, std::string>> fontIcons;
   int fontSpaceAdvance = 3;   ///< font pixels
   int fontLetterSpacing = 1;  ///< font pixels between glyphs
   int fontLineSpacing = 1;    ///< font pixels between lines

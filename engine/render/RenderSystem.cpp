@@ -355,7 +355,7 @@ struct RenderSystem::Impl {
     for (SpriteRenderer* sr : DrawList<SpriteRenderer>::items()) {
       if (&sr->world() != &world || !sr->isActiveAndEnabled()) continue;
       const SpriteFrame* f = sr->sprite().resolve();
-      if (!f || sr->color.a <= 0.0f) continue;
+      if (!f || (sr->color.a <= 0.0f && sr->outline.a <= 0.0f)) continue;
       const Mat4 m = sr->transform().renderMatrix();
       const float ppa = f->atlas->pixelsPerUnit();
       const float fx = sr->flipX ? -1.0f : 1.0f, fy = sr->flipY ? -1.0f : 1.0f;
@@ -487,17 +487,18 @@ struct RenderSystem::Impl {
       const size_t nl = t.text.find('\n', start);
       const std::string_view line(t.text.data() + start, (nl == std::string::npos ? t.text.size() : nl) - start);
       const float w = static_cast<float>(font.lineWidth(line));
-      float pen = t.align == TextAlign::Left ? 0.0f : t.align == TextAlign::Center ? -std::floor(w * 0.5f) : -w;
-      for (char ch : line) {
-        const Font::Glyph& g = font.glyph(static_cast<unsigned char>(ch));
-        if (g.frame) {
-          QuadJob q = jobFor(*g.frame, m, Vec2(pen * s, top * s), Vec2(s, 0.0f), Vec2(0.0f, -s), t.color);
-          q.sx += g.inkX;
-          q.sw = g.inkW;
-          drawQuad(target, q);
-        }
-        pen += static_cast<float>(g.advance);
-      }
+      const float left = t.align == TextAlign::Left ? 0.0f : t.align == TextAlign::Center ? -std::floor(w * 0.5f) : -w;
+      // Icons keep their own colours; they take the text's opacity only.
+      const Color iconColor(1.0f, 1.0f, 1.0f, t.color.a);
+      font.forEachGlyph(line, [&](const Font::Glyph& g, int at, bool icon) {
+        if (!g.frame) return;
+        const float pen = left + static_cast<float>(at);
+        QuadJob q =
+            jobFor(*g.frame, m, Vec2(pen * s, top * s), Vec2(s, 0.0f), Vec2(0.0f, -s), icon ? iconColor : t.color);
+        q.sx += g.inkX;
+        q.sw = g.inkW;
+        drawQuad(target, q);
+      });
       if (nl == std::string::npos) break;
       top -= lineStep;
       start = nl + 1;
@@ -593,6 +594,10 @@ struct RenderSystem::Impl {
   void drawItem(Canvas& target, const DrawItem& it) {
     switch (it.kind) {
       case Kind::Sprite:
+        if (const Color& o = static_cast<SpriteRenderer*>(it.comp)->outline; o.a > 0.0f)
+          target.drawFlat(it.quad, (static_cast<std::uint32_t>(toByte(o.a)) << 24) | (packOpaque(o) & 0xFFFFFFu),
+                          Canvas::FlatShape::Outline);
+        if (it.quad.a == 0) break;  // only its outline shows
         if (target.draw(it.quad, it.bb)) ++stats.sprites;
         else ++stats.culled;
         break;
@@ -1019,15 +1024,17 @@ float RenderSystem::drawText(std::string_view text, Vec2 pos, int pixelScale, co
         text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
     const float w = static_cast<float>(font.lineWidth(line)) * s;
     widest = std::max(widest, w);
-    float x = align == TextAlign::Left ? pos.x : align == TextAlign::Center ? pos.x - std::floor(w * 0.5f) : pos.x - w;
-    for (char ch : line) {
-      const Font::Glyph& g = font.glyph(static_cast<unsigned char>(ch));
-      if (g.frame && ca > 0)
-        m.screen.blit(g.frame->atlas->image(), static_cast<float>(g.frame->x + g.inkX), static_cast<float>(g.frame->y),
-                      static_cast<float>(g.inkW), static_cast<float>(g.frame->h), x, y, static_cast<float>(g.inkW) * s,
-                      static_cast<float>(g.frame->h) * s, cr, cg, cb, ca);
-      x += static_cast<float>(g.advance) * s;
-    }
+    const float x = align == TextAlign::Left     ? pos.x
+                    : align == TextAlign::Center ? pos.x - std::floor(w * 0.5f)
+                                                 : pos.x - w;
+    font.forEachGlyph(line, [&](const Font::Glyph& g, int at, bool icon) {
+      if (!g.frame || ca == 0) return;
+      // Icons keep their own colours; they take the text's opacity only.
+      m.screen.blit(g.frame->atlas->image(), static_cast<float>(g.frame->x + g.inkX), static_cast<float>(g.frame->y),
+                    static_cast<float>(g.inkW), static_cast<float>(g.frame->h), x + static_cast<float>(at) * s, y,
+                    static_cast<float>(g.inkW) * s, static_cast<float>(g.frame->h) * s, icon ? 255 : cr,
+                    icon ? 255 : cg, icon ? 255 : cb, ca);
+    });
     if (nl == std::string_view::npos) break;
     y += static_cast<float>(font.lineHeight() + font.lineSpacing()) * s;
     start = nl + 1;

@@ -25,6 +25,7 @@ void SpriteRenderer::registerClass(ComponentRegistry& r) {
   r.add<SpriteRenderer>("SpriteRenderer")
       .field("sprite", &SpriteRenderer::sprite_)
       .field("color", &SpriteRenderer::color)
+      .field("outline", &SpriteRenderer::outline)
       .field("flipX", &SpriteRenderer::flipX)
       .field("flipY", &SpriteRenderer::flipY)
       .field("sortingLayer", &SpriteRenderer::sortingLayer)

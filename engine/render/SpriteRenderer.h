@@ -20,6 +20,10 @@ class SpriteRenderer : public Component {
 
   /// Tint and opacity; channels above 1 are kept here and clamped only when drawn.
   Color color{1.0f, 1.0f, 1.0f, 1.0f};
+  /// A flat ring of this colour one texel wide around the picture, while its alpha is above 0.
+  /// It keeps its strength whatever the sprite's own opacity, so a blinking sprite keeps a steady
+  /// edge (lit like the sprite).
+  Color outline{0.0f, 0.0f, 0.0f, 0.0f};
   /// Mirror the picture about the pivot, horizontally / vertically.
   bool flipX = false;
   bool flipY = false;

@@ -5,6 +5,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/render/Font.h"
 #include "engine/render/WorldText.h"
 #include "engine/ui/UiText.h"
 
@@ -52,12 +53,16 @@ std::string InputPrompt::controlName(const Bindings& b, const std::string& name,
 
 std::string InputPrompt::textFor(InputSystem::Device device) const {
   const bool isPad = device == InputSystem::Device::Pad;
-  if (device == InputSystem::Device::Touch && !touch.empty()) return touch;
+  if (device == InputSystem::Device::Touch && !touch.empty()) return fillIcons(touch);
   const InputSystem* in = world().subsystem<InputSystem>();
   return fillTokens(isPad && !pad.empty() ? pad : keyboard, in ? in->bindings() : Bindings::defaults(), isPad);
 }
 
-std::string InputPrompt::fillTokens(const std::string& tmpl, const Bindings& b, bool isPad) {
+namespace {
+
+// Each "{name}" of a text replaced by what `fill` makes of the name.
+template <typename Fill>
+std::string replaceTokens(const std::string& tmpl, Fill&& fill) {
   std::string out;
   for (size_t i = 0; i < tmpl.size(); ++i) {
     const size_t close = tmpl[i] == '{' ? tmpl.find('}', i) : std::string::npos;
@@ -65,10 +70,21 @@ std::string InputPrompt::fillTokens(const std::string& tmpl, const Bindings& b, 
       out += tmpl[i];
       continue;
     }
-    out += controlName(b, tmpl.substr(i + 1, close - i - 1), isPad);
+    out += fill(tmpl.substr(i + 1, close - i - 1));
     i = close;
   }
   return out;
+}
+
+}  // namespace
+
+std::string InputPrompt::fillTokens(const std::string& tmpl, const Bindings& b, bool isPad) {
+  return replaceTokens(tmpl, [&](const std::string& name) { return controlName(b, name, isPad); });
+}
+
+std::string InputPrompt::fillIcons(const std::string& tmpl) {
+  const Font& font = Font::game();
+  return replaceTokens(tmpl, [&](const std::string& name) { return font.icon(name) ? Font::iconText(name) : name; });
 }
 
 void InputPrompt::refresh() {

@@ -8,7 +8,9 @@
 //
 // In the keyboard and pad texts "{name}" becomes the key or pad button bound to the action or
 // game key of that name (bindings: "pickup" reads E on a keyboard and Y on a pad), so a player
-// who rebinds a key reads the new one. A device whose text is empty uses the keyboard's.
+// who rebinds a key reads the new one. In the touch text "{name}" is the on-screen control's own
+// picture, drawn inline at the text's height (the font's icons: "{jump} jumps"). A device whose
+// text is empty uses the keyboard's.
 #include <string>
 
 #include "engine/core/Component.h"
@@ -38,6 +40,9 @@ class InputPrompt : public Component {
   static std::string controlName(const Bindings& b, const std::string& name, bool pad);
   /// A text with each "{name}" replaced by controlName.
   static std::string fillTokens(const std::string& text, const Bindings& b, bool pad);
+  /// A touch text with each "{name}" replaced by the font's inline icon of that name (the name
+  /// itself when the font has none).
+  static std::string fillIcons(const std::string& text);
 
   void start() override { refresh(); }
   void update() override { refresh(); }

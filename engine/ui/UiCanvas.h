@@ -22,14 +22,20 @@ class UiCanvas : public Component {
   int sortOrder = 0;
   /// Screen pixels per virtual pixel; 0 picks the largest whole number that fits.
   int fixedScale = 0;
+  /// The scale that makes buttons thumb-sized (22 virtual pixels at 2 are 44 screen pixels): on
+  /// a screen where the layout fits at this scale only without its margin (a 667x375 or
+  /// 740x360 phone), the margin gives way rather than the scale. 0 never trades the margin.
+  int thumbScale = kThumbScale;
+  static constexpr int kThumbScale = 2;
   /// A menu screen: with no panel open, keys and pads move a focus among its buttons (the
   /// title). Panels (UiPanel) are menus by themselves; a playing HUD leaves this off, so the
   /// arrow keys keep moving the character.
   bool navigable = false;
 
   /// The largest whole scale (at least 1) at which `reference` plus `margin` on every side
-  /// (virtual pixels) fits in `area` (screen pixels).
-  static int fitScale(Vec2 reference, float margin, const ScreenRect& area);
+  /// (virtual pixels) fits in `area` (screen pixels); below `thumb`, the scale at which
+  /// `reference` alone fits, up to `thumb`, when that is larger.
+  static int fitScale(Vec2 reference, float margin, const ScreenRect& area, int thumb = 0);
   /// Computes the scale and the rectangles for a screen (pixels).
   void layout(Vec2 screenSize, const ScreenRect& safeArea);
   /// Screen pixels per virtual pixel, a whole number from 1.

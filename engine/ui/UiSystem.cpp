@@ -422,7 +422,8 @@ void UiSystem::gui() {
     // Labels without a size of their own match the UI: the first canvas's scale, or the one
     // a canvas of the default reference size would get.
     const UiCanvas* c = world_.findObjectOfType<UiCanvas>();
-    const int autoScale = c ? c->scale() : UiCanvas::fitScale(Vec2(320.0f, 180.0f), 4.0f, safeArea());
+    const int autoScale =
+        c ? c->scale() : UiCanvas::fitScale(Vec2(320.0f, 180.0f), 4.0f, safeArea(), UiCanvas::kThumbScale);
     for (const GuiLabel& l : labels_) {
       const int px = l.style.pixelScale > 0 ? l.style.pixelScale : autoScale;
       float x = l.rect.x;

@@ -70,12 +70,21 @@ void GreenGuy_AI::update() {
   if (playerFounded) return;
 
   speed = kPatrolSpeed;
+  // Both probes meet any solid collider on every layer (the cast itself skips the layer that
+  // ignores rays): a chest, a dream or another enemy ahead turns the guy as a wall does. Trigger
+  // areas are not ground or walls.
+  const qb::LayerMask every = qb::LayerMask::all();
+  if (!physics->raycast(probePoint(), qb::Vec2(0.0f, -1.0f), kLedgeProbe, every, false).collider) flip();
+  // A ledge turn mirrors the probe point to the other side; from the old point the wall probe
+  // would look back into the guy's own body and turn it straight back over the ledge.
+  const qb::Vec3 r2 = transform().right();
+  if (physics->raycast(probePoint(), qb::Vec2(r2.x, r2.y), kWallProbe, every, false).collider) flip();
+}
+
+qb::Vec2 GreenGuy_AI::probePoint() const {
   const qb::GameObject* probe = groundDetection.get();
-  const qb::Vec3 from = probe ? probe->transform().position() : here;
-  const qb::Vec2 origin(from.x, from.y);
-  if (!physics->raycast(origin, qb::Vec2(0.0f, -1.0f), kLedgeProbe, groundMask, false).collider) flip();
-  const qb::Vec3 r2 = transform().right();  // after a ledge flip the wall ahead is the other one
-  if (physics->raycast(origin, qb::Vec2(r2.x, r2.y), kWallProbe, groundMask, false).collider) flip();
+  const qb::Vec3 p = probe ? probe->transform().position() : transform().position();
+  return qb::Vec2(p.x, p.y);
 }
 
 void GreenGuy_AI::doActtack() {
@@ -165,7 +174,6 @@ void registerGreenGuy_AIClass(qb::ComponentRegistry& registry) {
       .field("remains", &GreenGuy_AI::remains)
       .field("groundDetection", &GreenGuy_AI::groundDetection)
       .field("layerMask", &GreenGuy_AI::layerMask)
-      .field("groundMask", &GreenGuy_AI::groundMask)
       .op("normalMove", &GreenGuy_AI::normalMove)
       .op("enableJumpSkill", &GreenGuy_AI::enableJumpSkill)
       .op("EnableATK", &GreenGuy_AI::EnableATK)

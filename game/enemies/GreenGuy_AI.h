@@ -50,9 +50,6 @@ class GreenGuy_AI : public qb::Component, public IDamageable {
   qb::Handle<qb::GameObject> groundDetection;
   /// What the sight ray sees; any hit counts as the character (scene data: the Player layer).
   qb::LayerMask layerMask;
-  /// What the ledge and wall probes meet (scene data: terrain, platforms and the like; the
-  /// layer that ignores ray casts is never met).
-  qb::LayerMask groundMask;
   /// Seen, and not back to patrolling since.
   bool firstTime = false;
   /// The character's position, copied every frame.
@@ -94,6 +91,10 @@ class GreenGuy_AI : public qb::Component, public IDamageable {
   void start() override;
   void update() override;
   void onTriggerStay(qb::Collider& other) override;
+
+ private:
+  /// Where the ledge and wall probes start: `groundDetection`, or the guy's own position.
+  qb::Vec2 probePoint() const;
 };
 
 void registerGreenGuy_AIClass(qb::ComponentRegistry& registry);

@@ -29,19 +29,22 @@ struct Lines {
   const char* touch;
 };
 
-// Short lines in the game's font; "{name}" is the key or button bound to that action or key.
+// Short lines in the game's font; "{name}" is the key or button bound to that action or key, and
+// on touch the on-screen button's picture.
 constexpr std::array<Lines, FirstSteps::kStepCount> kLines{{
-    {"choose a slot (1-3)", "choose a slot ({slot1} {slot2} {slot3})", "tap a slot"},
+    // A held slot key on a keyboard takes the weapon and puts it in hand at once (the key acts
+    // at every step it is held); the third slot's key only takes it.
+    {"{1} or {2}: take it in hand  -  {slot3}: into slot 3", "choose a slot ({slot1} {slot2} {slot3})", "tap a slot"},
     {"press its number to hold it", "{slot1} {slot2} {slot3}: hold it", "tap the slot to hold it"},
     {"carry a weapon to open the gate", "carry a weapon to open the gate", "carry a weapon to open the gate"},
     {"{pickup}: the crow sells upgrades for dreams", "{pickup}: the crow sells upgrades for dreams",
-     "the hand button: the crow sells upgrades for dreams"},
+     "{pickup}: the crow sells upgrades for dreams"},
     {"break the chest: it holds dreams or a weapon", "break the chest: it holds dreams or a weapon",
      "break the chest: it holds dreams or a weapon"},
     {"dreams buy upgrades and one continue", "dreams buy upgrades and one continue",
      "dreams buy upgrades and one continue"},
     {"the gate leads one stage down", "the gate leads one stage down", "the gate leads one stage down"},
-    {"{pickup}: take the weapon", "{pickup}: take the weapon", "the hand button: take the weapon"},
+    {"{pickup}: take the weapon", "{pickup}: take the weapon", "{pickup}: take the weapon"},
 }};
 
 float distance2d(const qb::Vec3& a, const qb::Vec3& b) { return glm::length(qb::Vec2(a) - qb::Vec2(b)); }
@@ -52,7 +55,7 @@ std::string FirstSteps::textFor(Step step, qb::InputSystem::Device device, const
   if (step < 0 || step >= kStepCount) return {};
   const Lines& l = kLines[static_cast<size_t>(step)];
   switch (device) {
-    case qb::InputSystem::Device::Touch: return l.touch;
+    case qb::InputSystem::Device::Touch: return qb::InputPrompt::fillIcons(l.touch);
     case qb::InputSystem::Device::Pad: return qb::InputPrompt::fillTokens(l.pad, bindings, true);
     default: return qb::InputPrompt::fillTokens(l.keyboard, bindings, false);
   }

@@ -12,6 +12,7 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiText.h"
+#include "engine/ui/UiWidget.h"
 #include "game/hud/MessBox.h"
 #include "game/items/ItemWorld.h"
 #include "game/items/weaponOnPeaLand.h"
@@ -324,6 +325,17 @@ void UI_Inventory::EnableGameOver() { invoke("GameOver", kGameOverDelay); }
 void UI_Inventory::GameOver() {
   // A practice death settles nothing of the run: an owed continue waits for the run's own.
   if (practice) {
+    // The panel says what practice does: one free revive, and a way back to the title.
+    if (qb::UiText* t = homeLabel.get()) t->setText(practiceHomeText);
+    qb::UiText* revive = continueByVideoLabel.get();
+    if (revive) revive->setText(practiceReviveText);
+    if (qb::UiButton* dreams = continueByDreams.get(); dreams && dreams->gameObject().activeSelf()) {
+      dreams->gameObject().setActive(false);
+      // The one continue moves to the middle of the two places.
+      qb::Transform* button = revive ? revive->transform().parent() : nullptr;
+      if (qb::UiWidget* w = button ? button->gameObject().getComponent<qb::UiWidget>() : nullptr)
+        w->offset.y = (w->offset.y + dreams->offset.y) / 2.0f;
+    }
     setShown(gameOver, true);
     return;
   }
@@ -466,6 +478,10 @@ void registerUiInventoryClass(qb::ComponentRegistry& r) {
       .field("gameOver", &UI_Inventory::gameOver)
       .field("messbox", &UI_Inventory::messbox)
       .field("continueByDreams", &UI_Inventory::continueByDreams)
+      .field("continueByVideoLabel", &UI_Inventory::continueByVideoLabel)
+      .field("homeLabel", &UI_Inventory::homeLabel)
+      .field("practiceReviveText", &UI_Inventory::practiceReviveText)
+      .field("practiceHomeText", &UI_Inventory::practiceHomeText)
       .field("spawnPointPlayer", &UI_Inventory::spawnPointPlayer)
       .field("practice", &UI_Inventory::practice)
       .field("practiceExit", &UI_Inventory::practiceExit)

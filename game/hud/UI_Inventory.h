@@ -10,6 +10,7 @@
 // ammunition and flags travel with it.
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -98,6 +99,13 @@ class UI_Inventory : public qb::Component {
   bool practice = false;
   /// Where home leads from a practice room (the title).
   int practiceExit = 0;
+  /// The labels of the panel's video continue and of its home, and what they read in a practice
+  /// room, where the one continue revives for nothing (the dreams continue is hidden there) and
+  /// home goes to the title.
+  qb::Handle<qb::UiText> continueByVideoLabel;
+  qb::Handle<qb::UiText> homeLabel;
+  std::string practiceReviveText;
+  std::string practiceHomeText;
   /// Picking mode: the next tapped slot receives the weapon in reach.
   bool isPicking = false;
   /// The weapon lying in reach, set by the character's reach.

@@ -11,8 +11,8 @@
 #include "engine/ui/UiSlider.h"
 #include "game/effects/DeathBurst.h"
 #include "game/effects/DeathEffect.h"
-#include "game/effects/ScreenEffects.h"
 #include "game/effects/Rumble.h"
+#include "game/effects/ScreenEffects.h"
 #include "game/hud/UI_Inventory.h"
 #include "game/hud/UpdateUI.h"
 #include "game/settings/AudioManager.h"
@@ -93,6 +93,7 @@ qb::Routine PlayerInterac::Mortal() {
   qb::Color colour = renderer_ ? renderer_->color : qb::Color(1.0f);
   gameObject().setLayer(kInvulnerableLayer);
   if (qb::Light2D* glow = reviveGlow.get()) glow->setEnabled(true);
+  if (renderer_) renderer_->outline = reviveOutline;
   bool rising = true;
   invoke("DisableMortal", kInvulnerableSeconds);
   // Only the opacity blinks: the sprite's tint belongs to the hurt flash.
@@ -121,7 +122,10 @@ qb::Routine PlayerInterac::Mortal() {
 void PlayerInterac::DisableMortal() {
   gameObject().setLayer(kPlayerLayer);
   if (qb::Light2D* glow = reviveGlow.get()) glow->setEnabled(false);
-  if (renderer_) renderer_->color.a = 1.0f;
+  if (renderer_) {
+    renderer_->color.a = 1.0f;
+    renderer_->outline.a = 0.0f;
+  }
   loop = false;
 }
 
@@ -183,6 +187,7 @@ void registerPlayerInteracClass(qb::ComponentRegistry& r) {
   r.add<PlayerInterac>("PlayerInterac")
       .field("uiInventory", &PlayerInterac::uiInventory)
       .field("reviveGlow", &PlayerInterac::reviveGlow)
+      .field("reviveOutline", &PlayerInterac::reviveOutline)
       .op("Damage", &PlayerInterac::Damage)
       .op("SetHeath", &PlayerInterac::SetHeath)
       .op("DisableMortal", &PlayerInterac::DisableMortal)

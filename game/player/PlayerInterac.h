@@ -41,6 +41,9 @@ class PlayerInterac : public qb::Component, public IDamageable {
   /// A steady glow on while the character is invulnerable: the blink alone vanishes into a
   /// dark room; the glow does not blink.
   qb::Handle<qb::Light2D> reviveGlow;
+  /// The character's outline while it is invulnerable: a flat ring around the sprite that does
+  /// not blink, so the blink reads against any room (alpha 0: none).
+  qb::Color reviveOutline{1.0f, 1.0f, 1.0f, 1.0f};
   /// Current and maximum health, health points.
   float heath = 100.0f;
   float maxHeath = 100.0f;

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <SDL.h>
@@ -74,6 +75,57 @@ TEST(Bindings, BadFilesNameTheLine) {
   std::string err;
   EXPECT_FALSE(Bindings::parse("{\"version\": 1, \"keys\": {}, \"x\": 4E4099}", "my.json", b, err));
   EXPECT_NE(err.find("my.json: not valid JSON ("), std::string::npos) << err;
+}
+
+// A player's own file from before pause existed: the built-in keys and buttons of what it lacks
+// are added, except those the player gave to something else; what the file names stays as it is.
+TEST(Bindings, AnOlderFileGetsTheNewerActionsWithoutTakingThePlayersKeys) {
+  const Bindings def = Bindings::defaults();
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> entries;  // action -> its sources in the player's file
+    std::vector<int> pauseKeys, pausePad;
+  };
+  const Case cases[] = {
+      {"as shipped then", {}, {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_P}, {SDL_CONTROLLER_BUTTON_START}},
+      {"P picks up",
+       {{"pickup", R"({ "keyboard": ["E", "P"], "pad": ["y"] })"}},
+       {SDL_SCANCODE_ESCAPE},
+       {SDL_CONTROLLER_BUTTON_START}},
+      {"Start skips",
+       {{"skip", R"({ "keyboard": ["Tab"], "pad": ["start"] })"}},
+       {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_P},
+       {}},
+      {"the file names pause without keys", {{"pause", "{}"}}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The shipped file as it was before pause: every action but pause, with the player's changes.
+    std::string actions;
+    for (const char* a : {"pickup", "melee", "slot1", "slot2", "slot3", "menu_up", "menu_down", "menu_left",
+                          "menu_right", "menu_ok", "menu_back", "skip"}) {
+      std::string src;
+      if (auto it = c.entries.find(a); it != c.entries.end()) src = it->second;
+      else if (std::string(a) == "menu_back") src = R"({ "keyboard": ["Escape", "Backspace"], "pad": ["b"] })";
+      else if (std::string(a) == "pickup") src = R"({ "keyboard": ["E"], "pad": ["y"] })";
+      else if (std::string(a) == "skip") src = R"({ "keyboard": ["Tab"], "pad": ["back"] })";
+      else continue;  // left out: built-in like pause, but not the point here
+      actions += std::string(actions.empty() ? "" : ",\n") + "    \"" + a + "\": " + src;
+    }
+    if (c.entries.count("pause")) actions += ",\n    \"pause\": " + c.entries.at("pause");
+    const std::string text = "{\n  \"version\": 1,\n  \"actions\": {\n" + actions + "\n  }\n}\n";
+    Bindings b;
+    std::string err;
+    ASSERT_TRUE(Bindings::parse(text, "bindings.json", b, err)) << err << "\n" << text;
+    ASSERT_TRUE(b.actions.count("pause"));
+    EXPECT_EQ(b.actions.at("pause").scancodes, c.pauseKeys);
+    EXPECT_EQ(b.actions.at("pause").padButtons, c.pausePad);
+    for (const auto& [name, src] : c.entries)
+      if (name != "pause") {
+        EXPECT_FALSE(sameSources(b.actions.at(name), def.actions.at(name))) << name << ": the player's own is kept";
+      }
+    EXPECT_TRUE(sameSources(b.actions.at("menu_back"), def.actions.at("menu_back")));
+  }
 }
 
 // A section left out keeps the built-in one (a file of actions alone must not leave the game

@@ -126,6 +126,7 @@ TEST(Settings, TheShippedFileParses) {
   EXPECT_FALSE(s.sortingLayers.back().lit);
   EXPECT_EQ(s.zoomCloseWidth, 4.0f);
   EXPECT_EQ(s.zoomWideWidth, 200.0f);
+  EXPECT_FALSE(s.fontIcons.empty()) << "the on-screen buttons' inline icons";
   const RenderSettings builtIn;
   ASSERT_EQ(s.fontSheets.size(), builtIn.fontSheets.size()) << "the built-in font matches the file";
   for (size_t i = 0; i < s.fontSheets.size(); ++i) {
@@ -148,6 +149,8 @@ TEST(Settings, ProblemsNameTheFileAndTheKeyAndChangeNothing) {
       {R"({"sortingLayers": [{"name": "Default"}, {"name": "Default"}]})", "twice"},
       {R"({"camera": {"viewHeight": 0}})", "viewHeight"},
       {R"({"font": {"sheets": [{"sprite": "font/upper"}]}})", "sheets"},
+      {R"({"font": {"icons": ["hud/hud_icon_jump"]}})", "icons"},
+      {R"({"font": {"icons": {"jump": 3}}})", "icons"},
       {R"({"dissolve": {"edgeColor": [1, "red", 0]}})", "edgeColor"},
   };
   for (const Case& c : cases) {

@@ -27,6 +27,7 @@ class Text : public RenderScene {
     s.fontSpaceAdvance = loaded.fontSpaceAdvance;
     s.fontLetterSpacing = loaded.fontLetterSpacing;
     s.fontLineSpacing = loaded.fontLineSpacing;
+    s.fontIcons = loaded.fontIcons;
     RenderSettings::set(s);
     Font::reload();
     ASSERT_TRUE(Font::game().loaded()) << "the compiled font atlas (atlases/font.json) is needed";
@@ -138,6 +139,63 @@ TEST_F(Text, WorldTextKeepsEveryRowOfItsGlyphsAtAnyScale) {
     ASSERT_EQ(rows.size(), one.size() * static_cast<size_t>(k)) << "every row of the glyphs, each " << k << " tall";
     for (size_t r = 0; r < rows.size(); ++r) EXPECT_EQ(rows[r], one[r / static_cast<size_t>(k)] * k) << "row " << r;
   }
+}
+
+// Touch prompts show the on-screen buttons inside the text: an icon takes its picture's width in
+// the line and is drawn in its own colours (the text's tint would stain it), on screen and in the
+// world alike; a name the font lacks, or a mark left open, takes no room.
+TEST_F(Text, InlineIconsStandInTheLineInTheirOwnColours) {
+  const Font& f = Font::game();
+  const Font::Glyph* jump = f.icon("jump");
+  ASSERT_NE(jump, nullptr);
+  ASSERT_NE(jump->frame, nullptr);
+  const int iw = jump->frame->w, ih = jump->frame->h;
+  EXPECT_EQ(ih, f.lineHeight()) << "at the text's height";
+  const std::string line = "W" + Font::iconText("jump") + "W";
+  EXPECT_EQ(f.measure(line).x, static_cast<float>(5 + 1 + iw + 1 + 5));
+  EXPECT_EQ(f.measure("W" + Font::iconText("nosuch") + "W").x, f.measure("WW").x);
+  EXPECT_EQ(f.measure(std::string("W") + Font::kIconMark + "jump").x, f.measure("W").x);
+
+  // The icon's texels, exactly, beside red letters: on the screen at 2 pixels per font pixel.
+  const AtlasImage& img = jump->frame->atlas->image();
+  auto iconMatches = [&](const Shot& s, int x0, int y0, int k) {
+    int wrong = 0;
+    for (int y = 0; y < ih * k; ++y)
+      for (int x = 0; x < iw * k; ++x) {
+        const std::uint32_t t = img.at(jump->frame->x + x / k, jump->frame->y + y / k);
+        if ((t >> 24) == 255u && s.at(x0 + x, y0 + y) != t) ++wrong;
+      }
+    return wrong;
+  };
+  struct Ui : Subsystem {
+    RenderSystem* r;
+    std::string text;
+    void gui() override { r->drawText(text, Vec2(100.0f, 20.0f), 2, Color(1.0f, 0.0f, 0.0f, 1.0f)); }
+  } ui;
+  ui.r = render.get();
+  ui.text = line;
+  world.addSubsystem(&ui);
+  const Shot s = frame();
+  world.removeSubsystem(&ui);
+  EXPECT_EQ(iconMatches(s, 100 + 6 * 2, 20, 2), 0);
+  EXPECT_GT(s.count(kRed, 100, 20, 110, 38), 10) << "the letters before it keep the tint";
+  EXPECT_GT(s.count(kRed, 100 + (6 + iw + 1) * 2, 20, 100 + (6 + iw + 1 + 5) * 2, 38), 10) << "and after it";
+
+  // In the world: one font pixel per screen pixel, left-aligned at the middle of the screen.
+  auto& t = text(line, Vec3(0.0f), TextAlign::Left);
+  t.color = Color(1.0f, 0.0f, 0.0f, 1.0f);
+  const Shot w = frame();
+  const auto [lo, hi] = inkColumns(w, 0, w.h);
+  EXPECT_EQ(hi - lo, 5 + 1 + iw + 1 + 5);
+  int top = w.h;
+  for (int y = 0; y < w.h && top == w.h; ++y)
+    for (int x = lo; x < hi; ++x)
+      if (w.at(x, y) != kBlack) {
+        top = y;
+        break;
+      }
+  EXPECT_EQ(iconMatches(w, lo + 6, top, 1), 0);
+  remove(t);
 }
 
 TEST_F(Text, UiTextLandsAtItsPositionAndScale) {

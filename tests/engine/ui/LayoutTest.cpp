@@ -29,6 +29,10 @@ TEST_F(UiFixture, AnchoredWidgetsStayInsideTheSafeArea) {
       {"20:9 phone with a notch and rounded corners", {2400, 1080}, {96, 0, 2208, 1040}, 5},
       {"4:3 tablet", {2048, 1536}, {0, 40, 2048, 1496}, 6},
       {"small 19.5:9 phone", {1170, 540}, {44, 0, 1082, 519}, 2},
+      // Too short for the margin at 2: the margin gives way, so buttons stay thumb-sized.
+      {"667x375 phone", {667, 375}, {0, 0, 667, 375}, 2},
+      {"740x360 phone", {740, 360}, {0, 0, 740, 360}, 2},
+      {"568x320 phone, too short for 2 at all", {568, 320}, {0, 0, 568, 320}, 1},
   };
   const char* anchors[] = {"topLeft", "top",        "topRight", "left",       "center",
                            "right",   "bottomLeft", "bottom",   "bottomRight"};

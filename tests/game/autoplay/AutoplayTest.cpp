@@ -199,21 +199,21 @@ TEST(Autoplay, RecordedSeedsPlayTheRecordedRuns) {
        "kills_ghost=1 kills_piranhaplant=2 kills_skeleton=6 dreams_collected=6 dreams_banked=0 "
        "weapons_taken=2 upgrades=0 scene_loads=5 longest_stall=10 errors=0 stuck=none"},
       {"first visit, another seed", 0, 0, 0, 0, "--seed 172 --seconds 120",
-       "seed=172 seconds=120.0 furthest_stage=4 stages_cleared=3 deaths=1 continues=1 kills=7 kills_ant=2 "
-       "kills_clothskeleton=2 kills_ghost=1 kills_piranhaplant=1 kills_skeleton=1 dreams_collected=0 "
-       "dreams_banked=0 weapons_taken=5 upgrades=0 scene_loads=5 longest_stall=8 errors=0 stuck=none"},
+       "seed=172 seconds=120.0 furthest_stage=3 stages_cleared=2 deaths=1 continues=1 kills=6 kills_ant=1 "
+       "kills_clothskeleton=1 kills_ghost=1 kills_piranhaplant=2 kills_skeleton=1 dreams_collected=1 dreams_banked=0 "
+       "weapons_taken=5 upgrades=0 scene_loads=5 longest_stall=13 errors=0 stuck=none"},
       {"stage 1 with a blade", kBlade, 0, 0, 1, "--scene 5 --seed 9 --seconds 90",
-       "seed=9 seconds=90.0 furthest_stage=3 stages_cleared=0 deaths=2 continues=1 kills=6 kills_ant=1 "
-       "kills_greenguy=1 kills_piranhaplant=2 kills_skeleton=2 dreams_collected=5 dreams_banked=5 "
-       "weapons_taken=1 upgrades=0 scene_loads=2 longest_stall=13 errors=0 stuck=none"},
+       "seed=9 seconds=90.0 furthest_stage=3 stages_cleared=0 deaths=1 continues=1 kills=7 kills_ant=1 "
+       "kills_greenguy=2 kills_piranhaplant=2 kills_skeleton=2 dreams_collected=8 dreams_banked=0 weapons_taken=0 "
+       "upgrades=0 scene_loads=1 longest_stall=11 errors=0 stuck=none"},
       {"stage 4 with dreams in the run", kBlade, 0, 30, 4, "--scene 5 --seed 21 --seconds 90",
-       "seed=21 seconds=90.0 furthest_stage=4 stages_cleared=0 deaths=2 continues=1 kills=5 "
-       "kills_clothskeleton=1 kills_ghost=1 kills_skeleton=3 dreams_collected=13 dreams_banked=37 "
-       "weapons_taken=2 upgrades=0 scene_loads=3 longest_stall=28 errors=0 stuck=none"},
+       "seed=21 seconds=90.0 furthest_stage=4 stages_cleared=0 deaths=2 continues=1 kills=2 kills_ghost=1 "
+       "kills_skeleton=1 dreams_collected=9 dreams_banked=39 weapons_taken=3 upgrades=0 scene_loads=3 longest_stall=26 "
+       "errors=0 stuck=none"},
       {"stage 7", kBlade, 0, 0, 7, "--scene 5 --seed 3 --seconds 90",
-       "seed=3 seconds=90.0 furthest_stage=8 stages_cleared=2 deaths=2 continues=1 kills=8 kills_ant=2 "
-       "kills_clothskeleton=5 kills_witch=1 dreams_collected=6 dreams_banked=4 weapons_taken=2 upgrades=0 "
-       "scene_loads=4 longest_stall=11 errors=0 stuck=none"},
+       "seed=3 seconds=90.0 furthest_stage=7 stages_cleared=0 deaths=2 continues=1 kills=3 kills_clothskeleton=2 "
+       "kills_skeleton=1 dreams_collected=1 dreams_banked=1 weapons_taken=2 upgrades=0 scene_loads=3 longest_stall=22 "
+       "errors=0 stuck=none"},
       {"the boss with a continue", kBlade, 0, 60, 8, "--scene 6 --seed 2 --seconds 60",
        "seed=2 seconds=60.0 furthest_stage=8 stages_cleared=0 deaths=2 continues=1 kills=0 "
        "dreams_collected=0 dreams_banked=10 weapons_taken=2 upgrades=0 scene_loads=3 longest_stall=16 "

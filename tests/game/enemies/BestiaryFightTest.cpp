@@ -183,11 +183,20 @@ TEST_F(BestiaryFight, EveryKindAttacksAndFallsInTheTrainingRoom) {
     EXPECT_GT(g->light->intensity, 15.0f) << "no blinding flash";
     play(0.05);
     shot("08-bulb-bursts");
-    ASSERT_TRUE(playUntil([&] { return g->light->intensity == 1.0f; }, 12.0)) << "the flash never faded";
+    // The green guy's pen is next door and its sign may already have called it up: it can
+    // turn at the dreams lying about, find the character and wear it down during this wait.
+    ASSERT_TRUE(playUntil(
+        [&] {
+          heal();
+          return g->light->intensity == 1.0f;
+        },
+        12.0))
+        << "the flash never faded";
   }
 
   // 5. The green guy sees the character ahead, charges and leaps; the sword.
   {
+    ASSERT_TRUE(player_->activeInHierarchy()) << "the character fell before the green guy's turn";
     qb::GameObject& guy = callUp(5);
     auto* gg = guy.getComponent<GreenGuy_AI>();
     heal();

@@ -1,6 +1,7 @@
 // The green guy from its template: the touch's even damage between a leap and its recharge, the
-// sight ray that charges and leaps, turning at a ledge while patrolling, a chase that goes on
-// when the return to patrolling falls due, and a death with three bursts and three dreams.
+// sight ray that charges and leaps, turning at a ledge while patrolling, what the patrol's probes
+// meet, a chase that goes on when the return to patrolling falls due, and a death with three
+// bursts and three dreams.
 #include <set>
 
 #include "game/enemies/GreenGuy_AI.h"
@@ -78,6 +79,60 @@ TEST_F(GreenGuyTest, PatrolTurnsBackAtTheLedgeOfAShortPlatform) {
     g.move = true;                                             // keep it walking, pauses aside
     steps();
     ASSERT_LT(std::abs(go_->transform().position().x), 1.6f) << "walked off the ledge at step " << i;
+  }
+}
+
+// The ledge and wall probes meet solid colliders on every layer but the one rays ignore: ground
+// ahead on any such layer keeps the guy walking, anything solid just ahead turns it, and trigger
+// areas are neither.
+TEST_F(GreenGuyTest, PatrolProbesMeetSolidCollidersOnEveryLayerButTheOneRaysIgnore) {
+  constexpr int kDefault = 0, kIgnoreRays = 2, kPixel = 4, kEnemy = 9;
+  struct Case {
+    const char* what;
+    bool wall;  // a block just past the probe point; else the ground ahead of the front foot
+    int layer;  // -1: nothing there
+    bool trigger;
+    bool turns;
+  };
+  const Case cases[] = {
+      {"terrain ahead", false, kTerrain, false, false},
+      {"default-layer ground", false, kDefault, false, false},
+      {"a chest's foot to stand on", false, kItemLayer, false, false},
+      {"another enemy's back", false, kEnemy, false, false},
+      {"death pixels", false, kPixel, false, false},
+      {"nothing: a ledge", false, -1, false, true},
+      {"only the layer rays ignore", false, kIgnoreRays, false, true},
+      {"only a trigger area", false, kTerrain, true, true},
+      {"a terrain wall", true, kTerrain, false, true},
+      {"a chest", true, kItemLayer, false, true},
+      {"another enemy", true, kEnemy, false, true},
+      {"a dream lying there", true, kPixel, false, true},
+      {"a wall on the layer rays ignore", true, kIgnoreRays, false, false},
+      {"a trigger area", true, kTerrain, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    world().clear();
+    // The guy stands on terrain that ends under its front foot (x 0.1); the probe point is at
+    // x 0.2, a little above the floor.
+    block("Floor", {-3.0f, -0.5f}, {6.2f, 1.0f});
+    if (!c.wall && c.layer >= 0) {
+      qb::GameObject& ahead = block("Ahead", {1.6f, -0.05f}, {3.0f, 0.1f}, c.layer);
+      ahead.getComponent<qb::BoxCollider>()->setTrigger(c.trigger);
+    }
+    if (c.wall) {
+      block("Ground", {1.6f, -0.5f}, {3.0f, 1.0f});
+      qb::GameObject& wall = block("Wall", {0.27f, 0.1f}, {0.06f, 0.2f}, c.layer);
+      wall.getComponent<qb::BoxCollider>()->setTrigger(c.trigger);
+    }
+    GreenGuy_AI& g = guyAt({0.0f, 0.0f});
+    character({-30.0f, 5.0f});
+    body().setConstraints(qb::RigidbodyConstraints::FreezeAll);  // far away, out of sight
+    steps();
+    if (!g.movingRight) g.flip();  // the patrol's first draw may have turned it
+    g.move = false;
+    steps();
+    EXPECT_EQ(!g.movingRight, c.turns);
   }
 }
 

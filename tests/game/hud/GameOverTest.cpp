@@ -7,6 +7,7 @@
 
 #include "engine/platform/AdService.h"
 #include "engine/render/Light2D.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/UiText.h"
 #include "game/hud/MessBox.h"
 #include "tests/game/hud/RunFixture.h"
@@ -40,6 +41,8 @@ TEST_F(GameOver, DeathShowsThePanelTwoSecondsLaterAndDreamsBuyOneContinue) {
   EXPECT_EQ(player().layer(), PlayerInterac::kInvulnerableLayer) << "invulnerable while it heals";
   ASSERT_TRUE(vitals().reviveGlow);
   EXPECT_TRUE(vitals().reviveGlow->enabled()) << "a steady glow under the blink";
+  auto* sprite = player().getComponent<qb::SpriteRenderer>();
+  EXPECT_EQ(sprite->outline.a, 1.0f) << "and an outline that does not blink";
   run(0.5);
   EXPECT_GT(vitals().heath, 5.0f);
   EXPECT_LT(vitals().heath, vitals().maxHeath) << "one point every 0.01 s, not at once";
@@ -48,6 +51,7 @@ TEST_F(GameOver, DeathShowsThePanelTwoSecondsLaterAndDreamsBuyOneContinue) {
   run(3.0);
   EXPECT_EQ(player().layer(), PlayerInterac::kPlayerLayer) << "5 s of invulnerability";
   EXPECT_FALSE(vitals().reviveGlow->enabled()) << "and the glow with it";
+  EXPECT_EQ(sprite->outline.a, 0.0f) << "and the outline";
 
   // The second death goes home at once: no panel, the run's dreams banked.
   setDreams(12, 7);

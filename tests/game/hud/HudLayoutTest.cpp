@@ -84,9 +84,9 @@ TEST_P(HudShapes, EveryWidgetIsApartFromEveryOtherAndInsideTheSafeArea) {
     go->setActive(true);
   }
   qb::test::runSeconds(world(), 0.6);
-  const std::vector<std::string> paths = {"HUD/Health",  "HUD/Dreams",   "HUD/Slots",    "HUD/Settings",
-                                          "HUD/MessBox", "HUD/StepHint", "HUD/SlotHint", "HUD/MoveStick",
-                                          "HUD/Jump",    "HUD/Power",    "HUD/AimStick", "HUD/Melee"};
+  const std::vector<std::string> paths = {"HUD/Health",  "HUD/Dreams",   "HUD/Slots",    "HUD/Settings",  "HUD/Pause",
+                                          "HUD/MessBox", "HUD/StepHint", "HUD/SlotHint", "HUD/MoveStick", "HUD/Jump",
+                                          "HUD/Power",   "HUD/AimStick", "HUD/Melee"};
   // Pairs that never show together: the two first-step lines, the two attack controls.
   const std::multimap<std::string, std::string> turns = {{"HUD/StepHint", "HUD/SlotHint"},
                                                          {"HUD/AimStick", "HUD/Melee"}};
@@ -121,8 +121,13 @@ using PhoneMenus = Screens;
 
 // The menus of a phone, each as it opens: its buttons and toggles and the room between them.
 TEST_P(PhoneMenus, EveryMenuButtonIsThumbSized) {
+  const std::string shots = qb::test::makeTempDir("phone-menus");
   auto check = [&](const std::string& menu) {
     SCOPED_TRACE(menu);
+    const std::string shot = shots + "/" + menu + "-" + GetParam().name + ".png";
+    std::string error;
+    EXPECT_TRUE(host->render().saveScreenshot(shot, &error)) << error;
+    std::printf("screenshot %s\n", shot.c_str());
     std::vector<qb::UiWidget*> targets;
     for (qb::UiWidget* w : host->ui().focusables()) {
       const bool toggle = dynamic_cast<qb::UiToggle*>(w) != nullptr;
@@ -158,11 +163,13 @@ TEST_P(PhoneMenus, EveryMenuButtonIsThumbSized) {
   open(2);
   const qb::ScreenRect skip = rectOf("SkipUi/Skip");
   EXPECT_GE(skip.h, 44.0f);
-  for (const char* p : {"HUD/Settings", "HUD/Slots"}) EXPECT_TRUE(apart(skip, rectOf(p))) << "SKIP and " << p;
+  for (const char* p : {"HUD/Settings", "HUD/Pause", "HUD/Slots"})
+    EXPECT_TRUE(apart(qb::growRect(skip, 4.0f), qb::growRect(rectOf(p), 4.0f))) << "SKIP and " << p;
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, PhoneMenus,
-                         ::testing::Values(Shape{"w844x390", 844, 390}, Shape{"w915x412", 915, 412}),
+                         ::testing::Values(Shape{"w844x390", 844, 390}, Shape{"w915x412", 915, 412},
+                                           Shape{"w667x375", 667, 375}, Shape{"w740x360", 740, 360}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

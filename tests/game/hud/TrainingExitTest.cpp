@@ -10,6 +10,7 @@
 #include "engine/input/InputScript.h"
 #include "engine/platform/Prefs.h"
 #include "engine/ui/UiButton.h"
+#include "engine/ui/UiText.h"
 #include "game/hud/PauseScreen.h"
 #include "game/hud/dream.h"
 #include "game/player/PlayerInterac.h"
@@ -102,7 +103,13 @@ TEST_F(TrainingExitTest, StandingInTheDoorwayDoesNotLeave) {
 TEST_F(TrainingExitTest, PracticeContinuesAndDreamsLeaveTheRunAlone) {
   PlayerInterac::Instance->Damage(1000.0f);
   ASSERT_TRUE(playUntil([this] { return world().find("HUD/GameOver") != nullptr; }, 3.0));
-  click("HUD/GameOver/Panel/Dreams");
+  // The panel says what practice does: one revive for nothing, and a way back to the title.
+  play(0.1);
+  shot("practice-game-over");
+  EXPECT_EQ(world().find("HUD/GameOver/Panel/Video/Label")->getComponent<qb::UiText>()->text, "TRY AGAIN");
+  EXPECT_EQ(world().find("HUD/GameOver/Panel/Home/Label")->getComponent<qb::UiText>()->text, "MENU");
+  EXPECT_EQ(world().find("HUD/GameOver/Panel/Dreams"), nullptr) << "no dreams are spent here";
+  click("HUD/GameOver/Panel/Video");
   play(2.0);
   EXPECT_TRUE(player_->activeInHierarchy()) << "revived for nothing";
   EXPECT_NEAR(PlayerInterac::Instance->heath, PlayerInterac::Instance->maxHeath, 1e-3);
