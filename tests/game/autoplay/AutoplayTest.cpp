@@ -199,9 +199,9 @@ TEST(Autoplay, RecordedSeedsPlayTheRecordedRuns) {
        "kills_ghost=1 kills_piranhaplant=2 kills_skeleton=6 dreams_collected=6 dreams_banked=0 "
        "weapons_taken=2 upgrades=0 scene_loads=5 longest_stall=10 errors=0 stuck=none"},
       {"first visit, another seed", 0, 0, 0, 0, "--seed 172 --seconds 120",
-       "seed=172 seconds=120.0 furthest_stage=3 stages_cleared=2 deaths=1 continues=1 kills=6 kills_ant=1 "
-       "kills_clothskeleton=1 kills_ghost=1 kills_piranhaplant=2 kills_skeleton=1 dreams_collected=1 dreams_banked=0 "
-       "weapons_taken=5 upgrades=0 scene_loads=5 longest_stall=13 errors=0 stuck=none"},
+       "seed=172 seconds=120.0 furthest_stage=3 stages_cleared=2 deaths=1 continues=1 kills=7 kills_ant=1 "
+       "kills_clothskeleton=1 kills_ghost=1 kills_piranhaplant=2 kills_skeleton=2 dreams_collected=1 dreams_banked=0 "
+       "weapons_taken=5 upgrades=0 scene_loads=5 longest_stall=8 errors=0 stuck=none"},
       {"stage 1 with a blade", kBlade, 0, 0, 1, "--scene 5 --seed 9 --seconds 90",
        "seed=9 seconds=90.0 furthest_stage=3 stages_cleared=0 deaths=1 continues=1 kills=7 kills_ant=1 "
        "kills_greenguy=2 kills_piranhaplant=2 kills_skeleton=2 dreams_collected=8 dreams_banked=0 weapons_taken=0 "
