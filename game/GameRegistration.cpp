@@ -14,6 +14,7 @@
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/platform/AdService.h"
 #include "engine/platform/AtomicFile.h"
+#include "engine/platform/DataFolder.h"
 #include "engine/render/Atlas.h"
 #include "engine/render/RenderSettings.h"
 #include "game/autoplay/AttractMode.h"
@@ -30,7 +31,10 @@
 #include "game/hud/SaveProblemNotice.h"
 #include "game/items/RegisterItems.h"
 #include "game/player/RegisterPlayer.h"
+#include "game/replay/ReplayMarker.h"
+#include "game/replay/ReplayPlayer.h"
 #include "game/runs/DailySeed.h"
+#include "game/runs/RecordsScreen.h"
 #include "game/runs/RegisterRuns.h"
 #include "game/runs/RunTracker.h"
 #include "game/runs/RunsCommand.h"
@@ -60,6 +64,7 @@ void registerGameComponents(qb::ComponentRegistry& registry) {
   registerAdvertiseClass(registry);
   registerAutoplayBot(registry);
   registerAttractMode(registry);
+  registerReplayMarker(registry);
   registerRunsComponents(registry);
 }
 
@@ -190,6 +195,7 @@ std::string checkShippedData() {
 }
 
 int runSubcommand(const qb::AppConfig& config, const std::string& dataDir) {
+  if (const int replay = runReplayCommand(config, dataDir); replay >= 0) return replay;
   int code = runSaveCommand(config, dataDir);
   if (code < 0) code = runRunsCommand(config, dataDir, std::cout, std::cerr);
   return code >= 0 ? code : runDungeonCommand(config, std::cout, std::cerr);
@@ -213,6 +219,11 @@ void gameStarted(qb::World& world) {
 }
 
 void gameConfigured(qb::World& world, const qb::AppConfig& config, std::uint64_t seed) {
+  startRecordingRuns(world, seed);
+  RecordsScreen::watch = [](const RunEntry& run) {
+    std::string why;
+    if (!playReplay(qb::persistentDataPath() + "/" + run.replayFile(), &why)) qb::log::warn(why);
+  };
   if (RunTracker* runs = RunTracker::instance.get()) {
     runs->setSessionSeed(seed);
     if (config.daily) runs->startDaily(config.date.empty() ? todayUtc() : config.date);
@@ -231,7 +242,8 @@ void gameConfigured(qb::World& world, const qb::AppConfig& config, std::uint64_t
   bot.dontDestroyOnLoad();
 }
 
-int gameStopping(qb::World& /*world*/) {
+int gameStopping(qb::World& world) {
+  stopRecordingRuns(world);
   if (RunTracker* runs = RunTracker::instance.get()) runs->stop();
   AutoplayBot* bot = AutoplayBot::Instance;
   if (!bot || (AttractMode::Instance && AttractMode::Instance->demoRunning())) return -1;

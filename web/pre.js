@@ -347,6 +347,140 @@
     var y = Module.ccall('qb_tagged_position', 'number', ['string', 'number'], [tag, 1]);
     return isNaN(x) ? null : [x, y];
   };
+  // The saved-data panel (the settings' "Saved data"): the save and the last replay downloaded,
+  // and a file taken in. The game reads every file strictly before it writes anything: a bad file
+  // is refused with one line and nothing changes; a save taken in keeps the one it replaces.
+  page.exportFile = function (kind) {
+    var path;
+    if (kind === 'save') {
+      path = Module.ccall('qb_saved_data_folder', 'string', [], []) + '/quillbarrow.quillbarrow';
+    } else {
+      path = Module.ccall('qb_last_replay', 'string', [], []);
+    }
+    if (!path) return null;
+    try {
+      return { name: path.split('/').pop(), bytes: FS.readFile(path) };
+    } catch (e) {
+      return null;
+    }
+  };
+  page.importBytes = function (name, bytes) {
+    var tmp = '/tmp/qb-import';
+    try {
+      FS.writeFile(tmp, bytes);
+    } catch (e) {
+      return 'no ' + name + ' was not imported: it could not be read';
+    }
+    var answer = Module.ccall('qb_import_file', 'string', ['string', 'string'], [tmp, name]);
+    try {
+      FS.unlink(tmp);
+    } catch (e) {}
+    return answer;
+  };
+  var panel = null;
+  function say(line) {
+    panel.querySelector('.qb-line').textContent = line;
+  }
+  function download(kind) {
+    var f = page.exportFile(kind);
+    if (!f) {
+      say(kind === 'save' ? 'There is no save yet.' : 'There is no replay yet: play a run first.');
+      return;
+    }
+    var url = URL.createObjectURL(new Blob([f.bytes], { type: 'application/octet-stream' }));
+    var a = document.createElement('a');
+    a.href = url;
+    a.download = f.name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(function () {
+      URL.revokeObjectURL(url);
+    }, 10000);
+    say('Downloaded ' + f.name + '.');
+  }
+  page.openSavedData = function () {
+    if (!panel) {
+      var style = document.createElement('style');
+      style.textContent =
+        '#qb-saved{position:fixed;inset:0;z-index:3;display:flex;align-items:center;justify-content:center;' +
+        'background:rgba(26,20,35,0.92);color:#e8d9b5;font:600 18px/1.3 system-ui,sans-serif;text-align:center}' +
+        '#qb-saved .qb-box{display:flex;flex-direction:column;gap:12px;padding:20px;max-width:92vw}' +
+        '#qb-saved h2{margin:0;color:#f4c95d;font-size:22px}' +
+        '#qb-saved button{min-height:48px;min-width:220px;padding:0 20px;font:inherit;color:#1a1423;' +
+        'background:#f4c95d;border:0;border-radius:4px;cursor:pointer}' +
+        '#qb-saved button.qb-close{background:#e8d9b5}' +
+        '#qb-saved .qb-line{min-height:2.6em;font-size:15px;font-weight:400;max-width:420px}';
+      document.head.appendChild(style);
+      panel = document.createElement('div');
+      panel.id = 'qb-saved';
+      panel.innerHTML =
+        '<div class="qb-box" role="dialog" aria-label="Saved data"><h2>Saved data</h2>' +
+        '<button type="button" data-do="save">Export the save</button>' +
+        '<button type="button" data-do="replay">Export the last replay</button>' +
+        '<button type="button" data-do="import">Import a save or replay…</button>' +
+        '<input type="file" accept=".quillbarrow,.qbreplay" hidden>' +
+        '<div class="qb-line" role="status"></div>' +
+        '<button type="button" class="qb-close" data-do="close">Close</button></div>';
+      document.body.appendChild(panel);
+      var input = panel.querySelector('input');
+      panel.addEventListener('click', function (e) {
+        var what = e.target && e.target.getAttribute && e.target.getAttribute('data-do');
+        if (what === 'save' || what === 'replay') download(what);
+        else if (what === 'import') input.click();
+        else if (what === 'close') panel.style.display = 'none';
+      });
+      // Keys and touches here are the panel's, not the game's.
+      ['keydown', 'keyup', 'touchstart', 'touchend', 'mousedown', 'mouseup'].forEach(function (type) {
+        panel.addEventListener(type, function (e) {
+          if (type === 'keydown' && e.key === 'Escape') panel.style.display = 'none';
+          e.stopPropagation();
+        });
+      });
+      input.addEventListener('change', function () {
+        var file = input.files && input.files[0];
+        input.value = '';
+        if (!file) return;
+        if (file.size > 8 * 1024 * 1024) {
+          say(file.name + ' was not imported: it is far larger than a save or a replay');
+          return;
+        }
+        file.arrayBuffer().then(function (buf) {
+          var answer = page.importBytes(file.name, new Uint8Array(buf));
+          say(answer.slice(3));
+          page.savedData.last = answer;
+        });
+      });
+    }
+    say('');
+    panel.style.display = 'flex';
+  };
+  page.savedData = { last: '' };
+  // The settings' way in: a button of the page's own at the top left while the settings show.
+  var savedButton = null;
+  page.showSavedDataButton = function (on) {
+    if (!savedButton) {
+      savedButton = document.createElement('button');
+      savedButton.id = 'qb-saved-open';
+      savedButton.type = 'button';
+      savedButton.textContent = 'Saved data';
+      savedButton.style.cssText =
+        'position:fixed;left:calc(env(safe-area-inset-left) + 8px);top:calc(env(safe-area-inset-top) + 8px);' +
+        'z-index:2;min-height:48px;padding:0 18px;font:600 16px system-ui,sans-serif;color:#1a1423;' +
+        'background:#f4c95d;border:0;border-radius:4px;cursor:pointer';
+      ['touchstart', 'touchend', 'mousedown', 'mouseup'].forEach(function (type) {
+        savedButton.addEventListener(type, function (e) {
+          e.stopPropagation();
+        });
+      });
+      savedButton.addEventListener('click', function () {
+        page.openSavedData();
+      });
+      document.body.appendChild(savedButton);
+    }
+    savedButton.style.display = on ? 'block' : 'none';
+  };
+
   page.stopped = function (code) {
     page.state.stopped = code;
     if (page.onStopped) page.onStopped(code, args.length > 0);

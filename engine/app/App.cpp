@@ -221,6 +221,7 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
     struct LoopState {
       RunStats stats;
       FramePacer pacer;
+      FrameClock clock;
       long long frames = 0;
       int fps = 0;
       std::chrono::steady_clock::time_point last;
@@ -250,10 +251,15 @@ int runApp(int argc, const char* const* argv, const GameHooks& hooks) {
         if (fps != st->fps) setFrameLoopRate(st->fps = fps);
         float dt = 1.0f / static_cast<float>(fps);
         if (auto scripted = input.scriptedFrameSeconds()) dt = *scripted;
-        else if (!cfg.headless) {
-          // Real time in a window, but a stall (a dragged window, a debugger) is not replayed.
-          dt = std::clamp(std::chrono::duration<float>(start - st->last).count(), 0.001f, 0.1f);
-          if (st->frames == 0) dt = 1.0f / static_cast<float>(fps);
+        else if (!cfg.headless && st->frames > 0) {
+          // Real time in a window, in whole target frames; a display faster than the target
+          // skips its early frames.
+          dt = st->clock.next(std::chrono::duration<float>(start - st->last).count(), fps);
+        }
+        if (dt == 0.0f) {
+          st->last = start;
+          if (!kInBrowser) st->pacer.frameDone(fps, render->vsyncActive() ? refreshHz(nullptr) : 0.0);
+          return true;
         }
         if (st->frames > 0) st->stats.addInterval(secondsBetween(st->last, start));
         st->last = start;

@@ -1,8 +1,21 @@
 #include "engine/app/FramePacer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <thread>
 
 namespace qb {
+
+float FrameClock::next(float realSeconds, int fps) {
+  if (fps <= 0) return realSeconds;
+  const double period = 1.0 / fps;
+  carry_ = std::min(carry_ + std::max(0.0, static_cast<double>(realSeconds)), kMaxFrames * period);
+  const int frames = std::min(kMaxFrames, static_cast<int>(std::floor(carry_ / period + 0.5)));
+  if (frames <= 0) return 0.0f;
+  carry_ -= frames * period;
+  return static_cast<float>(frames * period);
+}
 
 void FramePacer::frameDone(int fps, double vsyncHz) {
   if (fps <= 0) return;

@@ -6,6 +6,22 @@
 
 namespace qb {
 
+/// The game time a windowed frame advances: the real time since the last frame in whole frames of
+/// the target rate, the rest carried to the next frame, so the clock keeps to real time while
+/// every frame's duration is one of a few values (a recorded run then holds a frame duration only
+/// where it changes, and plays back to the same steps). A stall counts at most kMaxFrames frames.
+class FrameClock {
+ public:
+  /// Most target frames one frame may advance.
+  static constexpr int kMaxFrames = 6;
+  /// Seconds of game time for a frame after `realSeconds` of real time at `fps` frames per
+  /// second; 0 when the display runs faster than the target and this frame is not yet due.
+  float next(float realSeconds, int fps);
+
+ private:
+  double carry_ = 0.0;
+};
+
 class FramePacer {
  public:
   using Clock = std::chrono::steady_clock;

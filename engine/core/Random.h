@@ -21,6 +21,8 @@ class Random {
   float value();
   /// The state, for saving a replay point.
   std::uint64_t state() const { return s_; }
+  /// Puts the stream back at a state read with state().
+  void setState(std::uint64_t s) { s_ = s; }
 
  private:
   std::uint64_t s_;

@@ -467,7 +467,10 @@ struct Hasher {
 
 }  // namespace
 
-std::uint64_t World::stateChecksum() const {
+std::uint64_t World::stateChecksum() const { return checksum(true); }
+std::uint64_t World::sceneChecksum() const { return checksum(false); }
+
+std::uint64_t World::checksum(bool survivors) const {
   Hasher h;
   h.value(time_.frameCount - time_.heldFrames);
   h.value(time_.stepCount);
@@ -476,6 +479,11 @@ std::uint64_t World::stateChecksum() const {
   h.value(cosmetic_.state());
   for (auto& o : objects_) {
     if (!o->alive() || o->runsWhilePaused()) continue;
+    if (!survivors) {
+      const Transform* root = &o->transform();
+      while (root->parent()) root = root->parent();
+      if (root->gameObject().keptOnLoad()) continue;
+    }
     h.bytes(o->name().data(), o->name().size());
     h.value(o->activeSelf());
     const Transform& t = o->transform();
@@ -496,6 +504,7 @@ std::vector<GameObject*> World::roots() const {
 // ---- frame ----------------------------------------------------------------------------------
 
 void World::setPaused(bool p, PauseReason reason) {
+  if (ignoreOutsidePauses_ && reason != PauseGame) return;
   if (p) pauseMask_ |= reason;
   else pauseMask_ &= ~static_cast<unsigned>(reason);
 }

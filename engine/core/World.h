@@ -104,6 +104,9 @@ class World {
   /// spent paused and the objects that run while paused (menus) are left out, so a run paused
   /// for a while and resumed reads as the same run without the pause.
   std::uint64_t stateChecksum() const;
+  /// The same hash without the objects kept across scene loads: the state of what the scenes
+  /// built, which a world started afresh at the same scene, clock and random state reproduces.
+  std::uint64_t sceneChecksum() const;
   /// Every live component, in creation order (entries may be null between frames' compaction).
   const std::vector<Component*>& allComponents() const { return components_; }
   /// The serial number given last (0 before any): what came later than a number is at the end of
@@ -118,6 +121,13 @@ class World {
   void redraw();
   Time& time() { return time_; }
   const Time& time() const { return time_; }
+  /// Game time gathered toward the next physics step, seconds.
+  double stepAccumulator() const { return accumulator_; }
+  /// Sets the clocks and the step accumulator as another run had them (a replay's start).
+  void restoreClock(const Time& t, double accumulator) {
+    time_ = t;
+    accumulator_ = accumulator;
+  }
   /// CPU seconds each physics step of the last frame took (for --stats and benchmarks).
   const std::vector<double>& lastStepSeconds() const { return stepSeconds_; }
   /// Game time in seconds (the step's time inside physics-step calls).
@@ -132,6 +142,13 @@ class World {
   bool paused() const { return pauseMask_ != 0; }
   /// Whether a given reason holds the clock.
   bool pausedFor(PauseReason reason) const { return (pauseMask_ & reason) != 0; }
+  /// Every reason holding the clock, as PauseReason bits.
+  unsigned pauseMask() const { return pauseMask_; }
+  /// Sets every reason at once (a replay holds the frames its recording held, and only those).
+  void setPauseMask(unsigned mask) { pauseMask_ = mask; }
+  /// While set, the reasons from outside the game (focus, a device, portrait) given to setPaused
+  /// are ignored: a replay keeps the recording's (setPauseMask) and plays on when it loses focus.
+  void ignoreOutsidePauses(bool on) { ignoreOutsidePauses_ = on; }
   /// Removes every object now (before the engine modules are taken down). Not during a frame.
   void clear();
 
@@ -236,6 +253,7 @@ class World {
   GameObject* buildTree(const Json& root, const std::string& source, GameObject* parent,
                         const std::function<void(GameObject&)>& place);
   void removeAll();
+  std::uint64_t checksum(bool survivors) const;
   void registerObject(GameObject* go);
   void registerComponent(Component* c);
   void wakeTree(GameObject& root);
@@ -262,6 +280,7 @@ class World {
   std::vector<double> stepSeconds_;
   double accumulator_ = 0.0;
   unsigned pauseMask_ = 0;
+  bool ignoreOutsidePauses_ = false;
   Random random_{1};
   Random cosmetic_{0x9E3779B97F4A7C15ull};
   SceneList scenes_;

@@ -162,6 +162,13 @@ InputScript InputScript::parse(std::string_view text, const std::string& fileNam
       if (!parseFloat(tok[2].text, e.value.x) || !(e.value.x >= kMinFrameSeconds && e.value.x <= kMaxFrameSeconds))
         fail("a frame duration must be a number of seconds from 0.001 to 0.25, not \"" + std::string(tok[2].text) +
              "\"");
+    } else if (kind == "pause") {
+      need(3, "pause <reasons>");
+      e.kind = InputEvent::Kind::Pause;
+      int mask = 0;
+      if (!parseNumber(tok[2].text, mask) || mask < 0 || mask > 255)
+        fail("the pause reasons are a whole number from 0 to 255");
+      e.value.x = static_cast<float>(mask);
     } else if (kind == "end") {
       need(2, "end");
       out.endFrame = frame;
@@ -169,7 +176,7 @@ InputScript InputScript::parse(std::string_view text, const std::string& fileNam
       continue;
     } else {
       fail("unknown event \"" + std::string(kind) +
-           "\" (expected key, stick, action, device, button, tap, slider, toggle, dt or end)");
+           "\" (expected key, stick, action, device, button, tap, slider, toggle, dt, pause or end)");
     }
     out.events.push_back(ScriptedInputEvent{frame, std::move(e), lineNo});
   }
@@ -212,6 +219,7 @@ std::string InputScript::formatLine(long long frame, const InputEvent& e) {
     case InputEvent::Kind::Toggle: s += "toggle " + e.name + (e.value.x != 0.0f ? " on" : " off"); break;
     case InputEvent::Kind::FrameTime: s += "dt " + formatFloat(e.value.x); break;
     case InputEvent::Kind::End: s += "end"; break;
+    case InputEvent::Kind::Pause: s += "pause " + std::to_string(static_cast<int>(e.value.x)); break;
   }
   s += '\n';
   return s;

@@ -15,6 +15,8 @@
 //   60 slider Settings/Music 0.5 <- a slider set by the player (path, then the value)
 //   61 toggle Settings/Fps60 off <- a toggle set by the player (path, then on or off)
 //   70 device pad               <- the player takes up a device: keyboard, pad or touch (prompts)
+//   80 pause 2                   <- from this frame the world is held for these reasons (bits of
+//                                   World::PauseReason; 0: it runs): a focus lost, a hidden page
 //   900 end                      <- the frame a recording stopped at (a replay runs to here)
 //
 // Frame numbers count frames from the start of the run (0 is the first frame) and never go
@@ -32,13 +34,13 @@ namespace qb {
 
 /// One event of scripted, fed or recorded input.
 struct InputEvent {
-  enum class Kind { KeyDown, KeyUp, Stick, Action, Button, Tap, Slider, Toggle, FrameTime, End, Device };
+  enum class Kind { KeyDown, KeyUp, Stick, Action, Button, Tap, Slider, Toggle, FrameTime, End, Device, Pause };
   Kind kind = Kind::KeyDown;
   /// Key, stick or action name, the object path of a UI widget, or a device ("keyboard", "pad",
   /// "touch").
   std::string name;
   /// Stick x and y (-1 to 1); tap point (world units); slider value (x); toggle (x: 1 on,
-  /// 0 off); frame duration (x, seconds).
+  /// 0 off); frame duration (x, seconds); pause reasons (x, a whole number).
   Vec2 value{0.0f};
 
   friend bool operator==(const InputEvent& a, const InputEvent& b) {

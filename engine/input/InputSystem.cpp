@@ -91,8 +91,24 @@ void InputSystem::playScript(InputScript script) {
   script_ = std::move(script);
   scriptPos_ = 0;
   scriptDt_.reset();
+  scriptPause_ = world_.pauseMask();
   playing_ = true;
+  world_.ignoreOutsidePauses(true);
   releaseAll();
+}
+
+void InputSystem::stopScript() {
+  if (!playing_) return;
+  playing_ = false;
+  world_.ignoreOutsidePauses(false);
+  script_ = InputScript();
+  scriptPos_ = 0;
+  scriptDt_.reset();
+  fedSticks_.clear();
+  for (auto& [name, k] : keys_) {
+    k.fedHeld = false;
+    setKeyHeld(name, k);
+  }
 }
 
 std::optional<float> InputSystem::scriptedFrameSeconds() const {
@@ -108,6 +124,7 @@ bool InputSystem::startRecording(const std::string& path, std::uint64_t seed, st
   recordText_ = InputScript::header(seed);
   recordedSticks_.clear();
   recordedDt_.reset();
+  recordedPause_ = 0;
   lastFlushFrame_ = frame();
   std::string err;
   if (!writeFileAtomic(path, recordText_, &err)) {
@@ -122,7 +139,7 @@ bool InputSystem::startRecording(const std::string& path, std::uint64_t seed, st
 
 bool InputSystem::stopRecording() {
   if (!recording_) return false;
-  recordLine(InputEvent{InputEvent::Kind::End, "", {}});
+  recordText_ += InputScript::formatLine(frame(), InputEvent{InputEvent::Kind::End, "", {}});
   recording_ = false;
   std::string err;
   if (!writeFileAtomic(recordPath_, recordText_, &err)) {
@@ -132,19 +149,63 @@ bool InputSystem::stopRecording() {
   return true;
 }
 
+namespace {
+
+// Whether a stick's value differs from the one written last (and remembers it).
+bool stickChanged(std::map<std::string, Vec2>& last, const InputEvent& e) {
+  auto it = last.find(e.name);
+  const Vec2 before = it == last.end() ? Vec2(0.0f) : it->second;
+  if (before == e.value) return false;
+  last[e.name] = e.value;
+  return true;
+}
+
+}  // namespace
+
 void InputSystem::record(const InputEvent& e) {
-  if (!recording_) return;
-  if (e.kind == InputEvent::Kind::Stick) {
-    auto it = recordedSticks_.find(e.name);
-    const Vec2 last = it == recordedSticks_.end() ? Vec2(0.0f) : it->second;
-    if (last == e.value) return;
-    recordedSticks_[e.name] = e.value;
+  if (e.kind != InputEvent::Kind::Stick) {
+    recordLine(e);
+    return;
   }
-  recordLine(e);
+  if (recording_ && stickChanged(recordedSticks_, e)) recordText_ += InputScript::formatLine(frame(), e);
+  if (capturing_ && stickChanged(capturedSticks_, e)) captureText_ += InputScript::formatLine(frame(), e);
 }
 
 void InputSystem::recordLine(const InputEvent& e) {
-  if (recording_) recordText_ += InputScript::formatLine(frame(), e);
+  if (!recording_ && !capturing_) return;
+  const std::string line = InputScript::formatLine(frame(), e);
+  if (recording_) recordText_ += line;
+  if (capturing_) captureText_ += line;
+}
+
+void InputSystem::beginCapture() {
+  capturing_ = true;
+  captureText_.clear();
+  capturedSticks_.clear();
+  capturedDt_.reset();
+  capturedPause_ = world_.pauseMask();
+}
+
+std::string InputSystem::endCapture() {
+  capturing_ = false;
+  capturedSticks_.clear();
+  capturedDt_.reset();
+  return std::move(captureText_);
+}
+
+std::vector<std::string> InputSystem::heldKeys() const {
+  std::vector<std::string> out;
+  for (const auto& [name, k] : keys_)
+    if (k.held) out.push_back(name);
+  return out;
+}
+
+void InputSystem::holdKeys(const std::vector<std::string>& names) {
+  for (const std::string& n : names) {
+    KeyState& k = keys_[Bindings::keyName(n)];
+    k.fedHeld = k.held = true;
+    k.downPending = false;
+  }
 }
 
 void InputSystem::flushRecording() {
@@ -339,7 +400,7 @@ void InputSystem::fingerUp(std::int64_t id) { queuedPointer_.push_back({PointerO
 // ---- devices -----------------------------------------------------------------------------------
 
 void InputSystem::usedDevice(Device d) {
-  if (d != lastDevice_ && recording_)
+  if (d != lastDevice_)
     recordLine(InputEvent{InputEvent::Kind::Device,
                           d == Device::Pad     ? "pad"
                           : d == Device::Touch ? "touch"
@@ -539,7 +600,8 @@ void InputSystem::applyEvent(const InputEvent& e) {
     case InputEvent::Kind::Slider:
     case InputEvent::Kind::Toggle: uiEvents_.push_back(e); break;
     case InputEvent::Kind::FrameTime: scriptDt_ = e.value.x; break;
-    case InputEvent::Kind::End: break;
+    case InputEvent::Kind::End:
+    case InputEvent::Kind::Pause: break;  // taken at the end of the frame before (see endFrame)
     case InputEvent::Kind::Device:
       usedDevice(e.name == "pad" ? Device::Pad : e.name == "touch" ? Device::Touch : Device::KeyboardMouse);
       break;
@@ -549,6 +611,8 @@ void InputSystem::applyEvent(const InputEvent& e) {
 // ---- frame hooks ---------------------------------------------------------------------------------
 
 void InputSystem::beginFrame() {
+  // A pause from outside any frame (a page hidden between two frames) holds this one already.
+  recordPause();
   readFrame_ = frame();
   actions_.clear();
   uiEvents_.clear();
@@ -556,12 +620,16 @@ void InputSystem::beginFrame() {
                  fingers_.end());
   for (Finger& f : fingers_) f.began = false;
 
-  if (recording_) {
-    const float dt = world_.time().unscaledDeltaTime;
-    if (!recordedDt_ || *recordedDt_ != dt) {
-      recordedDt_ = dt;
-      recordLine(InputEvent{InputEvent::Kind::FrameTime, "", Vec2(dt, 0.0f)});
-    }
+  // A frame's duration is written when it differs from the one before.
+  const float dt = world_.time().unscaledDeltaTime;
+  const InputEvent frameTime{InputEvent::Kind::FrameTime, "", Vec2(dt, 0.0f)};
+  if (recording_ && (!recordedDt_ || *recordedDt_ != dt)) {
+    recordedDt_ = dt;
+    recordText_ += InputScript::formatLine(frame(), frameTime);
+  }
+  if (capturing_ && (!capturedDt_ || *capturedDt_ != dt)) {
+    capturedDt_ = dt;
+    captureText_ += InputScript::formatLine(frame(), frameTime);
   }
 
   if (playing_)
@@ -598,11 +666,38 @@ void InputSystem::physicsStep(float) {
   }
 }
 
+void InputSystem::recordPause() {
+  const unsigned mask = world_.pauseMask();
+  const InputEvent pause{InputEvent::Kind::Pause, "", Vec2(static_cast<float>(mask), 0.0f)};
+  if (recording_ && mask != recordedPause_) {
+    recordedPause_ = mask;
+    recordText_ += InputScript::formatLine(frame(), pause);
+  }
+  if (capturing_ && mask != capturedPause_) {
+    capturedPause_ = mask;
+    captureText_ += InputScript::formatLine(frame(), pause);
+  }
+}
+
 void InputSystem::endFrame() {
   // What was pressed or let go while the world was held belongs to the menus over it: no
   // physics step after the pause takes it as a move.
   if (world_.paused())
     for (auto& [name, k] : keys_) k.downPending = k.upPending = false;
+  // Whether the next frame is held is decided before it reads input: a recording writes the
+  // reasons as this frame leaves them, for the next frame's number, and a script puts them back
+  // here, so a replay holds the frames its recording held and no others (a replay losing focus
+  // plays on).
+  recordPause();
+  if (playing_) {
+    for (size_t i = scriptPos_; i < script_.events.size() && script_.events[i].frame <= frame(); ++i)
+      if (script_.events[i].event.kind == InputEvent::Kind::Pause)
+        scriptPause_ = static_cast<unsigned>(script_.events[i].event.value.x);
+    // The menus' own pause comes back by itself from the recorded presses; the pauses from
+    // outside the game (focus, a pad unplugged, a phone turned) only from the recording.
+    const unsigned outside = World::PauseFocus | World::PauseDevice | World::PausePortrait;
+    world_.setPauseMask((world_.pauseMask() & ~outside) | (scriptPause_ & outside));
+  }
   if (recording_ && frame() - lastFlushFrame_ >= kFlushEveryFrames) flushRecording();
 }
 

@@ -83,6 +83,8 @@ class InputSystem : public Subsystem {
   void playScript(const std::string& path);
   void playScript(InputScript script);
   bool playingScript() const { return playing_; }
+  /// Stops a script: what it held is let go and the devices count again.
+  void stopScript();
   /// The seed the script was recorded with.
   std::optional<std::uint64_t> scriptSeed() const { return script_.seed; }
   /// The frame the script's recording stopped at.
@@ -101,6 +103,19 @@ class InputSystem : public Subsystem {
   /// Records an outcome the UI produced this frame (a stick's knob, a button press, a tap, a UI
   /// value). A stick is written only when its value changed.
   void record(const InputEvent& e);
+  /// Starts keeping what is played from now on in memory, beside any file recording: the input of
+  /// one stretch of play (a run). A capture already going starts afresh.
+  void beginCapture();
+  /// Ends the capture: its lines (the input file's event lines, no version or seed line).
+  std::string endCapture();
+  bool capturing() const { return capturing_; }
+  /// Game keys held now, by name in name order (a capture's start state).
+  std::vector<std::string> heldKeys() const;
+  /// Holds game keys as if they were held since before this frame: no "went down" is seen (the
+  /// start state of a played-back capture). A script's "key up" lets them go.
+  void holdKeys(const std::vector<std::string>& names);
+  /// Sets the device used last, as at the start of a played-back capture (nothing is recorded).
+  void setLastDevice(Device d) { lastDevice_ = d; }
 
   // ---- game keys ----
   /// Held now (see the header comment for taps).
@@ -222,6 +237,7 @@ class InputSystem : public Subsystem {
   Pad* pad(int id);
   bool padButtonHeld(int button) const;
   void recordLine(const InputEvent& e);
+  void recordPause();
   void flushRecording();
   long long frame() const;
   long long step() const;
@@ -257,7 +273,15 @@ class InputSystem : public Subsystem {
   std::string recordText_;
   std::map<std::string, Vec2> recordedSticks_;
   std::optional<float> recordedDt_;
+  unsigned recordedPause_ = 0;
+  unsigned scriptPause_ = 0;
   long long lastFlushFrame_ = 0;
+
+  bool capturing_ = false;
+  std::string captureText_;
+  std::map<std::string, Vec2> capturedSticks_;
+  std::optional<float> capturedDt_;
+  unsigned capturedPause_ = 0;
 
   std::vector<std::pair<int, std::function<void()>>> listeners_;
   std::vector<std::pair<int, std::function<void(const SDL_Event&)>>> sdlListeners_;

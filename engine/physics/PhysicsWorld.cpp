@@ -439,6 +439,16 @@ void PhysicsWorld::destroyBody(Rigidbody& rb) {
   rb.body_ = nullptr;
   if (rb.overridden_) rb.transform().clearRenderOverride();
   rb.overridden_ = false;
+  renewIfEmpty();
+}
+
+void PhysicsWorld::renewIfEmpty() {
+  // A Box2D world keeps traces of the bodies it had (its proxy ids are reused in the order they
+  // were freed, and the order of new contacts follows them): an emptied world is replaced by a
+  // fresh one, so a scene plays the same whatever was loaded before it (a replay starts there).
+  if (impl_->world.GetBodyCount() != 1 || impl_->world.IsLocked()) return;
+  const b2Vec2 g = impl_->world.GetGravity();
+  impl_ = std::make_unique<Impl>(*this, g);
 }
 
 void PhysicsWorld::syncBody(Rigidbody& rb) {
@@ -621,6 +631,7 @@ void PhysicsWorld::destroyOwnStatic(Collider& c) {
     impl_->world.DestroyBody(c.ownStatic_);
   }
   c.ownStatic_ = nullptr;
+  renewIfEmpty();
 }
 
 void PhysicsWorld::resolveBody(Collider& c) {
@@ -1253,7 +1264,7 @@ std::vector<Collider*> PhysicsWorld::overlapCircle(const Vec2& centre, float rad
     log::error("physics: overlapCircle refused: centre (", centre.x, ", ", centre.y, ") radius ", radius);
     return {};
   }
-  sync(true);
+  if (observers_ == 0) sync(true);
   b2CircleShape s;
   s.m_p.SetZero();
   s.m_radius = std::max(radius * kScale, 1e-6f);
@@ -1268,7 +1279,7 @@ std::vector<Collider*> PhysicsWorld::overlapBox(const Vec2& centre, const Vec2& 
                ")");
     return {};
   }
-  sync(true);
+  if (observers_ == 0) sync(true);
   b2PolygonShape s;
   s.SetAsBox(std::max(size.x * 0.5f * kScale, b2_linearSlop), std::max(size.y * 0.5f * kScale, b2_linearSlop));
   b2Transform xf(toB2(centre), b2Rot(deg2rad(angleDeg)));
@@ -1280,7 +1291,7 @@ std::vector<Collider*> PhysicsWorld::overlapPoint(const Vec2& point, LayerMask m
     log::error("physics: overlapPoint refused: point (", point.x, ", ", point.y, ")");
     return {};
   }
-  sync(true);
+  if (observers_ == 0) sync(true);
   std::vector<Collider*> out;
   const b2BroadPhase& bp = impl_->world.GetContactManager().m_broadPhase;
   const b2Vec2 p = toB2(point);
@@ -1332,7 +1343,7 @@ RaycastHit PhysicsWorld::raycast(const Vec2& origin, const Vec2& direction, floa
     return hit;
   }
   if (maxDistance <= 0.0f) return hit;
-  sync(true);
+  if (observers_ == 0) sync(true);
   const float dist = std::min(maxDistance, kLongestRay);
   const Vec2 dir = direction / len;
   RayQuery q;

@@ -92,6 +92,19 @@ class PhysicsWorld : public Subsystem {
   bool setLayersCollide(int a, int b, bool on);
 
   // ---- queries (they see the world as of the last step, plus colliders added since) ----
+  /// While one is held, queries only look: colliders created since the last physics step are
+  /// not built into the physics world early for them (they are found from the next step on).
+  /// An onlooker that plays nothing itself (the autoplay bot, a run's tally) queries under one,
+  /// so that looking at a run never changes it: a body built early differs in what its contacts
+  /// meet first from one built at the step.
+  class Observer {
+   public:
+    Observer() { ++observers_; }
+    ~Observer() { --observers_; }
+    Observer(const Observer&) = delete;
+    Observer& operator=(const Observer&) = delete;
+  };
+
   /// First collider on the ray from `origin` along `direction` within `maxDistance` (world
   /// units), on the layers of `mask`; layer 2 is always skipped. A ray starting inside a
   /// collider does not hit that collider. Ties go to the collider created first.
@@ -159,6 +172,7 @@ class PhysicsWorld : public Subsystem {
   void reresolveBelow(Rigidbody& rb);
   void createBody(Rigidbody& rb);
   void destroyBody(Rigidbody& rb);
+  void renewIfEmpty();
   void destroyOwnStatic(Collider& c);
   void applyMass(Rigidbody& rb);
   void applyConstraints(Rigidbody& rb);
@@ -190,6 +204,7 @@ class PhysicsWorld : public Subsystem {
   std::uint64_t nextId_ = 1;
   std::uint64_t generation_ = 0;
   bool adopted_ = false;
+  static inline int observers_ = 0;
   bool unloading_ = false;
   bool matrixChanged_ = false;
   int dispatchDepth_ = 0;

@@ -107,6 +107,19 @@ class HouseAds : public AdService, public Subsystem {
   const std::string& gameId() const { return gameId_; }
   bool testMode() const { return testMode_; }
 
+  /// What decides when the next video is ready (a replay starts from another run's).
+  struct Readiness {
+    bool initialized = false;
+    double readyAt = 0.0;  ///< game time, seconds
+    bool readyReported = false;
+  };
+  Readiness readiness() const { return {initialized_, readyAt_, readyReported_}; }
+  void restoreReadiness(const Readiness& r) {
+    initialized_ = r.initialized;
+    readyAt_ = r.readyAt;
+    readyReported_ = r.readyReported;
+  }
+
   void lateUpdate() override;
 
  private:

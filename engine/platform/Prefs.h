@@ -34,6 +34,8 @@ class Prefs {
   const std::string& path() const { return path_; }
   /// The last write failed (the on-screen warning reads it).
   bool writeFailed() const { return writeFailed_; }
+  /// Every key and its value, in name order.
+  const std::map<std::string, int>& values() const { return values_; }
 
  private:
   bool save();

@@ -84,6 +84,20 @@ void pageFullscreen(bool on) {
       on ? 1 : 0);
 }
 
+void pageShowSavedDataButton(bool on) {
+  EM_ASM(
+      {
+        if (window.qbPage && window.qbPage.showSavedDataButton) window.qbPage.showSavedDataButton(!!$0);
+      },
+      on ? 1 : 0);
+}
+
+void pageOpenSavedData() {
+  EM_ASM({
+    if (window.qbPage && window.qbPage.openSavedData) window.qbPage.openSavedData();
+  });
+}
+
 void onPageVisibility(std::function<void(bool hidden)> fn) {
   static std::function<void(bool)> handler;
   handler = std::move(fn);
@@ -103,6 +117,8 @@ void pagePresent(const std::uint32_t*, int, int, int) {}
 bool pageSoundPending(const std::string&) { return false; }
 void pageStopped(int) {}
 void pageFullscreen(bool) {}
+void pageOpenSavedData() {}
+void pageShowSavedDataButton(bool) {}
 void onPageVisibility(std::function<void(bool)>) {}
 #endif
 

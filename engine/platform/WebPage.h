@@ -32,6 +32,12 @@ void pageStopped(int exitCode);
 /// Asks the page for fullscreen and a landscape lock (now if the player has just touched or
 /// pressed something, else at the next gesture), or leaves fullscreen.
 void pageFullscreen(bool on);
+/// Opens the page's own panel of exported and imported files (the save, replays) over the game.
+/// Nothing on a desktop.
+void pageOpenSavedData();
+/// Shows or hides the page's own "Saved data" button (while the settings show). Nothing on a
+/// desktop.
+void pageShowSavedDataButton(bool on);
 /// Shows a frame of 0xAARRGGBB pixels (`pitch` in bytes) on the page's canvas: its bytes are
 /// reordered for the canvas once, in the program, and handed over without a copy in between.
 /// Nothing on a desktop, which shows frames through SDL.

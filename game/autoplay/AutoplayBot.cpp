@@ -1,5 +1,7 @@
 #include "game/autoplay/AutoplayBot.h"
 
+#include "engine/physics/PhysicsWorld.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -138,6 +140,8 @@ void AutoplayBot::tapWorld(const qb::Vec3& at) {
 // ---- the frame -----------------------------------------------------------------------------
 
 void AutoplayBot::update() {
+  // The bot only looks at the world: its queries must not change the run it plays.
+  qb::PhysicsWorld::Observer looking;
   qb::InputSystem* in = input();
   if (!in) return;
   // A tap or key press lasts one frame.

@@ -166,6 +166,10 @@ void RunTracker::sceneStarting(int index) {
   lastScene_ = index;
   if (demoPlaying()) return;
   const bool runScene = index == kDungeon || index == kBoss;
+  if (replaySeed_) {
+    if (runScene) world().seed(stageSeed(*replaySeed_, index == kBoss ? kBossStage : prefkeys::stageNumber()));
+    return;
+  }
   if (runScene) {
     const int stage = index == kBoss ? kBossStage : prefkeys::stageNumber();
     if (!inRun_) beginRun(before == kHub);

@@ -83,6 +83,9 @@ class RunTracker : public qb::Component, public qb::Subsystem {
 
   /// The app is stopping: a run being played is filed as left, the put-aside weapons go back.
   void stop();
+  /// A replay of a run of `seed` plays (nothing: none does): its stages are seeded as the run's
+  /// were, and nothing of it goes into the history.
+  void playingReplay(std::optional<std::uint64_t> seed) { replaySeed_ = seed; }
 
   void awake() override;
   void update() override;
@@ -92,6 +95,7 @@ class RunTracker : public qb::Component, public qb::Subsystem {
   void sceneLoaded(int buildIndex) override;
 
  private:
+  std::optional<std::uint64_t> replaySeed_;
   void beginRun(bool throughGate);
   void openStage(int stage);
   void closeStage();

@@ -1,5 +1,7 @@
 #include "game/settings/RegisterSettings.h"
 
+#include "game/replay/SavedDataButton.h"
+
 #include "game/runs/RunTimerSetting.h"
 #include "game/settings/FlashPrompt.h"
 #include "game/settings/GameManager.h"
@@ -13,6 +15,8 @@ void registerSettingsComponents(qb::ComponentRegistry& registry) {
   FlashPrompt::registerClass(registry);
   registerSetting(registry);
   registerSettingButton(registry);
+  // The settings screen's way to the page's saved-data panel.
+  registerSavedDataButton(registry);
   registerRunTimerSetting(registry);  // the settings screen's run timer toggle
 }
 

@@ -606,6 +606,119 @@ describe('coming back to the page', () => {
   });
 });
 
+// A replay made by the native game, given the page's build id (the two builds of one tree may
+// differ in their "-dirty" mark) and its check line made again to match.
+function replayFor(buildId) {
+  const dir = tempDir('qb-web-replay-');
+  execFileSync(nativeGame, ['--headless', '--autoplay', '--seed', '4', '--seconds', '80', '--data-dir', dir],
+    { stdio: 'ignore', env: { ...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy' } });
+  const names = fs.readdirSync(path.join(dir, 'replays')).sort();
+  assert.ok(names.length > 0, 'the native session recorded a run');
+  let text = fs.readFileSync(path.join(dir, 'replays', names[0]), 'latin1');
+  text = text.replace(/^build .*$/m, 'build ' + buildId);
+  const body = text.slice(0, text.lastIndexOf('check '));
+  let h = 0xcbf29ce484222325n;
+  for (const c of Buffer.from(body, 'latin1')) h = BigInt.asUintN(64, (h ^ BigInt(c)) * 0x100000001b3n);
+  return { name: names[0], bytes: Buffer.from(body + 'check ' + h.toString(16).padStart(16, '0') + '\n', 'latin1'),
+    save: fs.readFileSync(path.join(dir, 'quillbarrow.quillbarrow')) };
+}
+
+describe('saved data', () => {
+  const FOLDER = '/persist/quillbarrow';
+  // Picks a file for the panel's import and waits for its one line.
+  async function importFile(page, file) {
+    // The file the picker gives (the picker itself is the browser's).
+    const before = await page.evaluate(() => window.qbPage.savedData.last);
+    const input = await page.$('#qb-saved input[type=file]');
+    await input.uploadFile(file);
+    await page.waitForFunction((b) => window.qbPage.savedData.last !== b, { timeout: 10000 }, before);
+    return page.evaluate(() => document.querySelector('#qb-saved .qb-line').textContent);
+  }
+  function folderFiles(page) {
+    return page.evaluate((root) => {
+      const out = {};
+      const walk = (d) => {
+        for (const n of Module.FS.readdir(d)) {
+          if (n === '.' || n === '..') continue;
+          const p = d + '/' + n;
+          if (Module.FS.isDir(Module.FS.stat(p).mode)) walk(p);
+          else if (!n.endsWith('.log')) out[p] = Array.from(Module.FS.readFile(p));
+        }
+      };
+      walk(root);
+      return out;
+    }, FOLDER);
+  }
+
+  test('a replay and the save go out and come back in through the panel; a damaged file changes nothing', async () => {
+    const context = await session.browser.createBrowserContext();
+    const { page, problems } = await openGame(session, { context, query: { scene: '4', seed: '9' } });
+    await page.waitForFunction((p) => {
+      try {
+        return Module.FS.stat(p).size === 314 && window.qbPage.storageIdle();
+      } catch (e) {
+        return false;
+      }
+    }, { timeout: 20000 }, FOLDER + '/quillbarrow.quillbarrow');
+    const buildId = await page.evaluate(() => Module.ccall('qb_build_id', 'string', [], []));
+    const made = replayFor(buildId);
+    const files = tempDir('qb-web-files-');
+    const put = (name, bytes) => {
+      fs.writeFileSync(path.join(files, name), bytes);
+      return path.join(files, name);
+    };
+    // The way in the settings show (the game calls it as its settings panel opens and closes).
+    await page.evaluate(() => window.qbPage.showSavedDataButton(true));
+    await page.click('#qb-saved-open');
+    await page.waitForSelector('#qb-saved button[data-do=import]', { visible: true });
+    // Thumb-sized: every button of the panel at least 44 CSS pixels high.
+    const heights = await page.$$eval('#qb-saved button, #qb-saved-open',
+      (bs) => bs.map((b) => b.getBoundingClientRect().height));
+    assert.ok(heights.length === 5 && heights.every((h) => h >= 44), `button heights ${heights}`);
+
+    // The replay comes in, lands in the replays folder, and is what the export gives back.
+    assert.match(await importFile(page, put(made.name, made.bytes)), /^Replay imported/);
+    assert.deepEqual(await readGameFile(page, FOLDER + '/replays/' + made.name), made.bytes);
+    const out = await page.evaluate(() => {
+      const f = window.qbPage.exportFile('replay');
+      return f && { name: f.name, bytes: Array.from(f.bytes) };
+    });
+    assert.equal(out.name, made.name);
+    assert.deepEqual(Buffer.from(out.bytes), made.bytes);
+
+    // The save goes out as a download, byte for byte.
+    const downloads = tempDir('qb-web-downloads-');
+    const cdp = await session.browser.target().createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, browserContextId: context.id });
+    const mine = await readGameFile(page, FOLDER + '/quillbarrow.quillbarrow');
+    await page.click('#qb-saved button[data-do=save]');
+    const downloaded = path.join(downloads, 'quillbarrow.quillbarrow');
+    for (let i = 0; i < 100 && !fs.existsSync(downloaded); i++) await new Promise((r) => setTimeout(r, 100));
+    assert.deepEqual(fs.readFileSync(downloaded), mine);
+
+    // Damaged files are refused in one line, and nothing of the folder changes.
+    const before = await folderFiles(page);
+    const badSave = Buffer.from(made.save);
+    badSave[0] ^= 0x40;
+    const cut = made.bytes.subarray(0, made.bytes.length - 40);
+    for (const [name, bytes] of [['bad.quillbarrow', badSave], ['cut.qbreplay', cut], ['photo.png', Buffer.from('not a save')]]) {
+      const line = await importFile(page, put(name, bytes));
+      assert.match(line, new RegExp('^' + name.replace('.', '\\.') + ' was not imported: '), line);
+    }
+    assert.deepEqual(await folderFiles(page), before, 'a refused file changes nothing');
+
+    // Another save comes in: the one in use is kept beside it, and the game starts again at the title.
+    assert.match(await importFile(page, put('theirs.quillbarrow', made.save)), /^Save imported/);
+    assert.deepEqual(await readGameFile(page, FOLDER + '/quillbarrow.quillbarrow'), made.save);
+    assert.deepEqual(await readGameFile(page, FOLDER + '/quillbarrow.quillbarrow.before-import'), mine);
+    await page.waitForFunction(() => window.qbPage.state.scene === 0, { timeout: 10000 });
+    await page.waitForFunction(() => window.qbPage.storageIdle(), { timeout: 10000 });
+    assert.deepEqual(problems, []);
+    await page.close();
+    await context.close();
+  });
+});
+
 describe('a first visit', () => {
   test('asks the host for each file once: page, service worker and sound workers together', async () => {
     const context = await session.browser.createBrowserContext();

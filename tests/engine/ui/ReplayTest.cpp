@@ -120,5 +120,38 @@ TEST(Replay, RecordedInputPlaysBackToTheSameFinalState) {
   EXPECT_EQ(b.world.time().stepCount, static_cast<long long>(std::floor(b.world.time().frameTime / 0.02 + 1e-6)));
 }
 
+// A focus lost in the middle of a recorded run held frames there; the replay holds the same
+// frames, and a replay that loses focus itself plays on.
+TEST(Replay, FramesHeldByALostFocusAreHeldInThePlaybackAndNoOthers) {
+  const std::string file = test::makeTempDir("replay-pause") + "/run.qbinput";
+  Vec2 recordedPos;
+  long long recordedHeld = 0;
+  {
+    PlayedRun a;
+    a.world.seed(5);
+    ASSERT_TRUE(a.in.startRecording(file, 5));
+    a.in.pressKey("space");
+    for (int f = 0; f < 90; ++f) {
+      if (f == 20) a.world.setPaused(true, World::PauseFocus);
+      if (f == 50) a.world.setPaused(false, World::PauseFocus);
+      a.world.tick(1.0f / 60);
+    }
+    ASSERT_TRUE(a.in.stopRecording());
+    recordedPos = a.walker->pos;
+    recordedHeld = a.world.time().heldFrames;
+  }
+  ASSERT_EQ(recordedHeld, 30);
+
+  PlayedRun b;
+  b.in.playScript(file);
+  b.world.seed(5);
+  while (b.world.time().frameCount < *b.in.scriptEndFrame()) {
+    if (b.world.time().frameCount == 60) b.world.setPaused(true, World::PauseFocus);  // the replay's own
+    b.world.tick(b.in.scriptedFrameSeconds().value());
+  }
+  EXPECT_EQ(b.world.time().heldFrames, recordedHeld);
+  EXPECT_EQ(b.walker->pos, recordedPos);
+}
+
 }  // namespace
 }  // namespace qb
