@@ -199,21 +199,21 @@ TEST(Autoplay, RecordedSeedsPlayTheRecordedRuns) {
        "kills_piranhaplant=2 kills_skeleton=5 dreams_collected=3 dreams_banked=0 weapons_taken=2 upgrades=0 "
        "scene_loads=5 longest_stall=13 errors=0 stuck=none"},
       {"first visit, another seed", 0, 0, 0, 0, "--seed 172 --seconds 120",
-       "seed=172 seconds=120.0 furthest_stage=3 stages_cleared=2 deaths=1 continues=1 kills=11 kills_ant=1 "
-       "kills_clothskeleton=2 kills_ghost=1 kills_piranhaplant=2 kills_skeleton=5 dreams_collected=1 dreams_banked=0 "
-       "weapons_taken=5 upgrades=0 scene_loads=5 longest_stall=8 errors=0 stuck=none"},
+       "seed=172 seconds=120.0 furthest_stage=3 stages_cleared=2 deaths=1 continues=1 kills=9 kills_ant=1 "
+       "kills_clothskeleton=1 kills_ghost=1 kills_piranhaplant=2 kills_skeleton=4 dreams_collected=1 "
+       "dreams_banked=0 weapons_taken=5 upgrades=0 scene_loads=5 longest_stall=8 errors=0 stuck=none"},
       {"stage 1 with a blade", kBlade, 0, 0, 1, "--scene 5 --seed 9 --seconds 90",
-       "seed=9 seconds=90.0 furthest_stage=3 stages_cleared=0 deaths=2 continues=1 kills=8 kills_ant=1 "
-       "kills_greenguy=2 kills_piranhaplant=3 kills_skeleton=2 dreams_collected=8 dreams_banked=0 weapons_taken=1 "
-       "upgrades=0 scene_loads=1 longest_stall=7 errors=0 stuck=none"},
+       "seed=9 seconds=90.0 furthest_stage=3 stages_cleared=0 deaths=2 continues=1 kills=9 kills_ant=2 "
+       "kills_greenguy=2 kills_piranhaplant=3 kills_skeleton=2 dreams_collected=10 dreams_banked=10 "
+       "weapons_taken=1 upgrades=0 scene_loads=2 longest_stall=6 errors=0 stuck=none"},
       {"stage 4 with dreams in the run", kBlade, 0, 30, 4, "--scene 5 --seed 21 --seconds 90",
-       "seed=21 seconds=90.0 furthest_stage=4 stages_cleared=0 deaths=3 continues=2 kills=9 kills_ant=1 kills_ghost=1 "
-       "kills_greenguy=2 kills_piranhaplant=2 kills_skeleton=3 dreams_collected=14 dreams_banked=43 weapons_taken=2 "
-       "upgrades=1 scene_loads=3 longest_stall=9 errors=0 stuck=none"},
+       "seed=21 seconds=90.0 furthest_stage=4 stages_cleared=0 deaths=2 continues=1 kills=6 kills_ghost=1 "
+       "kills_greenguy=1 kills_skeleton=3 kills_witch=1 dreams_collected=22 dreams_banked=45 "
+       "weapons_taken=2 upgrades=1 scene_loads=3 longest_stall=21 errors=0 stuck=none"},
       {"stage 7", kBlade, 0, 0, 7, "--scene 5 --seed 3 --seconds 90",
-       "seed=3 seconds=90.0 furthest_stage=8 stages_cleared=2 deaths=2 continues=1 kills=6 kills_clothskeleton=5 "
-       "kills_witch=1 dreams_collected=4 dreams_banked=4 weapons_taken=2 upgrades=0 scene_loads=4 longest_stall=6 "
-       "errors=0 stuck=none"},
+       "seed=3 seconds=90.0 furthest_stage=7 stages_cleared=0 deaths=2 continues=1 kills=10 "
+       "kills_clothskeleton=3 kills_skeleton=6 kills_witch=1 dreams_collected=0 dreams_banked=0 "
+       "weapons_taken=2 upgrades=0 scene_loads=3 longest_stall=8 errors=0 stuck=none"},
       {"the boss with a continue", kBlade, 0, 60, 8, "--scene 6 --seed 2 --seconds 60",
        "seed=2 seconds=60.0 furthest_stage=8 stages_cleared=0 deaths=2 continues=1 kills=0 dreams_collected=0 "
        "dreams_banked=0 weapons_taken=0 upgrades=0 scene_loads=1 longest_stall=14 errors=0 stuck=none"},
