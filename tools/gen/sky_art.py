@@ -2,7 +2,7 @@
 """Writes the sky backdrop's pixel art (assets/art/sky/*.px) and its tile templates
 (assets/templates/sky/sky<kind>_<entry>.json).
 
-Run from the repository root after changing a sky:  python3 tools/art/sky_art.py
+Run from the repository root after changing a sky:  python3 tools/gen/sky_art.py
 
 Each sky kind (1 day, 2 dark blue, 3 sunrise, 4 night, 5 purple) has four tiles of 20 x 20
 world units: 0 and 1 the middle row (even and odd columns), 2 every row below it, 3 every row
@@ -127,7 +127,7 @@ def write_strips():
         blocks.append(px_block("sky%d_top" % kind, 2, 2, [[sky["top"]] * 2] * 2, (1, 1), pal))
         blocks.append(px_block("sky%d_bottom" % kind, 2, 2, [[sky["bottom"]] * 2] * 2, (1, 1), pal))
         header = ["# Sky %d (%s): the colour strip of the middle row and the flat colours of the rows" % (kind, sky["name"]),
-                  "# above and below. Written by tools/art/sky_art.py; edit the script, not this file.",
+                  "# above and below. Written by tools/gen/sky_art.py; edit the script, not this file.",
                   "palette: none"]
         header += ["color: %s %s band" % (pal[c], c) for c in used]
         with open(os.path.join(ART, "sky%d.px" % kind), "w") as f:
@@ -280,7 +280,7 @@ def write_decor():
         blocks.append(px_block(name, w, h, g, pivot, pal))
     header = ["# Sky decorations: clouds, sun, moons, a ringed planet and stars, drawn in light greys",
               "# and tinted by each sky's tiles. Background scenery: no outline, lit from the upper left.",
-              "# Written by tools/art/sky_art.py; edit the script, not this file.",
+              "# Written by tools/gen/sky_art.py; edit the script, not this file.",
               "palette: default"]
     with open(os.path.join(ART, "decor.px"), "w") as f:
         f.write("\n".join(header) + "\n\n" + "\n".join(blocks))
@@ -370,7 +370,7 @@ def write_templates():
                                   scale=[TILE * PPU / 2, TILE * PPU / 2, 1])
             tpl = {"// about": "Sky %d (%s), tile %d: %s. 20 x 20 world units centred on the object; a colour strip "
                                "stretched sideways and decorations at the art's own scale. Written by "
-                               "tools/art/sky_art.py." % (kind, sky["name"], entry, what[entry]),
+                               "tools/gen/sky_art.py." % (kind, sky["name"], entry, what[entry]),
                    "name": "Sky%d_%d" % (kind, entry),
                    "children": [base] + decorations(kind, entry, rnd)}
             with open(os.path.join(TPL, "sky%d_%d.json" % (kind, entry)), "w") as f:

@@ -4,7 +4,7 @@
 Run once after editing layouts.txt; the maps it writes are committed and open in Tiled, where
 they can be refined by hand (a later run overwrites them, so keep layouts.txt the source).
 
-  python3 tools/rooms/asciirooms.py [--layouts FILE] [--out DIR]
+  python3 tools/gen/asciirooms.py [--layouts FILE] [--out DIR]
 
 A layout is a header line and ten rows of ten cells, top row first:
 

@@ -4,7 +4,7 @@ assets/art/fx) from simple shapes, frame by frame, with the 1 px outline and the
 light of STYLE.md. Run it from the repository root after changing a shape; the .px files it
 writes are the art the build compiles, and may be touched up by hand afterwards.
 
-    python3 tools/artgen/bestiary.py
+    python3 tools/gen/bestiary.py
 """
 import math
 import os

@@ -14,7 +14,7 @@ atlas where it has the sprite.
 Details are placed by a hash of the sprite's name and the pixel, so a run of this script always
 writes the same files. Touch-ups belong here, not in the .px files:
 
-    python3 tools/artgen/looks.py            # rewrites assets/art/tiles_{moss,crypt,ember}/
+    python3 tools/gen/looks.py            # rewrites assets/art/tiles_{moss,crypt,ember}/
 """
 import os
 import sys
@@ -269,7 +269,7 @@ def write_look(look, sprites, out_dir):
     path = os.path.join(out_dir, f"{look}.px")
     lines = [
         f"# The dungeon's {look_def['about']}.",
-        "# Written by tools/artgen/looks.py from the stone halls' tiles (assets/art/tiles): change",
+        "# Written by tools/gen/looks.py from the stone halls' tiles (assets/art/tiles): change",
         "# the script and run it again rather than editing this file. Same sprite names, shapes and",
         "# tile kinds as the stone halls, so the rooms' maps draw in this look unchanged.",
         "palette: default",

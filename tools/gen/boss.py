@@ -7,7 +7,7 @@ out from a pose per frame, lit from the upper left one part at a time, with the 
 the part behind where two parts meet and the 1 px outline round the whole figure. Touch-ups by
 hand belong in the poses here, not in the .px: run this again after changing it.
 
-    python3 tools/artgen/boss.py            # rewrites assets/art/enemies/boss.px
+    python3 tools/gen/boss.py            # rewrites assets/art/enemies/boss.px
 """
 import math
 import os
@@ -358,7 +358,7 @@ def main():
     out = os.path.join(root, "assets", "art", "enemies", "boss.px")
     lines = [
         "# The Barrow King, the boss: a horned giant in violet-grey plate with a cleaver, a stolen",
-        "# dream glowing in its chest. Written by tools/artgen/boss.py (a posed puppet): change the",
+        "# dream glowing in its chest. Written by tools/gen/boss.py (a posed puppet): change the",
         "# poses there and run it again rather than editing these rows.",
         "# 72x56 frames facing right; pivot (26,22) is the object's origin, 33 px above the feet, so",
         "# at the boss's scale of 3 the slam's dust (2.5 units below the origin) lands at its boots.",

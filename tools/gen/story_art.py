@@ -2,7 +2,7 @@
 """Writes the hub cutscenes' pixel art (assets/art/story/story.px): the great sky whale (two
 frames of its tail's beat), the little sky fish (two frames) and the arrival's sparkle.
 
-Run from the repository root after changing it:  python3 tools/art/story_art.py
+Run from the repository root after changing it:  python3 tools/gen/story_art.py
 
 Characters carry the 1 px outline in k and take light from the upper left (assets/art/STYLE.md).
 """
@@ -156,7 +156,7 @@ def block(name, frames, pivot):
 if __name__ == "__main__":
     os.makedirs(os.path.dirname(OUT), exist_ok=True)
     parts = ["# The hub's story: the great sky whale (its tail beats between the frames), the little",
-             "# sky fish and the arrival sparkle. Written by tools/art/story_art.py; edit the script.",
+             "# sky fish and the arrival sparkle. Written by tools/gen/story_art.py; edit the script.",
              "palette: default", "",
              block("story_whale", [whale(0), whale(1)], (60, 29)),
              block("story_fish", [fish(0), fish(1)], (8, 5)),
