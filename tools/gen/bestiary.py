@@ -10,6 +10,8 @@ import math
 import os
 import random
 
+import genroot
+
 T = '.'
 
 
@@ -105,7 +107,8 @@ def death_frames(base, colours, seed):
 
 
 def write(path, header, sprites):
-    lines = [header.rstrip(), 'palette: default']
+    lines = [genroot.opening(__file__), header.rstrip(), 'palette: default']
+    path = os.path.join(OUT_ROOT, path)
     extra = [s for s in sprites if isinstance(s, str)]
     lines += extra
     for item in sprites:
@@ -481,7 +484,10 @@ def draw_sign():
           [('bestiary_sign', [sign(False), sign(True)], (8, 20))])
 
 
+OUT_ROOT = genroot.REPO
+
 if __name__ == '__main__':
+    OUT_ROOT = genroot.output_root(__doc__)
     draw_sign()
     draw_green_guy()
     draw_ghosts()

@@ -13,6 +13,8 @@ import math
 import os
 import sys
 
+import genroot
+
 W, H = 72, 56          # frame size, px: room above for the raised cleaver, ahead for the thrust
 CX = 26                # body centre, px from the left
 GROUND = 54            # lowest row of the boots (row 55 stays clear for the outline)
@@ -354,12 +356,12 @@ CLIPS = [
 
 
 def main():
-    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+    root = genroot.output_root(__doc__)
     out = os.path.join(root, "assets", "art", "enemies", "boss.px")
     lines = [
+        genroot.opening(__file__),
         "# The Barrow King, the boss: a horned giant in violet-grey plate with a cleaver, a stolen",
-        "# dream glowing in its chest. Written by tools/gen/boss.py (a posed puppet): change the",
-        "# poses there and run it again rather than editing these rows.",
+        "# dream glowing in its chest, drawn as a posed puppet: touch-ups belong in its poses.",
         "# 72x56 frames facing right; pivot (26,22) is the object's origin, 33 px above the feet, so",
         "# at the boss's scale of 3 the slam's dust (2.5 units below the origin) lands at its boots.",
         "palette: default",

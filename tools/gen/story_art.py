@@ -9,6 +9,8 @@ Characters carry the 1 px outline in k and take light from the upper left (asset
 import math
 import os
 
+import genroot
+
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 OUT = os.path.join(ROOT, "assets", "art", "story", "story.px")
 
@@ -154,9 +156,11 @@ def block(name, frames, pivot):
 
 
 if __name__ == "__main__":
+    OUT = os.path.join(genroot.output_root(__doc__), "assets", "art", "story", "story.px")
     os.makedirs(os.path.dirname(OUT), exist_ok=True)
-    parts = ["# The hub's story: the great sky whale (its tail beats between the frames), the little",
-             "# sky fish and the arrival sparkle. Written by tools/gen/story_art.py; edit the script.",
+    parts = [genroot.opening(__file__),
+             "# The hub's story: the great sky whale (its tail beats between the frames), the little",
+             "# sky fish and the arrival sparkle.",
              "palette: default", "",
              block("story_whale", [whale(0), whale(1)], (60, 29)),
              block("story_fish", [fish(0), fish(1)], (8, 5)),
