@@ -373,6 +373,7 @@ def main():
         for y in range(H):
             lines.append("".join(f[y] for f in frames))
         lines.append("")
+    os.makedirs(os.path.dirname(out), exist_ok=True)
     with open(out, "w") as f:
         f.write("\n".join(lines))
     print("wrote", os.path.relpath(out, root), sum(len(p) for _, p in CLIPS), "frames", file=sys.stderr)
