@@ -25,6 +25,8 @@ namespace game {
 
 class GreenGuy_AI : public qb::Component, public IDamageable {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Length of the sight ray, world units; the leap needs the character this far or more in x.
   static constexpr float kSight = 8.0f;
   static constexpr float kLeapDistance = 2.5f;
@@ -95,7 +97,5 @@ class GreenGuy_AI : public qb::Component, public IDamageable {
   void update() override;
   void onTriggerStay(qb::Collider& other) override;
 };
-
-void registerGreenGuy_AIClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

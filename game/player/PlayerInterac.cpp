@@ -11,8 +11,8 @@
 #include "engine/ui/UiSlider.h"
 #include "game/effects/DeathBurst.h"
 #include "game/effects/DeathEffect.h"
-#include "game/effects/ScreenEffects.h"
 #include "game/effects/Rumble.h"
+#include "game/effects/ScreenEffects.h"
 #include "game/hud/UI_Inventory.h"
 #include "game/hud/UpdateUI.h"
 #include "game/settings/AudioManager.h"
@@ -179,7 +179,7 @@ void PlayerInterac::onTriggerExit(qb::Collider& other) {
 
 void PlayerInterac::onDisable() { reach_.clear(); }
 
-void registerPlayerInteracClass(qb::ComponentRegistry& r) {
+void PlayerInterac::registerClass(qb::ComponentRegistry& r) {
   r.add<PlayerInterac>("PlayerInterac")
       .field("uiInventory", &PlayerInterac::uiInventory)
       .field("reviveGlow", &PlayerInterac::reviveGlow)
