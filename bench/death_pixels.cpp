@@ -13,8 +13,8 @@
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
+#include "game/GameRegistration.h"
 #include "game/effects/DeathEffect.h"
-#include "game/effects/RegisterEffects.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ struct Scene {
     qb::log::setMinLevel(qb::LogLevel::Warning);
     qb::assets::setRoots(qb::assets::defaultRoots(""));
     qb::EngineHost::registerEngineComponents();
-    game::registerEffectsComponents(qb::ComponentRegistry::global());
+    game::registerGameComponents(qb::ComponentRegistry::global());
     qb::EngineOptions o;
     o.width = 640;
     o.height = 360;

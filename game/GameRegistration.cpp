@@ -1,4 +1,3 @@
-#include "game/GameRegistration.h"
 
 #include <cstdio>
 #include <iostream>
@@ -17,55 +16,230 @@
 #include "engine/platform/DataFolder.h"
 #include "engine/render/Atlas.h"
 #include "engine/render/RenderSettings.h"
+#include "game/GameRegistration.h"
 #include "game/autoplay/AttractMode.h"
 #include "game/autoplay/AutoplayBot.h"
+#include "game/dungeon/DestroyOnColider.h"
+#include "game/dungeon/Dung1Spawner.h"
+#include "game/dungeon/Dungeon1_Template.h"
 #include "game/dungeon/DungeonCommand.h"
-#include "game/dungeon/RegisterDungeon.h"
-#include "game/dungeon/RegisterGates.h"
+#include "game/dungeon/PLATDESTROYPLAT.h"
 #include "game/dungeon/Skytemp.h"
-#include "game/effects/RegisterEffects.h"
+#include "game/dungeon/SpawnMonster.h"
+#include "game/dungeon/StageLook.h"
+#include "game/dungeon/StageRock.h"
+#include "game/dungeon/WorldFloor.h"
+#include "game/dungeon/gateDung.h"
+#include "game/dungeon/gatePeaLand.h"
+#include "game/dungeon/roomADD.h"
+#include "game/dungeon/startDung1.h"
+#include "game/dungeon/startTextStage.h"
+#include "game/effects/AdjustLight.h"
+#include "game/effects/CamShaker.h"
+#include "game/effects/CharacterGlow.h"
+#include "game/effects/DeathEffect.h"
+#include "game/effects/Dissovle.h"
+#include "game/effects/GlobalLight.h"
+#include "game/effects/MoveBackground.h"
+#include "game/effects/MoveWithChild.h"
+#include "game/effects/PlatFromUpDown.h"
 #include "game/effects/Rumble.h"
-#include "game/enemies/RegisterEnemies.h"
+#include "game/effects/ScreenEffects.h"
+#include "game/effects/ShockRing.h"
+#include "game/effects/SpawnParticle.h"
+#include "game/effects/destroyAfterTime.h"
+#include "game/effects/destroySelfAffter05s.h"
+#include "game/effects/destroySelfAffter1s.h"
+#include "game/effects/shining.h"
+#include "game/enemies/Ant_AI.h"
+#include "game/enemies/BestiarySign.h"
+#include "game/enemies/Enemy.h"
+#include "game/enemies/EnemyAI_LightBulb.h"
+#include "game/enemies/GreenGuy_AI.h"
+#include "game/enemies/SkeletonSpawner.h"
+#include "game/enemies/Skeleton_cloth_AI.h"
+#include "game/enemies/TriggerRelay.h"
+#include "game/enemies/Witch_AI.h"
+#include "game/enemies/boss.h"
+#include "game/enemies/fire.h"
+#include "game/enemies/ghostHalo_AI.h"
+#include "game/enemies/ghost_AI.h"
+#include "game/enemies/lava.h"
+#include "game/enemies/piranhaplant_AI.h"
+#include "game/enemies/skeleton_AI.h"
+#include "game/hud/ControlsEditor.h"
 #include "game/hud/DamagedSaveNotice.h"
-#include "game/hud/RegisterHud.h"
+#include "game/hud/FirstSteps.h"
+#include "game/hud/HeathBar.h"
+#include "game/hud/HudLayout.h"
+#include "game/hud/MessBox.h"
+#include "game/hud/NumDame.h"
+#include "game/hud/PauseScreen.h"
 #include "game/hud/SaveProblemNotice.h"
-#include "game/items/RegisterItems.h"
-#include "game/player/RegisterPlayer.h"
+#include "game/hud/ThumbClearance.h"
+#include "game/hud/UI_Inventory.h"
+#include "game/hud/UpdateUI.h"
+#include "game/hud/chest.h"
+#include "game/hud/clow.h"
+#include "game/hud/dream.h"
+#include "game/items/ItemAsset.h"
+#include "game/items/ItemWorld.h"
+#include "game/items/arrow.h"
+#include "game/items/axe_bullet.h"
+#include "game/items/dynamite.h"
+#include "game/items/weaponOnPeaLand.h"
+#include "game/player/CharacterController2D.h"
+#include "game/player/Player.h"
+#include "game/player/PlayerAttack.h"
+#include "game/player/PlayerInterac.h"
+#include "game/player/PlayerSounds.h"
+#include "game/player/firepoint.h"
 #include "game/replay/ReplayMarker.h"
 #include "game/replay/ReplayPlayer.h"
+#include "game/replay/SavedDataButton.h"
 #include "game/runs/DailySeed.h"
 #include "game/runs/RecordsScreen.h"
-#include "game/runs/RegisterRuns.h"
+#include "game/runs/RunSeedLabel.h"
+#include "game/runs/RunTimerSetting.h"
 #include "game/runs/RunTracker.h"
 #include "game/runs/RunsCommand.h"
-#include "game/scenes/RegisterScenes.h"
+#include "game/scenes/ExitDoor.h"
+#include "game/scenes/FirstTimeOnPeaLand.h"
+#include "game/scenes/NextScence2.h"
+#include "game/scenes/PlayerComeFishStop.h"
+#include "game/scenes/PlayerComeToMouseWhale.h"
+#include "game/scenes/PopUpWhemPlayerCome.h"
+#include "game/scenes/gotoSceneRooM.h"
+#include "game/scenes/huongdanScene.h"
+#include "game/scenes/showGuide.h"
 #include "game/settings/Advertise.h"
 #include "game/settings/AudioManager.h"
-#include "game/settings/RegisterSettings.h"
+#include "game/settings/FlashPrompt.h"
+#include "game/settings/GameManager.h"
 #include "game/settings/SaveCommand.h"
 #include "game/settings/SaveData.h"
+#include "game/settings/SceneMusic.h"
+#include "game/settings/setting.h"
+#include "game/settings/setting_button.h"
 
 namespace game {
 
+namespace {
+
+/// Adds one class, its fields and its operations to the registry.
+template <class T>
+void registerClass(qb::ComponentRegistry& registry) {
+  T::registerClass(registry);
+}
+
+// Every component class of the game, in one list: a new class is one line here (and its own
+// registerClass beside its code).
+constexpr void (*kGameClasses[])(qb::ComponentRegistry&) = {
+    registerClass<ItemAsset>,
+    registerClass<CharacterController2D>,
+    registerClass<Player>,
+    registerClass<PlayerInterac>,
+    registerClass<PlayerSounds>,
+    registerClass<UI_Inventory>,
+    registerClass<ItemWorld>,
+    registerClass<weaponOnPeaLand>,
+    // The character's template carries the weapon pivot.
+    registerClass<arrow>,
+    registerClass<axe_bullet>,
+    registerClass<dynamite>,
+    registerClass<firepoint>,
+    registerClass<PlayerAttack>,
+    registerClass<NumDame>,
+    registerClass<MessBox>,
+    registerClass<HeathBar>,
+    registerClass<dream>,
+    registerClass<chest>,
+    registerClass<UpdateUI>,
+    registerClass<clow>,
+    registerClass<FirstSteps>,
+    registerClass<PauseScreen>,
+    registerClass<HudLayout>,
+    registerClass<ThumbClearance>,
+    registerClass<ControlsEditor>,
+    registerClass<DeathEffect>,
+    registerClass<CamShaker>,
+    registerClass<PlatFromUpDown>,
+    registerClass<MoveWithChild>,
+    registerClass<MoveBackground>,
+    registerClass<SpawnParticle>,
+    registerClass<destroySelfAffter05s>,
+    registerClass<destroySelfAffter1s>,
+    registerClass<ShockRing>,
+    registerClass<destroyAfterTime>,
+    registerClass<GlobalLight>,
+    registerClass<AdjustLight>,
+    registerClass<Dissovle>,
+    registerClass<shining>,
+    registerClass<ScreenEffects>,
+    registerClass<CharacterGlow>,
+    registerClass<AudioManager>,
+    registerClass<SceneMusic>,
+    registerClass<GameManager>,
+    registerClass<FlashPrompt>,
+    registerClass<setting>,
+    registerClass<setting_button>,
+    registerClass<Skytemp>,
+    registerClass<NextScence2>,
+    registerClass<gotoSceneRooM>,
+    registerClass<huongdanScene>,
+    registerClass<showGuide>,
+    registerClass<PopUpWhemPlayerCome>,
+    registerClass<ExitDoor>,
+    registerClass<FirstTimeOnPeaLand>,
+    registerClass<PlayerComeFishStop>,
+    registerClass<PlayerComeToMouseWhale>,
+    registerClass<skeleton_AI>,
+    registerClass<Skeleton_cloth_AI>,
+    registerClass<SkeletonSpawner>,
+    registerClass<Enemy>,
+    registerClass<GreenGuy_AI>,
+    registerClass<ghost_AI>,
+    registerClass<ghostHalo_AI>,
+    registerClass<EnemyAI_LightBulb>,
+    registerClass<Witch_AI>,
+    registerClass<fire>,
+    registerClass<piranhaplant_AI>,
+    registerClass<Ant_AI>,
+    registerClass<lava>,
+    registerClass<TriggerRelay>,
+    registerClass<boss>,
+    registerClass<BestiarySign>,
+    registerClass<SaveProblemNotice>,
+    registerClass<DamagedSaveNotice>,
+    registerClass<Dungeon1_Template>,
+    registerClass<Dung1Spawner>,
+    registerClass<roomADD>,
+    registerClass<DestroyOnColider>,
+    registerClass<PLATDESTROYPLAT>,
+    registerClass<SpawnMonster>,
+    registerClass<startDung1>,
+    registerClass<startTextStage>,
+    registerClass<WorldFloor>,
+    registerClass<StageLook>,
+    registerClass<StageRock>,
+    registerClass<gateDung>,
+    registerClass<gatePeaLand>,
+    registerClass<Advertise>,
+    registerClass<AutoplayBot>,
+    registerClass<AttractMode>,
+    // Runs worth keeping: the run's tracker, the records, their labels and settings, replays.
+    registerClass<RunTracker>,
+    registerClass<RecordsScreen>,
+    registerClass<RunSeedLabel>,
+    registerClass<RunTimerSetting>,
+    registerClass<ReplayMarker>,
+    registerClass<SavedDataButton>,
+};
+
+}  // namespace
+
 void registerGameComponents(qb::ComponentRegistry& registry) {
-  registerItemsComponents(registry);
-  registerPlayerComponents(registry);
-  registerHudComponents(registry);
-  registerEffectsComponents(registry);
-  registerAudioManager(registry);
-  registerSettingsComponents(registry);
-  registerSkytemp(registry);
-  registerScenesComponents(registry);
-  registerEnemiesComponents(registry);
-  registerSaveProblemNotice(registry);
-  registerDamagedSaveNotice(registry);
-  registerDungeonComponents(registry);
-  registerGateComponents(registry);
-  registerAdvertiseClass(registry);
-  registerAutoplayBot(registry);
-  registerAttractMode(registry);
-  registerReplayMarker(registry);
-  registerRunsComponents(registry);
+  for (auto add : kGameClasses) add(registry);
 }
 
 std::vector<std::string> requiredAssets() {

@@ -411,17 +411,8 @@ bool AnimatorController::firstReport(const std::string& kind, const std::string&
 }
 
 void FieldTraits<AnimatorControllerRef>::read(const Json& j, AnimatorControllerRef& out, RefResolver&) {
-  if (j.is_null()) {
-    out = AnimatorControllerRef{};
-    return;
-  }
-  if (!j.is_string()) throw FieldError("expected a controller path or null, got " + jsonKind(j));
-  try {
-    out.controller = AnimatorController::get(j.get<std::string>());
-    out.path = j.get<std::string>();
-  } catch (const DataError& e) {
-    throw FieldError(e.what());
-  }
+  readAssetRef(j, out, "a controller path or null",
+               [](AnimatorControllerRef& r) { r.controller = AnimatorController::get(r.path); });
 }
 
 }  // namespace qb

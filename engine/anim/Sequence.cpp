@@ -225,17 +225,7 @@ std::shared_ptr<const Sequence> Sequence::get(const std::string& path) {
 void Sequence::clearCache() { cache().clear(); }
 
 void FieldTraits<SequenceRef>::read(const Json& j, SequenceRef& out, RefResolver&) {
-  if (j.is_null()) {
-    out = SequenceRef{};
-    return;
-  }
-  if (!j.is_string()) throw FieldError("expected a sequence path or null, got " + jsonKind(j));
-  try {
-    out.sequence = Sequence::get(j.get<std::string>());
-    out.path = j.get<std::string>();
-  } catch (const DataError& e) {
-    throw FieldError(e.what());
-  }
+  readAssetRef(j, out, "a sequence path or null", [](SequenceRef& r) { r.sequence = Sequence::get(r.path); });
 }
 
 }  // namespace qb

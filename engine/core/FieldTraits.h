@@ -179,6 +179,29 @@ struct FieldTraits<std::vector<T>> {
   }
 };
 
+/// Reads a field naming another asset file into `out` (a struct with a `path`): null for none,
+/// else the path, loaded and checked at once by `load(ref)`. A bad file is a FieldError carrying
+/// the file's own message; `expected` names the value in the message for a wrong kind ("a
+/// template path"). `out` is left as it was on an error.
+template <class Ref, class Load>
+void readAssetRef(const nlohmann::json& j, Ref& out, const char* expected, Load load) {
+  if (j.is_null()) {
+    out = Ref{};
+    return;
+  }
+  if (!j.is_string()) throw FieldError(std::string("expected ") + expected + ", got " + jsonKind(j));
+  Ref r;
+  r.path = j.get<std::string>();
+  try {
+    load(r);
+  } catch (const FieldError&) {
+    throw;
+  } catch (const DataError& e) {
+    throw FieldError(e.what());
+  }
+  out = std::move(r);
+}
+
 /// Reads an object reference: null, "path", or {"ref": "path"}.
 GameObject* readObjectRef(const nlohmann::json& j, RefResolver& r, bool& isNull);
 

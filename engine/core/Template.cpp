@@ -294,19 +294,7 @@ std::string Template::rootName() const {
 }
 
 void FieldTraits<TemplateRef>::read(const nlohmann::json& j, TemplateRef& out, RefResolver&) {
-  if (j.is_null()) {
-    out = TemplateRef{};
-    return;
-  }
-  if (!j.is_string()) throw FieldError("expected a template path, got " + jsonKind(j));
-  TemplateRef r;
-  r.path = j.get<std::string>();
-  try {
-    r.tpl = Template::get(r.path);
-  } catch (const DataError& e) {
-    throw FieldError(e.what());
-  }
-  out = std::move(r);
+  readAssetRef(j, out, "a template path", [](TemplateRef& r) { r.tpl = Template::get(r.path); });
 }
 
 }  // namespace qb

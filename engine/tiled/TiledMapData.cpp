@@ -620,19 +620,7 @@ void TiledMapData::clearCache() {
 }
 
 void FieldTraits<TiledMapRef>::read(const Json& j, TiledMapRef& out, RefResolver&) {
-  if (j.is_null()) {
-    out = TiledMapRef{};
-    return;
-  }
-  if (!j.is_string()) throw FieldError("expected a map path (.tmj), got " + jsonKind(j));
-  TiledMapRef r;
-  r.path = j.get<std::string>();
-  try {
-    r.data = TiledMapData::get(r.path);
-  } catch (const DataError& e) {
-    throw FieldError(e.what());
-  }
-  out = std::move(r);
+  readAssetRef(j, out, "a map path (.tmj)", [](TiledMapRef& r) { r.data = TiledMapData::get(r.path); });
 }
 
 }  // namespace qb

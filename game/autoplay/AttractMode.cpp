@@ -98,6 +98,6 @@ void AttractMode::stopDemo() {
   world().loadScene(kMenuScene);
 }
 
-void registerAttractMode(qb::ComponentRegistry& registry) { registry.add<AttractMode>("AttractMode"); }
+void AttractMode::registerClass(qb::ComponentRegistry& registry) { registry.add<AttractMode>("AttractMode"); }
 
 }  // namespace game

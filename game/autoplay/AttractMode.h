@@ -19,6 +19,8 @@ namespace game {
 
 class AttractMode : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   static inline qb::SingleInstance<AttractMode> Instance;
   /// Idle seconds on the title menu before the demo starts.
   static constexpr double kIdleSeconds = 20.0;
@@ -46,8 +48,5 @@ class AttractMode : public qb::Component {
   qb::Prefs* playerPrefs_ = nullptr;
   std::unique_ptr<qb::Prefs> demoPrefs_;
 };
-
-/// Registers the class.
-void registerAttractMode(qb::ComponentRegistry& registry);
 
 }  // namespace game

@@ -721,6 +721,6 @@ void AutoplayBot::dungeon(const qb::Vec3& p) {
   navigate(p, dungeonTarget(p));
 }
 
-void registerAutoplayBot(qb::ComponentRegistry& registry) { registry.add<AutoplayBot>("AutoplayBot"); }
+void AutoplayBot::registerClass(qb::ComponentRegistry& registry) { registry.add<AutoplayBot>("AutoplayBot"); }
 
 }  // namespace game

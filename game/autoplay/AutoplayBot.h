@@ -29,6 +29,8 @@ namespace game {
 
 class AutoplayBot : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   static inline qb::SingleInstance<AutoplayBot> Instance;
   /// Game seconds without progress that count as a stuck state.
   static constexpr double kStallLimit = 60.0;
@@ -118,8 +120,5 @@ class AutoplayBot : public qb::Component {
   bool routeKnown_ = false;
   bool ignored(const qb::Vec3& at) const;
 };
-
-/// Registers the class.
-void registerAutoplayBot(qb::ComponentRegistry& registry);
 
 }  // namespace game

@@ -15,7 +15,7 @@ void DestroyOnColider::onTriggerEnter(qb::Collider& other) {
 
 void DestroyOnColider::KillMe() { world().destroy(&gameObject()); }
 
-void registerDestroyOnColiderClass(qb::ComponentRegistry& registry) {
+void DestroyOnColider::registerClass(qb::ComponentRegistry& registry) {
   registry.add<DestroyOnColider>("DestroyOnColider").op("KillMe", &DestroyOnColider::KillMe);
 }
 

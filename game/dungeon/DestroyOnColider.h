@@ -12,12 +12,12 @@ namespace game {
 
 class DestroyOnColider : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   void KillMe();
 
   void start() override;
   void onTriggerEnter(qb::Collider& other) override;
 };
-
-void registerDestroyOnColiderClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

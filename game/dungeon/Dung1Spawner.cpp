@@ -80,7 +80,7 @@ bool Dung1Spawner::Check() const {
   return true;
 }
 
-void registerDung1SpawnerClass(qb::ComponentRegistry& registry) {
+void Dung1Spawner::registerClass(qb::ComponentRegistry& registry) {
   registry.add<Dung1Spawner>("Dung1Spawner")
       .field("SpawnDirection", &Dung1Spawner::SpawnDirection)
       .field("spawn", &Dung1Spawner::spawn)

@@ -21,6 +21,8 @@ class Dungeon1_Template;
 
 class Dung1Spawner : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Which list to draw from: 1 T_Room, 2 B_Room, 3 L_Room, 4 R_Room.
   int SpawnDirection = 0;
   /// Side markers seen in meetings.
@@ -41,7 +43,5 @@ class Dung1Spawner : public qb::Component {
   void start() override;
   void onTriggerEnter(qb::Collider& other) override;
 };
-
-void registerDung1SpawnerClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

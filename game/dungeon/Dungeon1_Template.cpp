@@ -229,7 +229,7 @@ bool Dungeon1_Template::isMended(int roomsIndex) const {
   return std::any_of(mendedRooms_.begin(), mendedRooms_.end(), [&](const auto& h) { return h.get() == room; });
 }
 
-void registerDungeon1_TemplateClass(qb::ComponentRegistry& registry) {
+void Dungeon1_Template::registerClass(qb::ComponentRegistry& registry) {
   registry.add<Dungeon1_Template>("Dungeon1_Template")
       .field("B_Room", &Dungeon1_Template::B_Room)
       .field("T_Room", &Dungeon1_Template::T_Room)

@@ -33,6 +33,8 @@ namespace game {
 
 class Dungeon1_Template : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Rooms drawn for spawn direction 2, 1, 4 and 3 (rooms with a bottom, top, right, left opening).
   std::vector<qb::TiledMapRef> B_Room;
   std::vector<qb::TiledMapRef> T_Room;
@@ -146,7 +148,5 @@ class Dungeon1_Template : public qb::Component {
 /// Places an object on the floor below `from` (a downward ray onto terrain and platforms within
 /// `maxDrop` world units); false, and the object left at `from`, when no floor is found.
 bool settleOnFloor(qb::GameObject& object, qb::Vec2 from, float maxDrop);
-
-void registerDungeon1_TemplateClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

@@ -23,7 +23,7 @@ void PLATDESTROYPLAT::onTriggerEnter(qb::Collider& other) {
   if (qb::Transform* parent = other.gameObject().transform().parent()) world().destroy(&parent->gameObject());
 }
 
-void registerPLATDESTROYPLATClass(qb::ComponentRegistry& registry) {
+void PLATDESTROYPLAT::registerClass(qb::ComponentRegistry& registry) {
   registry.add<PLATDESTROYPLAT>("PLATDESTROYPLAT")
       .field("imspawnFirst", &PLATDESTROYPLAT::imspawnFirst)
       .op("yes", &PLATDESTROYPLAT::yes)

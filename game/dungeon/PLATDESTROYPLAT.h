@@ -13,6 +13,8 @@ namespace game {
 
 class PLATDESTROYPLAT : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Set 0.2 s after the probe appears: its room is the older one.
   bool imspawnFirst = false;
 
@@ -22,7 +24,5 @@ class PLATDESTROYPLAT : public qb::Component {
   void start() override;
   void onTriggerEnter(qb::Collider& other) override;
 };
-
-void registerPLATDESTROYPLATClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

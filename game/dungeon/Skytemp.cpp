@@ -167,7 +167,7 @@ void Skytemp::placeSky(int x, int y, int xx, int yy, const std::vector<qb::Templ
                       transform().eulerAngles());
 }
 
-void registerSkytemp(qb::ComponentRegistry& registry) {
+void Skytemp::registerClass(qb::ComponentRegistry& registry) {
   registry.add<Skytemp>("Skytemp")
       .field("skyBlue", &Skytemp::skyBlue)
       .field("skyBlueDark", &Skytemp::skyBlueDark)

@@ -36,6 +36,8 @@ HubSoundDraw drawHubSounds(qb::Random& rnd);
 
 class Skytemp : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// World units between neighbouring tiles.
   static constexpr float kCell = 20.0f;
 
@@ -76,8 +78,5 @@ class Skytemp : public qb::Component {
 
   int randAm = 0;
 };
-
-/// Registers Skytemp and its fields.
-void registerSkytemp(qb::ComponentRegistry& registry);
 
 }  // namespace game

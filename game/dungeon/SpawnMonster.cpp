@@ -62,7 +62,7 @@ void SpawnMonster::onDestroy() {
   if (m && !m->activeSelf() && !m->destroyPending()) world().destroy(m);
 }
 
-void registerSpawnMonsterClass(qb::ComponentRegistry& registry) {
+void SpawnMonster::registerClass(qb::ComponentRegistry& registry) {
   registry.add<SpawnMonster>("SpawnMonster").field("fixedMonster", &SpawnMonster::fixedMonster);
 }
 

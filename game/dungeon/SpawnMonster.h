@@ -18,6 +18,8 @@ namespace game {
 
 class SpawnMonster : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// The monster it created.
   qb::Handle<qb::GameObject> monster;
   /// Monster identifier (ItemAsset's Monster list) this spot holds in stages whose weight for it
@@ -29,7 +31,5 @@ class SpawnMonster : public qb::Component {
   void onTriggerExit(qb::Collider& other) override;
   void onDestroy() override;
 };
-
-void registerSpawnMonsterClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

@@ -5,7 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
-namespace quillbarrow {
+namespace game {
 
 qb::Random& Vosk::playRandom() {
   if (qb::World* w = qb::World::current()) return w->random();
@@ -47,4 +47,4 @@ int Vosk::getRandomNumberWithRate(std::span<const int> number, qb::Random& rando
   return i[static_cast<std::size_t>(random.range(0, used - 1))];
 }
 
-}  // namespace quillbarrow
+}  // namespace game

@@ -7,7 +7,7 @@
 
 #include "engine/core/Random.h"
 
-namespace quillbarrow {
+namespace game {
 
 class Vosk {
  public:
@@ -38,8 +38,4 @@ class Vosk {
   static qb::Random& playRandom();
 };
 
-}  // namespace quillbarrow
-
-namespace game {
-using quillbarrow::Vosk;
 }  // namespace game

@@ -22,7 +22,7 @@ void WorldFloor::onTriggerEnter(qb::Collider& other) {
   qb::log::info("the character fell out of the stage and is back in the entry room");
 }
 
-void registerWorldFloorClass(qb::ComponentRegistry& registry) {
+void WorldFloor::registerClass(qb::ComponentRegistry& registry) {
   registry.add<WorldFloor>("WorldFloor").field("standHeight", &WorldFloor::standHeight);
 }
 

@@ -11,6 +11,8 @@ namespace game {
 
 class WorldFloor : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Height of the character's centre above the floor it is set down on, world units.
   float standHeight = 0.225f;
   /// Characters returned so far (the stage inspector and tests read it).
@@ -18,7 +20,5 @@ class WorldFloor : public qb::Component {
 
   void onTriggerEnter(qb::Collider& other) override;
 };
-
-void registerWorldFloorClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

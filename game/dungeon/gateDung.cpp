@@ -58,7 +58,7 @@ void gateDung::onTriggerEnter(qb::Collider& other) {
   world().loadScene(world().currentScene());
 }
 
-void registerGateDungClass(qb::ComponentRegistry& r) {
+void gateDung::registerClass(qb::ComponentRegistry& r) {
   r.add<gateDung>("gateDung").field("animator", &gateDung::animator).field("locker", &gateDung::locker);
 }
 

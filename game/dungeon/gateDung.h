@@ -17,6 +17,8 @@ namespace game {
 
 class gateDung : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Horizontal distance (world units) under which the gate shows itself open; height is ignored.
   static constexpr float kOpenDistance = 1.5f;
   /// Seconds between two looks at the character.
@@ -41,8 +43,5 @@ class gateDung : public qb::Component {
   bool open_ = false;      // shown open (its sound plays as it opens)
   bool advanced_ = false;  // this gate raised the stage by one (its scene is being left)
 };
-
-/// Registers the class and its field.
-void registerGateDungClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

@@ -53,7 +53,7 @@ void gatePeaLand::onTriggerEnter(qb::Collider& other) {
   world().loadScene(kDungeonScene);
 }
 
-void registerGatePeaLandClass(qb::ComponentRegistry& r) {
+void gatePeaLand::registerClass(qb::ComponentRegistry& r) {
   r.add<gatePeaLand>("gatePeaLand")
       .field("animator", &gatePeaLand::animator)
       .field("locker", &gatePeaLand::locker)

@@ -19,6 +19,8 @@ namespace game {
 
 class gatePeaLand : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// The character's x (world units) past which the unlocked gate shows itself open.
   static constexpr float kOpenX = 4.5f;
   /// The dungeon's scene.
@@ -43,8 +45,5 @@ class gatePeaLand : public qb::Component {
   bool open_ = false;     // shown open (its sound plays as it opens)
   bool started_ = false;  // the run has been started (both of the character's colliders enter)
 };
-
-/// Registers the class and its fields.
-void registerGatePeaLandClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

@@ -10,6 +10,6 @@ void roomADD::start() {
   if (Dungeon1_Template* gen = Dungeon1_Template::instance.get()) gen->Rooms.push_back(gameObject().handle());
 }
 
-void registerroomADDClass(qb::ComponentRegistry& registry) { registry.add<roomADD>("roomADD"); }
+void roomADD::registerClass(qb::ComponentRegistry& registry) { registry.add<roomADD>("roomADD"); }
 
 }  // namespace game

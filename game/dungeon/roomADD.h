@@ -11,9 +11,9 @@ namespace game {
 
 class roomADD : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   void start() override;
 };
-
-void registerroomADDClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

@@ -82,7 +82,7 @@ void startDung1::stage7() {
   setMinMaxRoom(70, 81);
 }
 
-void registerstartDung1Class(qb::ComponentRegistry& registry) {
+void startDung1::registerClass(qb::ComponentRegistry& registry) {
   registry.add<startDung1>("startDung1")
       .op("stage1", &startDung1::stage1)
       .op("stage2", &startDung1::stage2)

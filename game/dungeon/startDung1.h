@@ -12,6 +12,8 @@ namespace game {
 
 class startDung1 : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   void stage1();
   void stage2();
   void stage3();
@@ -25,7 +27,5 @@ class startDung1 : public qb::Component {
   void awake() override;
   void start() override;
 };
-
-void registerstartDung1Class(qb::ComponentRegistry& registry);
 
 }  // namespace game

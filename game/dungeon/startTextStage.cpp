@@ -19,6 +19,6 @@ void startTextStage::start() {
   text->setText("Stage - " + std::to_string(prefkeys::get(prefkeys::kStage)));
 }
 
-void registerstartTextStageClass(qb::ComponentRegistry& registry) { registry.add<startTextStage>("startTextStage"); }
+void startTextStage::registerClass(qb::ComponentRegistry& registry) { registry.add<startTextStage>("startTextStage"); }
 
 }  // namespace game

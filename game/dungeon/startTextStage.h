@@ -11,12 +11,12 @@ namespace game {
 
 class startTextStage : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// The label on this object.
   qb::UiText* text = nullptr;
 
   void start() override;
 };
-
-void registerstartTextStageClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

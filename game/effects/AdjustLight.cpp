@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/render/Light2D.h"
@@ -17,6 +18,10 @@ void AdjustLight::update() {
   qb::Light2D* l = myLight.get();
   if (!l) return;
   l->intensity = std::max(0.0f, l->intensity - (world().time().deltaTime + kPerFrame));
+}
+
+void AdjustLight::registerClass(qb::ComponentRegistry& registry) {
+  registry.add<AdjustLight>("AdjustLight").field("myLight", &AdjustLight::myLight);
 }
 
 }  // namespace game

@@ -5,13 +5,16 @@
 #include "engine/core/Handle.h"
 
 namespace qb {
+class ComponentRegistry;
 class Light2D;
-}
+}  // namespace qb
 
 namespace game {
 
 class AdjustLight : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Intensity at the first frame.
   static constexpr float kStart = 2.0f;
   /// Extra intensity lost every frame, on top of the frame's duration in seconds.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/render/CameraShake.h"
 
@@ -29,5 +30,7 @@ qb::Routine CamShaker::shakeSteps(float magnitude) {
   }
   transform().setLocalEulerAngles(original);
 }
+
+void CamShaker::registerClass(qb::ComponentRegistry& registry) { registry.add<CamShaker>("CamShaker"); }
 
 }  // namespace game

@@ -9,6 +9,10 @@
 #include "engine/core/Routine.h"
 #include "engine/core/World.h"
 
+namespace qb {
+class ComponentRegistry;
+}  // namespace qb
+
 namespace game {
 
 class CamShaker;
@@ -31,6 +35,8 @@ class ShakeSequence {
 
 class CamShaker : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// The single shaker, set when it is created.
   static inline qb::SingleInstance<CamShaker> Instance;
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/DataError.h"
 #include "engine/core/Log.h"
 #include "engine/core/Template.h"
@@ -100,5 +101,9 @@ DeathEffect* DeathEffect::SpawnPixelOP(qb::Vec2 pos, float R, float G, float B, 
 void DeathEffect::start() { invoke("killMe", world().cosmeticRandom().range(3.0f, 7.0f)); }
 
 void DeathEffect::killMe() { world().destroy(&gameObject()); }
+
+void DeathEffect::registerClass(qb::ComponentRegistry& registry) {
+  registry.add<DeathEffect>("DeathEffect").field("rb", &DeathEffect::rb).op("killMe", &DeathEffect::killMe);
+}
 
 }  // namespace game

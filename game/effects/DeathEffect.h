@@ -19,6 +19,8 @@ namespace game {
 
 class DeathEffect : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Template used when the scene has no item registry (or the registry names no pixel).
   static constexpr const char* kPixelTemplate = "templates/pixel.json";
 

@@ -1,5 +1,6 @@
 #include "game/effects/Dissovle.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/SpriteRenderer.h"
@@ -59,6 +60,15 @@ qb::Routine Dissovle::fadeRoutine() {
     write();
     co_await qb::waitAtLeastFrame(kWait);  // never two steps in one frame
   }
+}
+
+void Dissovle::registerClass(qb::ComponentRegistry& registry) {
+  registry.add<Dissovle>("Dissovle")
+      .field("heghtLimit", &Dissovle::heghtLimit)
+      .field("x", &Dissovle::x)
+      .field("y", &Dissovle::y)
+      .op("EnDis", &Dissovle::EnDis)
+      .op("DisDis", &Dissovle::DisDis);
 }
 
 }  // namespace game

@@ -8,13 +8,16 @@
 #include "engine/core/Routine.h"
 
 namespace qb {
+class ComponentRegistry;
 class SpriteRenderer;
-}
+}  // namespace qb
 
 namespace game {
 
 class Dissovle : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Change of "_Fade" per fade step, and seconds between steps (at least one frame).
   static constexpr float kStep = 0.01f;
   static constexpr float kWait = 0.01f;

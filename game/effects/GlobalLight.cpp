@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Light2D.h"
 #include "game/settings/GameManager.h"
@@ -42,6 +43,13 @@ qb::Routine GlobalLight::reduceLight() {
     l->intensity = std::max(0.0f, i - kDecayStep);  // a light below 0 would darken the scene
     co_await qb::waitAtLeastFrame(kDecayWait);      // never two steps in one frame
   }
+}
+
+void GlobalLight::registerClass(qb::ComponentRegistry& registry) {
+  registry.add<GlobalLight>("GlobalLight")
+      .field("light", &GlobalLight::light)
+      .field("rest", &GlobalLight::rest)
+      .op("setLight", &GlobalLight::setLight);
 }
 
 }  // namespace game

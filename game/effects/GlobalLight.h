@@ -9,13 +9,16 @@
 #include "engine/core/World.h"
 
 namespace qb {
+class ComponentRegistry;
 class Light2D;
-}
+}  // namespace qb
 
 namespace game {
 
 class GlobalLight : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Intensity a light rests at when nothing else set it (the art as drawn).
   static constexpr float kRest = 1.0f;
   /// Highest intensity a decay starts from; anything above (or below kRest) rests at once.

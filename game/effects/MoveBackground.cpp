@@ -1,5 +1,6 @@
 #include "game/effects/MoveBackground.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
@@ -14,6 +15,13 @@ void MoveBackground::update() {
     x = PontoOriginal;
     transform().setPosition(qb::Vec3(x, p.y, p.z));
   }
+}
+
+void MoveBackground::registerClass(qb::ComponentRegistry& registry) {
+  registry.add<MoveBackground>("MoveBackground")
+      .field("speed", &MoveBackground::speed)
+      .field("PontoDeDestino", &MoveBackground::PontoDeDestino)
+      .field("PontoOriginal", &MoveBackground::PontoOriginal);
 }
 
 }  // namespace game

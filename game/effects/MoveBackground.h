@@ -3,10 +3,16 @@
 // PontoDeDestino or passes it going left, jumps back to PontoOriginal.
 #include "engine/core/Component.h"
 
+namespace qb {
+class ComponentRegistry;
+}  // namespace qb
+
 namespace game {
 
 class MoveBackground : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Scroll speed along x, world units per second (negative moves left).
   float speed = 0.0f;
   /// The x being computed this frame, world units.

@@ -1,5 +1,6 @@
 #include "game/effects/MoveWithChild.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "game/player/Player.h"
 
 namespace game {
@@ -13,5 +14,7 @@ qb::Routine MoveWithChild::trans() {
     co_await qb::wait(kInterval);
   }
 }
+
+void MoveWithChild::registerClass(qb::ComponentRegistry& registry) { registry.add<MoveWithChild>("MoveWithChild"); }
 
 }  // namespace game

@@ -4,10 +4,16 @@
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
 
+namespace qb {
+class ComponentRegistry;
+}  // namespace qb
+
 namespace game {
 
 class MoveWithChild : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Seconds between two moves.
   static constexpr float kInterval = 0.1f;
 

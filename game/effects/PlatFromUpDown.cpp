@@ -1,5 +1,6 @@
 #include "game/effects/PlatFromUpDown.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/physics/PlatformEffector.h"
 #include "engine/ui/OnScreenJoystick.h"
@@ -27,6 +28,10 @@ qb::Routine PlatFromUpDown::HandleIt() {
   co_await qb::wait(kDropSeconds);
   if (qb::PlatformEffector* effector = effector2D.get()) effector->rotationalOffset = 0.0f;
   beingHandled = false;
+}
+
+void PlatFromUpDown::registerClass(qb::ComponentRegistry& registry) {
+  registry.add<PlatFromUpDown>("PlatFromUpDown").field("joystick", &PlatFromUpDown::joystick);
 }
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "engine/core/Routine.h"
 
 namespace qb {
+class ComponentRegistry;
 class OnScreenJoystick;
 class PlatformEffector;
 }  // namespace qb
@@ -15,6 +16,8 @@ namespace game {
 
 class PlatFromUpDown : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Vertical joystick value at or below which the drop starts (-1 to 1).
   static constexpr float kDownThreshold = -0.5f;
   /// How long the top stays passable, seconds.

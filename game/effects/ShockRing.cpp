@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -27,6 +28,16 @@ void ShockRing::update() {
   place(right.get(), 1.0f, done);
   place(left.get(), -1.0f, done);
   if (done >= 1.0f) world().destroy(&gameObject());
+}
+
+void ShockRing::registerClass(qb::ComponentRegistry& registry) {
+  registry.add<ShockRing>("ShockRing")
+      .field("left", &ShockRing::left)
+      .field("right", &ShockRing::right)
+      .field("reach", &ShockRing::reach)
+      .field("duration", &ShockRing::duration)
+      .field("startWidth", &ShockRing::startWidth)
+      .field("endWidth", &ShockRing::endWidth);
 }
 
 }  // namespace game

@@ -6,13 +6,16 @@
 #include "engine/core/Handle.h"
 
 namespace qb {
+class ComponentRegistry;
 class SpriteRenderer;
-}
+}  // namespace qb
 
 namespace game {
 
 class ShockRing : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// The two waves, drawn rolling right; the left one is mirrored (scene data).
   qb::Handle<qb::SpriteRenderer> left;
   qb::Handle<qb::SpriteRenderer> right;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/render/ParticleEmitter.h"
 
@@ -25,6 +26,12 @@ void SpawnParticle::fixedUpdate() {
   if (std::fabs(c.x - transform().position().x) > camRange) transform().setLocalPosition(qb::Vec3(c.x, c.y, 0.0f));
   c = camera->transform().position();
   if (std::fabs(c.y - transform().position().y) > camRange) transform().setLocalPosition(qb::Vec3(c.x, c.y, 0.0f));
+}
+
+void SpawnParticle::registerClass(qb::ComponentRegistry& registry) {
+  registry.add<SpawnParticle>("SpawnParticle")
+      .field("cam", &SpawnParticle::cam)
+      .field("camRange", &SpawnParticle::camRange);
 }
 
 }  // namespace game

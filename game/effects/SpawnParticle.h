@@ -7,13 +7,16 @@
 #include "engine/core/Handle.h"
 
 namespace qb {
+class ComponentRegistry;
 class ParticleEmitter;
-}
+}  // namespace qb
 
 namespace game {
 
 class SpawnParticle : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Its own particle system, taken before the first frame.
   qb::Handle<qb::ParticleEmitter> system;
   /// The camera's object (scene data).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/render/SpriteRenderer.h"
@@ -21,5 +22,7 @@ void shining::update() {
 void shining::write() {
   if (qb::SpriteRenderer* sr = material.get()) sr->material().setFloat("_Fade", fade);
 }
+
+void shining::registerClass(qb::ComponentRegistry& registry) { registry.add<shining>("shining"); }
 
 }  // namespace game

@@ -5,13 +5,16 @@
 #include "engine/core/Handle.h"
 
 namespace qb {
+class ComponentRegistry;
 class SpriteRenderer;
-}
+}  // namespace qb
 
 namespace game {
 
 class shining : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Less fade lost per frame than the frame's duration, seconds: a 60 fps fade takes 1.06 s.
   static constexpr float kSlack = 0.001f;
 

@@ -59,7 +59,7 @@ void Ant_AI::EnAir() { enemy::restorePlayerAirControl(); }
 
 void Ant_AI::Damage(float amount) { enemy::takeHit(*this, heath, isdead, amount, kDeath, remains); }
 
-void registerAnt_AIClass(qb::ComponentRegistry& registry) {
+void Ant_AI::registerClass(qb::ComponentRegistry& registry) {
   registry.add<Ant_AI>("Ant_AI")
       .field("remains", &Ant_AI::remains)
       .op("EnAir", &Ant_AI::EnAir)

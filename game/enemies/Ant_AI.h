@@ -19,6 +19,8 @@ namespace game {
 
 class Ant_AI : public qb::Component, public IDamageable {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Walking speed, units/s; the bite box's half-size, world units; the bite and its cooldown.
   static constexpr float kSpeed = 1.0f;
   static constexpr float kReach = 0.4f;
@@ -56,7 +58,5 @@ class Ant_AI : public qb::Component, public IDamageable {
  private:
   void setWalk(bool on);
 };
-
-void registerAnt_AIClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

@@ -37,7 +37,7 @@ void BestiarySign::onTriggerEnter(qb::Collider& other) {
 
 void BestiarySign::onTapped() { CallUp(); }
 
-void registerBestiarySignClass(qb::ComponentRegistry& registry) {
+void BestiarySign::registerClass(qb::ComponentRegistry& registry) {
   registry.add<BestiarySign>("BestiarySign")
       .field("monster", &BestiarySign::monster)
       .field("pen", &BestiarySign::pen)

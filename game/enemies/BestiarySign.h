@@ -19,6 +19,8 @@ namespace game {
 
 class BestiarySign : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// The enemy called up (scene data).
   qb::TemplateRef monster;
   /// Where it appears, from the sign's foot, world units: a pen to the sign's right, its height
@@ -42,7 +44,5 @@ class BestiarySign : public qb::Component {
   qb::Handle<qb::GameObject> called_;
   bool shownOut_ = false;  // the board shows the glow
 };
-
-void registerBestiarySignClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

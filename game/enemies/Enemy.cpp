@@ -14,7 +14,7 @@ void Enemy::Check() {
   if (heath <= 0) world().destroy(&gameObject());
 }
 
-void registerEnemyClass(qb::ComponentRegistry& registry) {
+void Enemy::registerClass(qb::ComponentRegistry& registry) {
   registry.add<Enemy>("Enemy")
       .field("heath", &Enemy::heath)
       .op("TakeDamage", &Enemy::TakeDamage)

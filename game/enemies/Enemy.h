@@ -11,6 +11,8 @@ namespace game {
 
 class Enemy : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Remaining health, health points.
   int heath = 100;
   /// Subtracts `Dam` (a negative amount raises the health), then checks.
@@ -18,8 +20,5 @@ class Enemy : public qb::Component {
   /// Removes the object when the health is 0 or less.
   void Check();
 };
-
-/// Registers the class: the field heath and the operations TakeDamage and Check.
-void registerEnemyClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

@@ -129,7 +129,7 @@ void EnemyAI_LightBulb::Damage(float dam) {
 
 void EnemyAI_LightBulb::ImDead() { enemy::die(*this, isdead, kDeath, remains); }
 
-void registerEnemyAI_LightBulbClass(qb::ComponentRegistry& registry) {
+void EnemyAI_LightBulb::registerClass(qb::ComponentRegistry& registry) {
   registry.add<EnemyAI_LightBulb>("EnemyAI_LightBulb")
       .field("remains", &EnemyAI_LightBulb::remains)
       .field("eyePos", &EnemyAI_LightBulb::eyePos)

@@ -25,6 +25,8 @@ namespace game {
 
 class EnemyAI_LightBulb : public qb::Component, public IDamageable {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// States.
   static constexpr int kRoam = 1, kFollow = 2, kCharge = 3;
   /// Charge: seconds per step and light gained per step; the flash at this intensity.
@@ -79,7 +81,5 @@ class EnemyAI_LightBulb : public qb::Component, public IDamageable {
   void setIntensity(float v);
   void dimAfterPush();
 };
-
-void registerEnemyAI_LightBulbClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

@@ -169,7 +169,7 @@ void GreenGuy_AI::onTriggerStay(qb::Collider& other) {
 
 void GreenGuy_AI::Damage(float amount) { enemy::takeHit(*this, heath, isdead, amount, kDeath, remains); }
 
-void registerGreenGuy_AIClass(qb::ComponentRegistry& registry) {
+void GreenGuy_AI::registerClass(qb::ComponentRegistry& registry) {
   registry.add<GreenGuy_AI>("GreenGuy_AI")
       .field("remains", &GreenGuy_AI::remains)
       .field("groundDetection", &GreenGuy_AI::groundDetection)

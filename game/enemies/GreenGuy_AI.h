@@ -25,6 +25,8 @@ namespace game {
 
 class GreenGuy_AI : public qb::Component, public IDamageable {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Length of the sight ray, world units; the leap needs the character this far or more in x.
   static constexpr float kSight = 8.0f;
   static constexpr float kLeapDistance = 2.5f;
@@ -96,7 +98,5 @@ class GreenGuy_AI : public qb::Component, public IDamageable {
   /// Where the ledge and wall probes start: `groundDetection`, or the guy's own position.
   qb::Vec2 probePoint() const;
 };
-
-void registerGreenGuy_AIClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

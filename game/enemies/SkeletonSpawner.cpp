@@ -52,7 +52,7 @@ void SkeletonSpawner::Raise() {
   invoke("Raise", std::max(interval, 0.1f));
 }
 
-void registerSkeletonSpawnerClass(qb::ComponentRegistry& registry) {
+void SkeletonSpawner::registerClass(qb::ComponentRegistry& registry) {
   registry.add<SkeletonSpawner>("SkeletonSpawner")
       .field("skeleton", &SkeletonSpawner::skeleton)
       .field("firstDelay", &SkeletonSpawner::firstDelay)

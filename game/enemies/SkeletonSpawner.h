@@ -18,6 +18,8 @@ namespace game {
 
 class SkeletonSpawner : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// The skeleton to raise (scene data).
   qb::TemplateRef skeleton;
   /// Seconds from the first frame to the first raise, and between raises.
@@ -50,8 +52,5 @@ class SkeletonSpawner : public qb::Component {
   static bool carriesWeapon();
   std::vector<qb::Handle<qb::GameObject>> raised_;
 };
-
-/// Registers the class with its fields and the operation Raise.
-void registerSkeletonSpawnerClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

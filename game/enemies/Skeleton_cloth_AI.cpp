@@ -2,7 +2,7 @@
 
 namespace game {
 
-void registerSkeleton_cloth_AIClass(qb::ComponentRegistry& registry) {
+void Skeleton_cloth_AI::registerClass(qb::ComponentRegistry& registry) {
   SkeletonWalker<Skeleton_cloth_AI>::registerClass(registry, "Skeleton_cloth_AI");
 }
 

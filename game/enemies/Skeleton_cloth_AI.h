@@ -12,11 +12,10 @@ namespace game {
 
 class Skeleton_cloth_AI : public SkeletonBody<Skeleton_cloth_AI> {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Health, self-damage of Killme and the push on the character.
   static constexpr SkeletonNumbers kNumbers{60.0f, 150, 249, 150.0f};
 };
-
-/// Registers the class with its operations.
-void registerSkeleton_cloth_AIClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

@@ -27,6 +27,6 @@ void TriggerRelay::onTriggerExit(qb::Collider& other) {
   relay([&](qb::Component& c) { c.onTriggerExit(other); });
 }
 
-void registerTriggerRelayClass(qb::ComponentRegistry& registry) { registry.add<TriggerRelay>("TriggerRelay"); }
+void TriggerRelay::registerClass(qb::ComponentRegistry& registry) { registry.add<TriggerRelay>("TriggerRelay"); }
 
 }  // namespace game

@@ -13,6 +13,8 @@ namespace game {
 
 class TriggerRelay : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   void onTriggerEnter(qb::Collider& other) override;
   void onTriggerStay(qb::Collider& other) override;
   void onTriggerExit(qb::Collider& other) override;
@@ -21,7 +23,5 @@ class TriggerRelay : public qb::Component {
   template <class F>
   void relay(F&& call);
 };
-
-void registerTriggerRelayClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

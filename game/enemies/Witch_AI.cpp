@@ -51,7 +51,7 @@ void Witch_AI::doATK() {
 
 void Witch_AI::Damage(float amount) { enemy::takeHit(*this, heath, isdeadd, amount, kDeath, remains); }
 
-void registerWitch_AIClass(qb::ComponentRegistry& registry) {
+void Witch_AI::registerClass(qb::ComponentRegistry& registry) {
   registry.add<Witch_AI>("Witch_AI")
       .field("remains", &Witch_AI::remains)
       .field("FireBall", &Witch_AI::FireBall)

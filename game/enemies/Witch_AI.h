@@ -19,6 +19,8 @@ namespace game {
 
 class Witch_AI : public qb::Component, public IDamageable {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Seconds from the start of a cast to the fireball.
   static constexpr float kCast = 0.757f;
   /// Half turn, degrees.
@@ -49,7 +51,5 @@ class Witch_AI : public qb::Component, public IDamageable {
   void start() override;
   void onTriggerStay(qb::Collider& other) override;
 };
-
-void registerWitch_AIClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

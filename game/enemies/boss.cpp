@@ -364,7 +364,7 @@ void boss::MoveToPeaceLand() {
   world().loadScene(kHubScene);
 }
 
-void registerbossClass(qb::ComponentRegistry& registry) {
+void boss::registerClass(qb::ComponentRegistry& registry) {
   registry.add<boss>("boss")
       .field("slider", &boss::slider)
       .field("shockRing", &boss::shockRing)

@@ -28,6 +28,8 @@ namespace game {
 
 class boss : public qb::Component, public IDamageable {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Values of State.
   enum : int {
     kIdle = 0,
@@ -152,8 +154,5 @@ class boss : public qb::Component, public IDamageable {
   float heath = kStartHeath;
   bool leaving_ = false;
 };
-
-/// Registers the class with its fields and operations.
-void registerbossClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

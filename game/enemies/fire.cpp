@@ -57,7 +57,7 @@ void fire::Damage(float amount) {
   KillMe();
 }
 
-void registerfireClass(qb::ComponentRegistry& registry) {
+void fire::registerClass(qb::ComponentRegistry& registry) {
   registry.add<fire>("fire").field("speed", &fire::speed).op("KillMe", &fire::KillMe);
 }
 

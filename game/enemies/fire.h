@@ -16,6 +16,8 @@ namespace game {
 
 class fire : public qb::Component, public IDamageable {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Seconds an unspent fireball lives.
   static constexpr float kLifetime = 5.0f;
   /// Half its size, world units: how far ahead of its centre it meets a wall.
@@ -38,7 +40,5 @@ class fire : public qb::Component, public IDamageable {
   void fixedUpdate() override;
   void onTriggerEnter(qb::Collider& other) override;
 };
-
-void registerfireClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

@@ -2,8 +2,8 @@
 
 namespace game {
 
-void registerghostHalo_AIClass(qb::ComponentRegistry& registry) {
-  ghostHalo_AI::registerClass(registry, "ghostHalo_AI");
+void ghostHalo_AI::registerClass(qb::ComponentRegistry& registry) {
+  GhostBody<ghostHalo_AI>::registerClass(registry, "ghostHalo_AI");
 }
 
 }  // namespace game

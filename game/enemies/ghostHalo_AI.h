@@ -12,10 +12,10 @@ inline constexpr enemy::Burst kHaloBursts[] = {kPurple, {10, 19, {0.0f, 0.5f, 0.
 
 class ghostHalo_AI : public GhostBody<ghostHalo_AI> {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   static constexpr GhostNumbers kNumbers{
       170.0f, 10.0f, 1.5f, {ghost_detail::kHaloBursts, 2, {6.0f, 6.0f, 0.0f, 1.0f}, 10, 19, true, false}};
 };
-
-void registerghostHalo_AIClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

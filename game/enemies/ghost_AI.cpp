@@ -2,6 +2,8 @@
 
 namespace game {
 
-void registerghost_AIClass(qb::ComponentRegistry& registry) { ghost_AI::registerClass(registry, "ghost_AI"); }
+void ghost_AI::registerClass(qb::ComponentRegistry& registry) {
+  GhostBody<ghost_AI>::registerClass(registry, "ghost_AI");
+}
 
 }  // namespace game

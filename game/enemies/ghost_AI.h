@@ -12,10 +12,10 @@ inline constexpr enemy::Burst kBursts[] = {kPurple};
 
 class ghost_AI : public GhostBody<ghost_AI> {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   static constexpr GhostNumbers kNumbers{
       100.0f, 4.0f, 3.0f, {ghost_detail::kBursts, 1, {6.0f, 6.0f, 0.0f, 1.0f}, 6, 10, true, false}};
 };
-
-void registerghost_AIClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

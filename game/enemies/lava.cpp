@@ -44,6 +44,6 @@ void lava::onTriggerEnter(qb::Collider& other) {
   world().destroy(&go);
 }
 
-void registerlavaClass(qb::ComponentRegistry& registry) { registry.add<lava>("lava"); }
+void lava::registerClass(qb::ComponentRegistry& registry) { registry.add<lava>("lava"); }
 
 }  // namespace game

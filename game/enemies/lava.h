@@ -15,12 +15,12 @@ namespace game {
 
 class lava : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// The damage of falling in, health points.
   static constexpr float kBurn = 9999999.0f;
 
   void onTriggerEnter(qb::Collider& other) override;
 };
-
-void registerlavaClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

@@ -43,7 +43,7 @@ void piranhaplant_AI::EnAir() { enemy::restorePlayerAirControl(); }
 
 void piranhaplant_AI::Damage(float amount) { enemy::takeHit(*this, heath, isdead, amount, kDeath, remains); }
 
-void registerpiranhaplant_AIClass(qb::ComponentRegistry& registry) {
+void piranhaplant_AI::registerClass(qb::ComponentRegistry& registry) {
   registry.add<piranhaplant_AI>("piranhaplant_AI")
       .field("remains", &piranhaplant_AI::remains)
       .op("EnAtk", &piranhaplant_AI::EnAtk)

@@ -18,6 +18,8 @@ namespace game {
 
 class piranhaplant_AI : public qb::Component, public IDamageable {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Seconds of cooldown after a bite began, and from the snap to the bite.
   static constexpr float kCooldown = 1.0f;
   static constexpr float kWindup = 0.4f;
@@ -42,7 +44,5 @@ class piranhaplant_AI : public qb::Component, public IDamageable {
   void start() override;
   void onTriggerStay(qb::Collider& other) override;
 };
-
-void registerpiranhaplant_AIClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

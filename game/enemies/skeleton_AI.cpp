@@ -2,7 +2,7 @@
 
 namespace game {
 
-void registerskeleton_AIClass(qb::ComponentRegistry& registry) {
+void skeleton_AI::registerClass(qb::ComponentRegistry& registry) {
   SkeletonWalker<skeleton_AI>::registerClass(registry, "skeleton_AI");
 }
 

@@ -12,11 +12,10 @@ namespace game {
 
 class skeleton_AI : public SkeletonBody<skeleton_AI> {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Health, self-damage of Killme and the push on the character.
   static constexpr SkeletonNumbers kNumbers{35.0f, 100, 199, 100.0f};
 };
-
-/// Registers the class with its operations.
-void registerskeleton_AIClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

@@ -64,7 +64,7 @@ std::string DamagedSaveNotice::wrap(const std::string& text, int width) {
   return out;
 }
 
-void registerDamagedSaveNotice(qb::ComponentRegistry& registry) {
+void DamagedSaveNotice::registerClass(qb::ComponentRegistry& registry) {
   registry.add<DamagedSaveNotice>("DamagedSaveNotice")
       .field("panel", &DamagedSaveNotice::panel)
       .field("text", &DamagedSaveNotice::text)

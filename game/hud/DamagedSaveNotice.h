@@ -19,6 +19,8 @@ namespace game {
 
 class DamagedSaveNotice : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// What is shown and hidden: the dimmed backdrop with the panel (scene data).
   qb::Handle<qb::GameObject> panel;
   /// The message line (scene data).
@@ -41,7 +43,5 @@ class DamagedSaveNotice : public qb::Component {
   void refresh();
   std::string shownText_;
 };
-
-void registerDamagedSaveNotice(qb::ComponentRegistry& registry);
 
 }  // namespace game

@@ -4,13 +4,16 @@
 #include "engine/core/Handle.h"
 
 namespace qb {
+class ComponentRegistry;
 class UiSlider;
-}
+}  // namespace qb
 
 namespace game {
 
 class HeathBar : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// The bar (scene data).
   qb::Handle<qb::UiSlider> slider;
 

@@ -16,7 +16,7 @@ void HudLayout::applyEverywhere(qb::World& world) {
   for (HudLayout* h : world.findObjectsOfType<HudLayout>()) h->Apply();
 }
 
-void registerHudLayout(qb::ComponentRegistry& registry) {
+void HudLayout::registerClass(qb::ComponentRegistry& registry) {
   registry.add<HudLayout>("HudLayout").op("Apply", &HudLayout::Apply);
 }
 

@@ -11,6 +11,8 @@ namespace game {
 
 class HudLayout : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Reads the stored layout and places the controls.
   void Apply();
   /// Every HUD of the world takes the stored layout again.
@@ -18,8 +20,5 @@ class HudLayout : public qb::Component {
 
   void start() override { Apply(); }
 };
-
-/// Registers HudLayout and Apply.
-void registerHudLayout(qb::ComponentRegistry& registry);
 
 }  // namespace game

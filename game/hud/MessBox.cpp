@@ -1,6 +1,7 @@
 #include "game/hud/MessBox.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/ui/UiText.h"
 
@@ -26,6 +27,14 @@ void MessBox::slide(float shown) {
   const float s = shown < 0.0f ? 0.0f : (shown > 1.0f ? 1.0f : shown);
   const qb::Vec2 off = hiddenOffset * (1.0f - s);
   transform().setLocalPosition(qb::Vec3(off, transform().localPosition().z));
+}
+
+void MessBox::registerClass(qb::ComponentRegistry& registry) {
+  registry.add<MessBox>("MessBox")
+      .field("text", &MessBox::text)
+      .field("hiddenOffset", &MessBox::hiddenOffset)
+      .op("turnOffShow", &MessBox::turnOffShow)
+      .op("slide", &MessBox::slide);
 }
 
 }  // namespace game

@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 
 namespace qb {
+class ComponentRegistry;
 class Animator;
 class UiText;
 }  // namespace qb
@@ -18,6 +19,8 @@ namespace game {
 
 class MessBox : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// The live message box, set when it is created.
   static inline qb::SingleInstance<MessBox> Instance;
 

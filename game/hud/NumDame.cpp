@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/DataError.h"
 #include "engine/core/Log.h"
 #include "engine/core/Template.h"
@@ -94,5 +95,9 @@ void NumDame::update() {
 }
 
 void NumDame::Killme() { world().destroy(&gameObject()); }
+
+void NumDame::registerClass(qb::ComponentRegistry& registry) {
+  registry.add<NumDame>("NumDame").field("rb", &NumDame::rb).op("Killme", &NumDame::Killme);
+}
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include "engine/core/Math.h"
 
 namespace qb {
+class ComponentRegistry;
 class Rigidbody;
 class WorldText;
 }  // namespace qb
@@ -17,6 +18,8 @@ namespace game {
 
 class NumDame : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Template used when the scene has no item registry (or the registry names no number).
   static constexpr const char* kTemplate = "templates/damage_number.json";
 

@@ -114,7 +114,7 @@ void PauseScreen::onDestroy() {
   world().setPaused(false, qb::World::PauseGame);
 }
 
-void registerPauseScreen(qb::ComponentRegistry& registry) {
+void PauseScreen::registerClass(qb::ComponentRegistry& registry) {
   registry.add<PauseScreen>("PauseScreen")
       .field("screen", &PauseScreen::screen)
       .field("panel", &PauseScreen::panel)

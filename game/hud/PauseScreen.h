@@ -23,6 +23,8 @@ class setting_button;
 
 class PauseScreen : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// The live pause screen of the scene, set at creation.
   static inline qb::SingleInstance<PauseScreen> instance;
 
@@ -75,8 +77,5 @@ class PauseScreen : public qb::Component {
   bool interruptedInSettings_ = false;  // an interruption came while the settings screen showed
   bool leaving_ = false;
 };
-
-/// Registers PauseScreen, its fields and operations.
-void registerPauseScreen(qb::ComponentRegistry& registry);
 
 }  // namespace game

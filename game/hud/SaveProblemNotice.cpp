@@ -52,7 +52,7 @@ void SaveProblemNotice::onGui() {
   qb::gui::label(qb::ScreenRect{0.0f, y + line, w, line}, reason_, style);
 }
 
-void registerSaveProblemNotice(qb::ComponentRegistry& registry) {
+void SaveProblemNotice::registerClass(qb::ComponentRegistry& registry) {
   registry.add<SaveProblemNotice>("SaveProblemNotice")
       .field("showSeconds", &SaveProblemNotice::showSeconds)
       .field("top", &SaveProblemNotice::top);

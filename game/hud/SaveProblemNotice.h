@@ -15,6 +15,8 @@ namespace game {
 
 class SaveProblemNotice : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// How long the line stays, seconds.
   float showSeconds = 6.0f;
   /// Top edge of the first line, UI pixels from the top of the screen (below the HUD's top row,
@@ -37,7 +39,5 @@ class SaveProblemNotice : public qb::Component {
   std::string reason_;
   double shownUntil_ = 0.0;
 };
-
-void registerSaveProblemNotice(qb::ComponentRegistry& registry);
 
 }  // namespace game

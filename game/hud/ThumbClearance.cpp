@@ -48,7 +48,7 @@ void ThumbClearance::update() {
   if (qb::Camera* cam = qb::Camera::main(world())) cam->framingOffset.y = -lift();
 }
 
-void registerThumbClearance(qb::ComponentRegistry& registry) {
+void ThumbClearance::registerClass(qb::ComponentRegistry& registry) {
   registry.add<ThumbClearance>("ThumbClearance")
       .field("controls", &ThumbClearance::controls)
       .field("gap", &ThumbClearance::gap)

@@ -18,6 +18,8 @@ namespace game {
 
 class ThumbClearance : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// The HUD's objects whose controls make the band (those in the lower half of the screen).
   std::vector<std::string> controls{"MoveStick", "AimStick", "Melee", "Jump", "Power", "Pickup"};
   /// Room kept between the feet and the band, virtual pixels of the HUD.
@@ -32,8 +34,5 @@ class ThumbClearance : public qb::Component {
 
   void update() override;
 };
-
-/// Registers ThumbClearance and its fields.
-void registerThumbClearance(qb::ComponentRegistry& registry);
 
 }  // namespace game

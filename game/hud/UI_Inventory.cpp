@@ -462,7 +462,7 @@ void UI_Inventory::LoadSceen4() {
   world().loadScene(kHubScene);
 }
 
-void registerUiInventoryClass(qb::ComponentRegistry& r) {
+void UI_Inventory::registerClass(qb::ComponentRegistry& r) {
   r.add<UI_Inventory>("UI_Inventory")
       .field("playerAttack", &UI_Inventory::playerAttack)
       .field("slot", &UI_Inventory::slot)
@@ -500,9 +500,6 @@ void registerUiInventoryClass(qb::ComponentRegistry& r) {
       .op("OneMoreLife", &UI_Inventory::OneMoreLife)
       .op("MoreLifeUseMoney", &UI_Inventory::MoreLifeUseMoney)
       .op("LoadSceen4", &UI_Inventory::LoadSceen4);
-  // The inventory creates world items when a weapon is dropped; their classes come with it.
-  registerItemWorldClass(r);
-  registerWeaponOnPeaLandClass(r);
 }
 
 }  // namespace game

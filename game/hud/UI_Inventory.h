@@ -35,6 +35,8 @@ class PlayerAttack;
 
 class UI_Inventory : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Number of weapon slots.
   static constexpr int kSlots = 3;
   /// Transparency of a slot frame that is not selected, and of the blink's lowest point.
@@ -203,9 +205,5 @@ class UI_Inventory : public qb::Component {
   // One reload routine per slot: a second would fill the slot twice as fast.
   std::array<bool, kSlots> reloadRunning_{false, false, false};
 };
-
-/// Registers the inventory, the world items and the hub's weapon display, with their fields
-/// and operations.
-void registerUiInventoryClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

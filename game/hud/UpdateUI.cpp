@@ -136,7 +136,7 @@ void UpdateUI::UpdateAll(int i) {
   if (AudioManager::instance) AudioManager::instance->PlayID(kBuySound);
 }
 
-void registerUpdateUIClass(qb::ComponentRegistry& r) {
+void UpdateUI::registerClass(qb::ComponentRegistry& r) {
   r.add<UpdateUI>("UpdateUI")
       .field("updateUi", &UpdateUI::updateUi)
       .field("Icon", &UpdateUI::Icon)

@@ -23,6 +23,8 @@ class Item;
 
 class UpdateUI : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Sound of a purchase.
   static constexpr int kBuySound = 33;
 
@@ -79,8 +81,5 @@ class UpdateUI : public qb::Component {
   std::array<float, 3> shake_{0.0f, 0.0f, 0.0f};
   std::array<float, 3> pop_{0.0f, 0.0f, 0.0f};
 };
-
-/// Registers the class, its fields and its operations.
-void registerUpdateUIClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

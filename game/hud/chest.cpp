@@ -69,7 +69,7 @@ void chest::Damage(float dame) {
   world().destroy(&gameObject());
 }
 
-void registerChestClass(qb::ComponentRegistry& r) {
+void chest::registerClass(qb::ComponentRegistry& r) {
   r.add<chest>("chest").field("openchest", &chest::openchest).op("Damage", &chest::Damage);
 }
 

@@ -20,6 +20,8 @@ namespace game {
 
 class chest : public qb::Component, public IDamageable {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// The loot table, one entry drawn uniformly: weapon ItemIDs, and kDreams (four times) for dreams.
   static constexpr int kDreams = 777;
   static constexpr std::array<int, 16> kLoot{1, 2, 7, 27, 30, 32, 36, 39, 42, 45, 47, 34, 777, 777, 777, 777};
@@ -54,8 +56,5 @@ class chest : public qb::Component, public IDamageable {
   int getnumber_ = 0;
   float heath_ = kHealth;
 };
-
-/// Registers the class, its field and Damage.
-void registerChestClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

@@ -27,7 +27,7 @@ void clow::update() {
     sr->flipX = p->transform().position().x < animator->transform().position().x;
 }
 
-void registerClowClass(qb::ComponentRegistry& r) {
+void clow::registerClass(qb::ComponentRegistry& r) {
   r.add<clow>("clow")
       .field("hopMin", &clow::hopMin)
       .field("hopMax", &clow::hopMax)

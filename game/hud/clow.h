@@ -14,6 +14,8 @@ namespace game {
 
 class clow : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Seconds between two hops: drawn anew from this range after each.
   float hopMin = 2.0f;
   float hopMax = 5.0f;
@@ -26,8 +28,5 @@ class clow : public qb::Component {
   void start() override;
   void update() override;
 };
-
-/// Registers the class, its fields and Hop.
-void registerClowClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

@@ -52,6 +52,6 @@ void dream::onTriggerEnter(qb::Collider& other) {
   world().destroy(&gameObject());
 }
 
-void registerDreamClass(qb::ComponentRegistry& r) { r.add<dream>("dream"); }
+void dream::registerClass(qb::ComponentRegistry& r) { r.add<dream>("dream"); }
 
 }  // namespace game

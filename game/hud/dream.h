@@ -15,6 +15,8 @@ namespace game {
 
 class dream : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// The launch push, force units, one physics step: x is drawn from -40 to 39, y from 30 to 99,
   /// and 30 to 99 more is added to x away from the character.
   static constexpr int kPushXLo = -40, kPushXHi = 39, kPushYLo = 30, kPushYHi = 99;
@@ -30,8 +32,5 @@ class dream : public qb::Component {
   qb::Handle<qb::Rigidbody> rb_;
   bool locker_ = false;
 };
-
-/// Registers the class.
-void registerDreamClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "game/items/ItemAsset.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 
 namespace game {
@@ -24,6 +25,17 @@ void ItemAsset::awake() {
   // scene data is wrong: say which object and which field.
   const std::string missing = problems();
   if (!missing.empty()) qb::log::error("ItemAsset on '", gameObject().name(), "': ", missing);
+}
+
+void ItemAsset::registerClass(qb::ComponentRegistry& registry) {
+  registry.add<ItemAsset>("ItemAsset")
+      .field("Weapon", &ItemAsset::Weapon)
+      .field("Bullet", &ItemAsset::Bullet)
+      .field("itemPF", &ItemAsset::itemPF)
+      .field("pixel", &ItemAsset::pixel)
+      .field("DameNum", &ItemAsset::DameNum)
+      .field("Monster", &ItemAsset::Monster)
+      .field("dream", &ItemAsset::dream);
 }
 
 }  // namespace game

@@ -9,10 +9,16 @@
 #include "engine/core/World.h"
 #include "engine/render/SpriteRef.h"
 
+namespace qb {
+class ComponentRegistry;
+}  // namespace qb
+
 namespace game {
 
 class ItemAsset : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Pictures the registry must hold: one per catalogue identifier.
   static constexpr int kWeaponCount = 48;
   /// Projectile templates: one per projectile kind 0 to 9.

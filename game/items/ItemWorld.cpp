@@ -49,7 +49,7 @@ void ItemWorld::SetItem(std::shared_ptr<Item> newItem) {
 
 void ItemWorld::Killme() { world().destroy(&gameObject()); }
 
-void registerItemWorldClass(qb::ComponentRegistry& r) {
+void ItemWorld::registerClass(qb::ComponentRegistry& r) {
   r.add<ItemWorld>("ItemWorld").field("ItemID", &ItemWorld::ItemID).op("Killme", &ItemWorld::Killme);
 }
 

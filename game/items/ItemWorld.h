@@ -18,6 +18,8 @@ namespace game {
 
 class ItemWorld : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// The object that SpawnItemWorld created last (empty once it is removed).
   static inline qb::Handle<qb::GameObject> lastTransform;
 
@@ -42,8 +44,5 @@ class ItemWorld : public qb::Component {
  private:
   qb::Handle<qb::SpriteRenderer> renderer_;
 };
-
-/// Registers the class and its operations.
-void registerItemWorldClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

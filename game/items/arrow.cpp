@@ -75,7 +75,7 @@ void arrow::onTriggerEnter(qb::Collider& other) {
   world().destroy(&gameObject());
 }
 
-void registerArrowClass(qb::ComponentRegistry& registry) {
+void arrow::registerClass(qb::ComponentRegistry& registry) {
   registry.add<arrow>("arrow")
       .field("speed", &arrow::speed)
       .field("rb", &arrow::rb)

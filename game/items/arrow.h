@@ -17,6 +17,8 @@ namespace game {
 
 class arrow : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Seconds an unspent projectile lives.
   static constexpr float kLifetime = 5.0f;
 
@@ -47,8 +49,5 @@ class arrow : public qb::Component {
   void start() override;
   void onTriggerEnter(qb::Collider& other) override;
 };
-
-/// Registers the class, its fields and killMe.
-void registerArrowClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

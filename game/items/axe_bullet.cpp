@@ -116,7 +116,7 @@ qb::Routine axe_bullet::checker() {
   }
 }
 
-void registerAxeBulletClass(qb::ComponentRegistry& registry) {
+void axe_bullet::registerClass(qb::ComponentRegistry& registry) {
   registry.add<axe_bullet>("axe_bullet")
       .field("lv2", &axe_bullet::lv2)
       .field("speed", &axe_bullet::speed)

@@ -20,6 +20,8 @@ namespace game {
 
 class axe_bullet : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Sounds: stuck in a wall or platform, collected.
   static constexpr int kSoundStick = 28;
   static constexpr int kSoundCollect = 25;
@@ -64,7 +66,5 @@ class axe_bullet : public qb::Component {
   long long groundStep_ = -1;
   std::vector<const qb::GameObject*> ground_;
 };
-
-void registerAxeBulletClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

@@ -107,7 +107,7 @@ qb::Routine dynamite::Booom() {
   world().destroy(&gameObject());
 }
 
-void registerDynamiteClass(qb::ComponentRegistry& registry) {
+void dynamite::registerClass(qb::ComponentRegistry& registry) {
   registry.add<dynamite>("dynamite")
       .field("atk", &dynamite::atk)
       .field("speed", &dynamite::speed)

@@ -22,6 +22,8 @@ namespace game {
 
 class dynamite : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Seconds from the throw to the blast; the blast's sound.
   static constexpr float kFuse = 3.0f;
   static constexpr int kSoundBlast = 32;
@@ -58,7 +60,5 @@ class dynamite : public qb::Component {
   bool stillInBlast(const qb::Collider& other) const;
   qb::Handle<qb::CircleCollider> blast_;  // the blast area: the stick's trigger circle
 };
-
-void registerDynamiteClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

@@ -29,6 +29,6 @@ void weaponOnPeaLand::start() {
   }
 }
 
-void registerWeaponOnPeaLandClass(qb::ComponentRegistry& r) { r.add<weaponOnPeaLand>("weaponOnPeaLand"); }
+void weaponOnPeaLand::registerClass(qb::ComponentRegistry& r) { r.add<weaponOnPeaLand>("weaponOnPeaLand"); }
 
 }  // namespace game

@@ -17,6 +17,8 @@ class ItemWorld;
 
 class weaponOnPeaLand : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// The starter weapons one is drawn from, uniformly.
   static constexpr std::array<int, 5> kStarterWeapons{1, 2, 7, 27, 30};
 
@@ -27,8 +29,5 @@ class weaponOnPeaLand : public qb::Component {
 
   void start() override;
 };
-
-/// Registers the class.
-void registerWeaponOnPeaLandClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

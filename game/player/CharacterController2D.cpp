@@ -59,7 +59,7 @@ void CharacterController2D::Move(float move, bool jump) {
   }
 }
 
-void registerCharacterController2DClass(qb::ComponentRegistry& r) {
+void CharacterController2D::registerClass(qb::ComponentRegistry& r) {
   r.add<CharacterController2D>("CharacterController2D")
       .field("m_JumpForce", &CharacterController2D::m_JumpForce)
       .field("m_MovementSmoothing", &CharacterController2D::m_MovementSmoothing)

@@ -18,6 +18,8 @@ namespace game {
 
 class CharacterController2D : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Radius of the ground probe, world units.
   static constexpr float k_GroundedRadius = 0.02f;
   /// Longest smoothing time the scene may give, seconds (the field's editable range is 0 to this).
@@ -53,8 +55,5 @@ class CharacterController2D : public qb::Component {
   qb::Handle<qb::Rigidbody> body_;
   qb::Vec3 m_Velocity{0.0f};
 };
-
-/// Registers the class and its fields.
-void registerCharacterController2DClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

@@ -197,7 +197,7 @@ void Player::onTriggerExit(qb::Collider& other) {
 
 void Player::onDisable() { platforms_.clear(); }
 
-void registerPlayerClass(qb::ComponentRegistry& r) {
+void Player::registerClass(qb::ComponentRegistry& r) {
   r.add<Player>("Player")
       .field("joystick", &Player::joystick)
       .field("downHeadSpeed", &Player::downHeadSpeed)

@@ -26,6 +26,8 @@ class CharacterController2D;
 
 class Player : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// The single movement controller of the scene.
   static inline qb::SingleInstance<Player> Instance;
   /// When true the joystick's vertical axis never jumps: only the jump button or the keyboard do.
@@ -111,8 +113,5 @@ class Player : public qb::Component {
   qb::Handle<qb::Rigidbody> body_;
   TriggerPairs platforms_;  // open pairs with "PlatUpDown" platforms
 };
-
-/// Registers the class, its fields and its operations.
-void registerPlayerClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

@@ -279,7 +279,7 @@ void PlayerAttack::showWeapon(qb::SpriteRenderer* sr) {
   else sr->setSprite("");
 }
 
-void registerPlayerAttackClass(qb::ComponentRegistry& registry) {
+void PlayerAttack::registerClass(qb::ComponentRegistry& registry) {
   registry.add<PlayerAttack>("PlayerAttack")
       .field("uI_Inventory", &PlayerAttack::uI_Inventory)
       .field("firePoint", &PlayerAttack::firePoint)

@@ -28,6 +28,8 @@ class UI_Inventory;
 
 class PlayerAttack : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   PlayerAttack();
 
   // ---- references and tuning (scene data) ----
@@ -104,8 +106,5 @@ class PlayerAttack : public qb::Component {
 /// Sets the damage of every component on a projectile that has a registered "atk" field (arrow,
 /// axe, dynamite), so projectiles added later need nothing new here. False when none has one.
 bool setProjectileAtk(qb::GameObject& projectile, float atk);
-
-/// Registers the class, its fields and its operations.
-void registerPlayerAttackClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

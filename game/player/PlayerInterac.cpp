@@ -183,7 +183,7 @@ void PlayerInterac::onTriggerExit(qb::Collider& other) {
 
 void PlayerInterac::onDisable() { reach_.clear(); }
 
-void registerPlayerInteracClass(qb::ComponentRegistry& r) {
+void PlayerInterac::registerClass(qb::ComponentRegistry& r) {
   r.add<PlayerInterac>("PlayerInterac")
       .field("uiInventory", &PlayerInterac::uiInventory)
       .field("reviveGlow", &PlayerInterac::reviveGlow)

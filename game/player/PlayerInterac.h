@@ -23,6 +23,8 @@ class UI_Inventory;
 
 class PlayerInterac : public qb::Component, public IDamageable {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// The character's vitals in this scene.
   static inline qb::SingleInstance<PlayerInterac> Instance;
   /// Physics layers of the character's object: normally, and while invulnerable.
@@ -84,8 +86,5 @@ class PlayerInterac : public qb::Component, public IDamageable {
   qb::Handle<qb::SpriteRenderer> renderer_;
   TriggerPairs reach_;  // open pairs with "Item" and "NPC" colliders
 };
-
-/// Registers the class, its fields and its operations.
-void registerPlayerInteracClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

@@ -152,7 +152,7 @@ void PlayerSounds::heartbeat() {
   AudioManager::play(sound::Heartbeat);
 }
 
-void registerPlayerSoundsClass(qb::ComponentRegistry& r) {
+void PlayerSounds::registerClass(qb::ComponentRegistry& r) {
   r.add<PlayerSounds>("PlayerSounds")
       .field("hardLandingSpeed", &PlayerSounds::hardLandingSpeed)
       .field("minAirTime", &PlayerSounds::minAirTime)

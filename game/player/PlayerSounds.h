@@ -24,6 +24,8 @@ class PlayerInterac;
 
 class PlayerSounds : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// What the feet stand on.
   enum class Surface { Stone, Wood, Grass };
 
@@ -75,8 +77,5 @@ class PlayerSounds : public qb::Component {
   float beatLeft_ = 0.0f;  // seconds to the next heartbeat
   bool beating_ = false;
 };
-
-/// Registers the class and its fields.
-void registerPlayerSoundsClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

@@ -19,7 +19,7 @@ void firepoint::Shoot() {
   if (animator) animator->setTrigger("fire");
 }
 
-void registerfirepointClass(qb::ComponentRegistry& registry) {
+void firepoint::registerClass(qb::ComponentRegistry& registry) {
   registry.add<firepoint>("firepoint")
       .field("FirePoint", &firepoint::FirePoint)
       .field("bullet", &firepoint::bullet)

@@ -16,6 +16,8 @@ namespace game {
 
 class firepoint : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Where shots appear, and their direction (empty: this object).
   qb::Handle<qb::GameObject> FirePoint;
   /// The shot to copy.
@@ -28,7 +30,5 @@ class firepoint : public qb::Component {
   /// Creates one shot at the fire point's pose; nothing without a shot.
   void Shoot();
 };
-
-void registerfirepointClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

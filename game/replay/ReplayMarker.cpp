@@ -41,6 +41,6 @@ void ReplayMarker::onGui() {
   qb::gui::label(qb::ScreenRect{0.0f, 64.0f, size.x, 40.0f}, "REPLAY", style);
 }
 
-void registerReplayMarker(qb::ComponentRegistry& registry) { registry.add<ReplayMarker>("ReplayMarker"); }
+void ReplayMarker::registerClass(qb::ComponentRegistry& registry) { registry.add<ReplayMarker>("ReplayMarker"); }
 
 }  // namespace game

@@ -14,6 +14,8 @@ namespace game {
 
 class ReplayMarker : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// What leaving does (the command quits; inside the game the player's game comes back).
   std::function<void()> onLeave;
 
@@ -25,8 +27,5 @@ class ReplayMarker : public qb::Component {
   int listener_ = 0;
   bool left_ = false;
 };
-
-/// Registers the class.
-void registerReplayMarker(qb::ComponentRegistry& registry);
 
 }  // namespace game

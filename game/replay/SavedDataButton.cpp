@@ -24,7 +24,7 @@ void SavedDataButton::onDisable() { qb::pageShowSavedDataButton(false); }
 
 void SavedDataButton::Open() { qb::pageOpenSavedData(); }
 
-void registerSavedDataButton(qb::ComponentRegistry& registry) {
+void SavedDataButton::registerClass(qb::ComponentRegistry& registry) {
   registry.add<SavedDataButton>("SavedDataButton").op("Open", &SavedDataButton::Open);
 }
 

@@ -12,13 +12,12 @@ namespace game {
 
 class SavedDataButton : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   void onEnable() override;
   void onDisable() override;
   /// Opens the page's panel.
   void Open();
 };
-
-/// Registers the class and its operation; in a page, also what the panel calls.
-void registerSavedDataButton(qb::ComponentRegistry& registry);
 
 }  // namespace game

@@ -160,7 +160,7 @@ void RecordsScreen::watchRow(std::size_t row) {
   watch(listed_[k]);
 }
 
-void registerRecordsScreen(qb::ComponentRegistry& registry) {
+void RecordsScreen::registerClass(qb::ComponentRegistry& registry) {
   registry.add<RecordsScreen>("RecordsScreen")
       .field("screen", &RecordsScreen::screen)
       .field("rows", &RecordsScreen::rows)

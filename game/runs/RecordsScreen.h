@@ -22,6 +22,8 @@ namespace game {
 
 class RecordsScreen : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Plays a run's replay; while empty no WATCH button shows. Set by whoever offers replays.
   static inline std::function<void(const RunEntry&)> watch;
 
@@ -76,7 +78,5 @@ class RecordsScreen : public qb::Component {
   std::string dataDir_;
   std::string problem_;
 };
-
-void registerRecordsScreen(qb::ComponentRegistry& registry);
 
 }  // namespace game

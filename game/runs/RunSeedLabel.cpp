@@ -26,6 +26,6 @@ void RunSeedLabel::update() {
   if (auto* t = gameObject().getComponent<qb::UiText>()) t->setText(now);
 }
 
-void registerRunSeedLabel(qb::ComponentRegistry& registry) { registry.add<RunSeedLabel>("RunSeedLabel"); }
+void RunSeedLabel::registerClass(qb::ComponentRegistry& registry) { registry.add<RunSeedLabel>("RunSeedLabel"); }
 
 }  // namespace game

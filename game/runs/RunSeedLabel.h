@@ -12,6 +12,8 @@ namespace game {
 
 class RunSeedLabel : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   void start() override;
   void update() override;
   /// The words shown for the run being played ("" outside a run).
@@ -20,7 +22,5 @@ class RunSeedLabel : public qb::Component {
  private:
   std::string shown_ = "-";
 };
-
-void registerRunSeedLabel(qb::ComponentRegistry& registry);
 
 }  // namespace game

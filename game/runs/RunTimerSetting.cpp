@@ -18,7 +18,7 @@ void RunTimerSetting::Set(bool on) {
   if (RunTracker::timerShown() != on) prefkeys::set(prefkeys::kRunTimer, on ? 1 : 0);
 }
 
-void registerRunTimerSetting(qb::ComponentRegistry& registry) {
+void RunTimerSetting::registerClass(qb::ComponentRegistry& registry) {
   registry.add<RunTimerSetting>("RunTimerSetting").op("Set", &RunTimerSetting::Set);
 }
 

@@ -11,12 +11,12 @@ namespace game {
 
 class RunTimerSetting : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   void onEnable() override;
   void start() override;
   /// The toggle changed: the run timer shows (true) or not.
   void Set(bool on);
 };
-
-void registerRunTimerSetting(qb::ComponentRegistry& registry);
 
 }  // namespace game

@@ -320,7 +320,7 @@ void RunTracker::onGui() {
   }
 }
 
-void registerRunTracker(qb::ComponentRegistry& registry) {
+void RunTracker::registerClass(qb::ComponentRegistry& registry) {
   registry.add<RunTracker>("RunTracker")
       .field("endLineSeconds", &RunTracker::endLineSeconds)
       .field("checkpointSeconds", &RunTracker::checkpointSeconds)

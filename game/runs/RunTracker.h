@@ -29,6 +29,8 @@ namespace game {
 
 class RunTracker : public qb::Component, public qb::Subsystem {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// The session's tracker, set at creation.
   static inline qb::SingleInstance<RunTracker> instance;
 
@@ -125,8 +127,5 @@ class RunTracker : public qb::Component, public qb::Subsystem {
   std::optional<RunEntry> lastEnded_;
   double endLineUntil_ = -1.0;
 };
-
-/// Registers RunTracker and its operation StartDaily.
-void registerRunTracker(qb::ComponentRegistry& registry);
 
 }  // namespace game

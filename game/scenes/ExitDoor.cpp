@@ -37,7 +37,7 @@ void ExitDoor::onTriggerExit(qb::Collider& other) {
   if (other.gameObject().compareTag("Player")) inDoorway_ = false;
 }
 
-void registerExitDoorClass(qb::ComponentRegistry& registry) {
+void ExitDoor::registerClass(qb::ComponentRegistry& registry) {
   registry.add<ExitDoor>("ExitDoor").field("scene", &ExitDoor::scene).op("Leave", &ExitDoor::Leave);
 }
 

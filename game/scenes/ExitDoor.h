@@ -15,6 +15,8 @@ namespace game {
 
 class ExitDoor : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Build index the door leads to.
   int scene = 0;
 
@@ -32,8 +34,5 @@ class ExitDoor : public qb::Component {
   bool inDoorway_ = false;
   bool left_ = false;
 };
-
-/// Registers ExitDoor, its fields and Leave.
-void registerExitDoorClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

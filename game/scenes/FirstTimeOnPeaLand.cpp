@@ -2,6 +2,7 @@
 
 #include "engine/anim/SequencePlayer.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
 #include "game/settings/AudioManager.h"
 #include "game/settings/SaveData.h"
@@ -20,6 +21,12 @@ void FirstTimeOnPeaLand::start() {
   if (qb::SequencePlayer* p = playableDirectors.get()) p->play();
   data.passTutorial(true);
   SaveData::SaveState(data);
+}
+
+void FirstTimeOnPeaLand::registerClass(qb::ComponentRegistry& registry) {
+  registry.add<FirstTimeOnPeaLand>("FirstTimeOnPeaLand")
+      .field("playableDirectors", &FirstTimeOnPeaLand::playableDirectors)
+      .field("whale", &FirstTimeOnPeaLand::whale);
 }
 
 }  // namespace game

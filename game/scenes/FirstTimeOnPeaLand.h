@@ -15,6 +15,8 @@ namespace game {
 
 class FirstTimeOnPeaLand : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Plays the arrival sequence.
   qb::Handle<qb::SequencePlayer> playableDirectors;
   /// The whale, removed on every visit after the first.

@@ -45,7 +45,7 @@ void NextScence2::BackToMenu() {
   playEntry(1);
 }
 
-void registerNextScence2Class(qb::ComponentRegistry& r) {
+void NextScence2::registerClass(qb::ComponentRegistry& r) {
   r.add<NextScence2>("NextScence2")
       .field("playableDirectors", &NextScence2::playableDirectors)
       .field("timelineAssets", &NextScence2::timelineAssets)

@@ -18,6 +18,8 @@ namespace game {
 
 class NextScence2 : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Build indices: the hub, and the first-visit path.
   static constexpr int kHubScene = 4;
   static constexpr int kFirstVisitScene = 2;
@@ -36,8 +38,5 @@ class NextScence2 : public qb::Component {
  private:
   void playEntry(size_t i);
 };
-
-/// Registers the class, its fields and its operations.
-void registerNextScence2Class(qb::ComponentRegistry& registry);
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include "engine/anim/SequencePlayer.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "game/player/Player.h"
 #include "game/settings/AudioManager.h"
@@ -40,5 +41,15 @@ void PlayerComeFishStop::playSound() {
 }
 
 void PlayerComeFishStop::LetJump() { AlowGo = true; }
+
+void PlayerComeFishStop::registerClass(qb::ComponentRegistry& registry) {
+  registry.add<PlayerComeFishStop>("PlayerComeFishStop")
+      .field("playableDirectors", &PlayerComeFishStop::playableDirectors)
+      .field("player", &PlayerComeFishStop::player)
+      .field("AlowGo", &PlayerComeFishStop::AlowGo)
+      .op("PC", &PlayerComeFishStop::PC)
+      .op("playSound", &PlayerComeFishStop::playSound)
+      .op("LetJump", &PlayerComeFishStop::LetJump);
+}
 
 }  // namespace game

@@ -16,6 +16,8 @@ namespace game {
 
 class PlayerComeFishStop : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// World x at or past which the player starts the moment.
   static constexpr float kTriggerX = 2.5f;
 

@@ -2,6 +2,7 @@
 
 #include "engine/anim/SequencePlayer.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "game/player/Player.h"
 #include "game/scenes/PlayerComeFishStop.h"
@@ -38,6 +39,13 @@ void PlayerComeToMouseWhale::update() {
     }
     case State::Done: return;
   }
+}
+
+void PlayerComeToMouseWhale::registerClass(qb::ComponentRegistry& registry) {
+  registry.add<PlayerComeToMouseWhale>("PlayerComeToMouseWhale")
+      .field("Player1", &PlayerComeToMouseWhale::Player1)
+      .field("playable", &PlayerComeToMouseWhale::playable)
+      .field("playerComeFishStop", &PlayerComeToMouseWhale::playerComeFishStop);
 }
 
 }  // namespace game

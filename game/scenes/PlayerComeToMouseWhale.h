@@ -17,6 +17,8 @@ class PlayerComeFishStop;
 
 class PlayerComeToMouseWhale : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// World x the player must pass (strictly) to start the whale's step.
   static constexpr float kTriggerX = 5.0f;
 

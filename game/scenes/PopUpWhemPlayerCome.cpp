@@ -29,7 +29,7 @@ void PopUpWhemPlayerCome::onTapped() {
   world().loadScene(kGuideScene);
 }
 
-void registerPopUpWhemPlayerComeClass(qb::ComponentRegistry& r) {
+void PopUpWhemPlayerCome::registerClass(qb::ComponentRegistry& r) {
   r.add<PopUpWhemPlayerCome>("PopUpWhemPlayerCome")
       .field("PoCome", &PopUpWhemPlayerCome::PoCome)
       .field("player", &PopUpWhemPlayerCome::player)

@@ -14,6 +14,8 @@ namespace game {
 
 class PopUpWhemPlayerCome : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// The guide course's build index.
   static constexpr int kGuideScene = 3;
 
@@ -27,8 +29,5 @@ class PopUpWhemPlayerCome : public qb::Component {
   void update() override;
   void onTapped() override;
 };
-
-/// Registers the class and its fields.
-void registerPopUpWhemPlayerComeClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

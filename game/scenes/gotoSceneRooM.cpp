@@ -7,7 +7,7 @@ namespace game {
 
 void gotoSceneRooM::ChangeScene() { world().loadScene(kTrainingScene); }
 
-void registerGotoSceneRooMClass(qb::ComponentRegistry& r) {
+void gotoSceneRooM::registerClass(qb::ComponentRegistry& r) {
   r.add<gotoSceneRooM>("gotoSceneRooM").op("ChangeScene", &gotoSceneRooM::ChangeScene);
 }
 

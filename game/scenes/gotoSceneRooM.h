@@ -10,13 +10,12 @@ namespace game {
 
 class gotoSceneRooM : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// The training room's build index.
   static constexpr int kTrainingScene = 1;
   /// Loads the training room.
   void ChangeScene();
 };
-
-/// Registers the class and ChangeScene.
-void registerGotoSceneRooMClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

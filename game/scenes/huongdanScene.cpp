@@ -7,7 +7,7 @@ namespace game {
 
 void huongdanScene::ChangeScene3() { world().loadScene(kGuideScene); }
 
-void registerHuongdanSceneClass(qb::ComponentRegistry& r) {
+void huongdanScene::registerClass(qb::ComponentRegistry& r) {
   r.add<huongdanScene>("huongdanScene").op("ChangeScene3", &huongdanScene::ChangeScene3);
 }
 

@@ -11,13 +11,12 @@ namespace game {
 
 class huongdanScene : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// The guide course's build index.
   static constexpr int kGuideScene = 3;
   /// Loads the guide course.
   void ChangeScene3();
 };
-
-/// Registers the class and ChangeScene3.
-void registerHuongdanSceneClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

@@ -16,7 +16,7 @@ void showGuide::fixedUpdate() {
   if (at.y > kExitHeight) world().loadScene(kHubScene);
 }
 
-void registerShowGuideClass(qb::ComponentRegistry& r) {
+void showGuide::registerClass(qb::ComponentRegistry& r) {
   r.add<showGuide>("showGuide").field("guide", &showGuide::guide);
 }
 

@@ -13,6 +13,8 @@ namespace game {
 
 class showGuide : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// The hint's strip, world units (both ends excluded), and the height below which it shows.
   static constexpr float kHintLeft = -2.5f, kHintRight = -2.0f, kHintBelow = 0.0f;
   /// Height (world units) above which the course ends in the hub.
@@ -24,8 +26,5 @@ class showGuide : public qb::Component {
 
   void fixedUpdate() override;
 };
-
-/// Registers the class and its field.
-void registerShowGuideClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

@@ -99,7 +99,7 @@ void Advertise::onAdFinished(const std::string& placement, qb::AdResult result) 
   }
 }
 
-void registerAdvertiseClass(qb::ComponentRegistry& r) {
+void Advertise::registerClass(qb::ComponentRegistry& r) {
   r.add<Advertise>("Advertise")
       .field("isTestAd", &Advertise::isTestAd)
       .field("rewardVideoIsFinish", &Advertise::rewardVideoIsFinish)

@@ -17,6 +17,8 @@ namespace game {
 
 class Advertise : public qb::Component, public qb::AdListener {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// The live ad component of the scene.
   static inline qb::SingleInstance<Advertise> Instance;
   /// Where the identifiers and placements live.
@@ -55,8 +57,5 @@ class Advertise : public qb::Component, public qb::AdListener {
   std::string interstitialsAd_, rewardedVideoAd_;
   qb::AdService* registered_ = nullptr;
 };
-
-/// Registers the class, its fields and its operations.
-void registerAdvertiseClass(qb::ComponentRegistry& registry);
 
 }  // namespace game

@@ -98,7 +98,7 @@ void AudioManager::playAtPitch(int id, float pitch) {
 
 void followEffectsVolume(qb::AudioSource& source) { source.setVolume(SaveData::LoadState().EffVol); }
 
-void registerAudioManager(qb::ComponentRegistry& registry) {
+void AudioManager::registerClass(qb::ComponentRegistry& registry) {
   registry.add<AudioManager>("AudioManager")
       .field("sounds", &AudioManager::sounds)
       .op("PlayID", &AudioManager::PlayID)
@@ -106,8 +106,6 @@ void registerAudioManager(qb::ComponentRegistry& registry) {
       .op("SetVolMus", &AudioManager::SetVolMus)
       .op("SetVolEff", &AudioManager::SetVolEff)
       .op("StopAllSound", &AudioManager::StopAllSound);
-  // The music below the hub sits on the table's object and comes with it.
-  registerSceneMusic(registry);
 }
 
 }  // namespace game

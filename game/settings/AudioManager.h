@@ -36,6 +36,8 @@ SoundGroup soundGroup(int id);
 
 class AudioManager : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// The live sound table of the current scene.
   static inline qb::SingleInstance<AudioManager> instance;
 
@@ -76,10 +78,5 @@ class AudioManager : public qb::Component {
 /// Gives a scene's own source (a cutscene's sound, outside the table) the stored effects volume,
 /// as the table's effects get at every play.
 void followEffectsVolume(qb::AudioSource& source);
-
-/// Registers AudioManager: the field "sounds" and the operations PlayID (whole number),
-/// SetVolAm, SetVolMus, SetVolEff (float, for the settings sliders) and StopAllSound; and the
-/// SceneMusic that sits on the table's object.
-void registerAudioManager(qb::ComponentRegistry& registry);
 
 }  // namespace game

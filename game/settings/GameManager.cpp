@@ -110,7 +110,7 @@ float GameManager::limitFlash(float intensity) {
   return std::min(intensity, cap);
 }
 
-void registerGameManager(qb::ComponentRegistry& registry) {
+void GameManager::registerClass(qb::ComponentRegistry& registry) {
   registry.add<GameManager>("GameManager")
       .field("flashCap", &GameManager::flashCap)
       .op("EnableFrameRate60", &GameManager::EnableFrameRate60)

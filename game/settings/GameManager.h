@@ -18,6 +18,8 @@ namespace game {
 
 class GameManager : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// The live GameManager (the first one created; later ones remove themselves).
   static inline qb::SingleInstance<GameManager> instance;
 
@@ -83,8 +85,5 @@ class GameManager : public qb::Component {
   qb::GuiStyle style;
   int fps = 0;
 };
-
-/// Registers GameManager with its field flashCap and its operations for the settings screen.
-void registerGameManager(qb::ComponentRegistry& registry);
 
 }  // namespace game

@@ -51,7 +51,7 @@ void SceneMusic::resume() {
   if (SceneMusic* m = instance.get()) m->playTrack();
 }
 
-void registerSceneMusic(qb::ComponentRegistry& r) {
+void SceneMusic::registerClass(qb::ComponentRegistry& r) {
   r.add<SceneMusic>("SceneMusic")
       .field("byStage", &SceneMusic::byStage)
       .field("track", &SceneMusic::track)

@@ -16,6 +16,8 @@ namespace game {
 
 class SceneMusic : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// The live scene music (none in scenes whose table leaves both fields unset).
   static inline qb::SingleInstance<SceneMusic> instance;
 
@@ -48,8 +50,5 @@ class SceneMusic : public qb::Component {
   int chosen_ = 0;
   float waitLeft_ = 0.0f;  // seconds of sting left before the track starts
 };
-
-/// Registers the class and its fields.
-void registerSceneMusic(qb::ComponentRegistry& registry);
 
 }  // namespace game

@@ -60,7 +60,7 @@ void setting::start() {
   if (qb::GameObject* d = desktopSettings.get()) d->setActive(!onPhone());
 }
 
-void registerSetting(qb::ComponentRegistry& registry) {
+void setting::registerClass(qb::ComponentRegistry& registry) {
   registry.add<setting>("setting")
       .field("fps60Button", &setting::fps60Button)
       .field("showFPSButton", &setting::showFPSButton)

@@ -21,6 +21,8 @@ namespace game {
 
 class setting : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// The live settings screen, set at creation.
   static inline qb::SingleInstance<setting> instance;
 
@@ -48,8 +50,5 @@ class setting : public qb::Component {
  private:
   void showValue(size_t index, float value) const;
 };
-
-/// Registers `setting` and its fields.
-void registerSetting(qb::ComponentRegistry& registry);
 
 }  // namespace game

@@ -90,7 +90,7 @@ void setting_button::Disable() {
   showScreen(false);
 }
 
-void registerSettingButton(qb::ComponentRegistry& registry) {
+void setting_button::registerClass(qb::ComponentRegistry& registry) {
   registry.add<setting_button>("setting_button")
       .field("playableDirectors", &setting_button::playableDirectors)
       .field("silder", &setting_button::silder)

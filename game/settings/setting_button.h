@@ -17,6 +17,8 @@ namespace game {
 
 class setting_button : public qb::Component {
  public:
+  /// Adds the class, its fields and its operations to the registry.
+  static void registerClass(qb::ComponentRegistry& registry);
   /// Element 1 plays the opening transition, element 0 the closing one.
   std::vector<qb::Handle<qb::SequencePlayer>> playableDirectors;
   /// The two objects that make up the screen, shown and hidden together.
@@ -40,8 +42,5 @@ class setting_button : public qb::Component {
   void showScreen(bool on);
   bool closing_ = false;
 };
-
-/// Registers setting_button, its fields and operations.
-void registerSettingButton(qb::ComponentRegistry& registry);
 
 }  // namespace game

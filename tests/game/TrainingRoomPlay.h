@@ -20,6 +20,7 @@
 #include "game/GameRegistration.h"
 #include "game/player/PlayerAttack.h"
 #include "game/settings/SaveData.h"
+#include "tests/game/HeadlessGame.h"
 #include "tests/support/PlayThrough.h"
 #include "tests/support/TestSupport.h"
 
@@ -31,19 +32,9 @@ class TrainingRoomPlay {
   /// to a fresh folder named after `shots`, each name followed by `suffix`.
   void openRoom(int width, int height, std::uint64_t seed, const MyPlayerData& save, const std::string& shots,
                 const std::string& suffix = "") {
-    qb::assets::setRoots(qb::assets::defaultRoots(""));
-    qb::EngineHost::registerEngineComponents();
-    registerGameComponents(qb::ComponentRegistry::global());
-    qb::setPersistentDataPath(qb::test::makeTempDir(shots + "-save"));
-    SaveData::SaveState(save);
-    qb::EngineOptions o;
-    o.dataDir = qb::test::makeTempDir(shots + "-data");
-    o.width = width;
-    o.height = height;
-    host = std::make_unique<qb::EngineHost>(o);
-    ASSERT_TRUE(host->ok()) << host->error();
+    host = startHeadlessGame(shots, width, height, &save);
+    ASSERT_TRUE(host);
     world().seed(seed);
-    world().sceneList().load();
     world().loadSceneNow(1);
     player_ = world().find("Player");
     ASSERT_NE(player_, nullptr);
@@ -52,9 +43,7 @@ class TrainingRoomPlay {
   }
   void closeRoom() {
     pt_.reset();
-    host.reset();
-    SaveData::waitForSaves();
-    qb::setPersistentDataPath("");
+    stopHeadlessGame(host);
   }
 
   qb::World& world() { return host->world(); }

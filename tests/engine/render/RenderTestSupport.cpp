@@ -1,8 +1,5 @@
 #include "tests/engine/render/RenderTestSupport.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include "engine/render/Atlas.h"
 #include "tests/support/TestSupport.h"
 
@@ -36,34 +33,6 @@ void addTestAtlas() {
       "tile":   {"frames": [{"x": 40, "y": 0, "w": 16, "h": 16}], "pivot": [0, 16]}
     }})");
   AtlasLibrary::global().add(Atlas::fromJson("test", j, std::move(img), "test atlas"));
-}
-
-int Shot::count(std::uint32_t argb, int x0, int y0, int x1, int y1) const {
-  int n = 0;
-  for (int y = std::max(0, y0); y < std::min(h, y1); ++y)
-    for (int x = std::max(0, x0); x < std::min(w, x1); ++x) n += at(x, y) == argb;
-  return n;
-}
-
-Shot loadPng(const std::string& path) {
-  Shot s;
-  SDL_Surface* raw = IMG_Load(path.c_str());
-  if (!raw) {
-    ADD_FAILURE() << "cannot load " << path << ": " << IMG_GetError();
-    return s;
-  }
-  SDL_Surface* c = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(raw);
-  s.w = c->w;
-  s.h = c->h;
-  s.px.resize(static_cast<size_t>(s.w * s.h));
-  for (int y = 0; y < s.h; ++y) {
-    const auto* row =
-        reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(c->pixels) + y * c->pitch);
-    std::copy(row, row + s.w, s.px.begin() + y * s.w);
-  }
-  SDL_FreeSurface(c);
-  return s;
 }
 
 void RenderScene::SetUp() {

@@ -14,6 +14,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
+#include "tests/support/Png.h"
 
 namespace qb::test {
 
@@ -28,20 +29,6 @@ constexpr std::uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kGreen = 0xFF00
 ///   "anim" two 2x2 frames: red, then green; pivot (0, 0)
 ///   "tile" 16x16 gray tile, pivot (0, 16)
 void addTestAtlas();
-
-/// A decoded screenshot.
-struct Shot {
-  int w = 0, h = 0;
-  std::vector<std::uint32_t> px;  ///< ARGB
-  std::uint32_t at(int x, int y) const {
-    return px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
-  }
-  /// How many pixels in [x0, x1) x [y0, y1) have exactly this colour.
-  int count(std::uint32_t argb, int x0, int y0, int x1, int y1) const;
-};
-
-/// Loads a PNG written by the renderer.
-Shot loadPng(const std::string& path);
 
 /// Channel of an ARGB pixel: 16 red, 8 green, 0 blue.
 inline int channel(std::uint32_t p, int shift) { return static_cast<int>((p >> shift) & 255u); }

@@ -3,9 +3,6 @@
 // (ui-16x9.png, ui-20x9.png) for a person to look at; the checks below catch the gross faults.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include "engine/core/Assets.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
@@ -20,6 +17,7 @@
 #include "engine/ui/RenderUiBackend.h"
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiSystem.h"
+#include "tests/support/Png.h"
 #include "tests/support/TestSupport.h"
 
 namespace qb {
@@ -80,39 +78,10 @@ class FpsLabel : public Component {
   void onGui() override { gui::label(ScreenRect{100, 100, 400, 100}, "FPS: 60"); }
 };
 
-struct Shot {
-  int w = 0, h = 0;
-  std::vector<std::uint32_t> px;
-  std::uint32_t at(int x, int y) const { return px[static_cast<size_t>(y * w + x)]; }
-  /// Pixels in a rectangle that differ from `bg`.
-  int inked(const ScreenRect& r, std::uint32_t bg) const {
-    int n = 0;
-    for (int y = std::max(0, static_cast<int>(r.y)); y < std::min(h, static_cast<int>(r.y + r.h)); ++y)
-      for (int x = std::max(0, static_cast<int>(r.x)); x < std::min(w, static_cast<int>(r.x + r.w)); ++x)
-        n += at(x, y) != bg;
-    return n;
-  }
-};
-
-Shot load(const std::string& path) {
-  Shot s;
-  SDL_Surface* raw = IMG_Load(path.c_str());
-  if (!raw) {
-    ADD_FAILURE() << "cannot load " << path << ": " << IMG_GetError();
-    return s;
-  }
-  SDL_Surface* c = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(raw);
-  s.w = c->w;
-  s.h = c->h;
-  s.px.resize(static_cast<size_t>(s.w * s.h));
-  for (int y = 0; y < s.h; ++y) {
-    const auto* row =
-        reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(c->pixels) + y * c->pitch);
-    std::copy(row, row + s.w, s.px.begin() + y * s.w);
-  }
-  SDL_FreeSurface(c);
-  return s;
+/// Pixels of a widget's rectangle that differ from `bg`.
+int inked(const test::Shot& s, const ScreenRect& r, std::uint32_t bg) {
+  return s.inked(bg, static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.x + r.w),
+                 static_cast<int>(r.y + r.h));
 }
 
 TEST(UiScreenshot, EveryWidgetOnTwoScreenShapes) {
@@ -160,20 +129,20 @@ TEST(UiScreenshot, EveryWidgetOnTwoScreenShapes) {
 
     const std::string path = dir + "/" + sc.file;
     ASSERT_TRUE(render->saveScreenshot(path, &err)) << err;
-    const Shot s = load(path);
+    const test::Shot s = test::loadPng(path);
     ASSERT_EQ(s.w, sc.w);
     const std::uint32_t bg = s.at(s.w / 2, s.h - 2);
     // Every widget drew something where it was laid out, all inside the safe area.
     for (UiWidget* w : ui.widgets()) {
       if (w->className() == "UiWidget") continue;
-      EXPECT_GT(s.inked(w->rect(), bg), 0) << w->path();
+      EXPECT_GT(inked(s, w->rect(), bg), 0) << w->path();
       EXPECT_GE(w->rect().x, sc.insetLeft) << w->path();
       EXPECT_LE(w->rect().x + w->rect().w, static_cast<float>(sc.w) - sc.insetRight) << w->path();
     }
-    EXPECT_GT(s.inked(ScreenRect{100, 100, 60, 20}, bg), 0);  // the immediate label
+    EXPECT_GT(inked(s, ScreenRect{100, 100, 60, 20}, bg), 0);  // the immediate label
     // Nothing is drawn into the notch.
     if (sc.insetLeft > 0) {
-      EXPECT_EQ(s.inked(ScreenRect{0, 0, sc.insetLeft, static_cast<float>(sc.h)}, bg), 0);
+      EXPECT_EQ(inked(s, ScreenRect{0, 0, sc.insetLeft, static_cast<float>(sc.h)}, bg), 0);
     }
     world.removeSubsystem(&ui);
     world.removeSubsystem(render.get());

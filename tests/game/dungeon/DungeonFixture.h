@@ -12,8 +12,8 @@
 #include "engine/core/World.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Prefs.h"
-#include "game/GameRegistration.h"
 #include "game/dungeon/Dungeon1_Template.h"
+#include "tests/game/HeadlessGame.h"
 #include "tests/support/TestSupport.h"
 
 namespace game::test {
@@ -21,21 +21,11 @@ namespace game::test {
 class DungeonTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    qb::assets::setRoots(qb::assets::defaultRoots(""));
-    qb::EngineHost::registerEngineComponents();
-    registerGameComponents(qb::ComponentRegistry::global());
-    qb::EngineOptions o;
-    o.dataDir = qb::test::makeTempDir("dungeon");
-    qb::setPersistentDataPath(o.dataDir);
-    host_ = std::make_unique<qb::EngineHost>(o);
-    ASSERT_TRUE(host_->ok()) << host_->error();
-    world().sceneList().load();
+    host_ = startHeadlessGame("dungeon");
+    ASSERT_TRUE(host_);
     world().seed(7);
   }
-  void TearDown() override {
-    if (host_) host_->world().clear();
-    host_.reset();
-  }
+  void TearDown() override { stopHeadlessGame(host_); }
   qb::World& world() { return host_->world(); }
   qb::EngineHost& host() { return *host_; }
   void runSeconds(double s) { qb::test::runSeconds(world(), s); }

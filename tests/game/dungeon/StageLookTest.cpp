@@ -25,6 +25,7 @@
 #include "game/dungeon/StageLook.h"
 #include "game/dungeon/StageRock.h"
 #include "game/settings/SaveData.h"
+#include "tests/game/HeadlessGame.h"
 #include "tests/support/TestSupport.h"
 
 namespace game::test {
@@ -54,24 +55,12 @@ TEST(StageLookTable, EachStageTakesTheLookOfItsDepth) {
 class StageView : public ::testing::Test {
  protected:
   void SetUp() override {
-    qb::assets::setRoots(qb::assets::defaultRoots(""));
-    qb::EngineHost::registerEngineComponents();
-    registerGameComponents(qb::ComponentRegistry::global());
-    qb::EngineOptions o;
-    o.dataDir = qb::test::makeTempDir("stage-view");
-    o.width = 844;  // a phone on its side: the widest view of all
-    o.height = 390;
-    qb::setPersistentDataPath(o.dataDir);
-    host_ = std::make_unique<qb::EngineHost>(o);
-    ASSERT_TRUE(host_->ok()) << host_->error();
-    host_->world().sceneList().load();
+    // A phone on its side: the widest view of all.
+    host_ = startHeadlessGame("stage-view", 844, 390);
+    ASSERT_TRUE(host_);
     host_->render().setDrawOnDemand(true);
   }
-  void TearDown() override {
-    if (host_) host_->world().clear();
-    host_.reset();
-    qb::setPersistentDataPath("");
-  }
+  void TearDown() override { stopHeadlessGame(host_); }
   qb::World& world() { return host_->world(); }
 
   // The largest square of one colour found on a grid of `block` x `block` screen squares

@@ -9,7 +9,7 @@
 #include "engine/core/World.h"
 #include "game/dungeon/Vosk.h"
 
-namespace quillbarrow {
+namespace game {
 namespace {
 
 std::map<int, int> tally(int draws, const std::function<int()>& pick) {
@@ -106,4 +106,4 @@ TEST(VoskTest, RefusedListsAreLoggedAndYieldZero) {
 }
 
 }  // namespace
-}  // namespace quillbarrow
+}  // namespace game

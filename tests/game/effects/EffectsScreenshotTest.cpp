@@ -2,8 +2,6 @@
 // damage numbers flying, a dynamite scatter, and the message box sliding in. The pictures are
 // written to the test folder (effects-*.png) for a person to look at; the checks catch the gross
 // faults (nothing drawn where the bursts are, the box not in view).
-#include <SDL.h>
-#include <SDL_image.h>
 
 #include <cstdio>
 #include <string>
@@ -18,6 +16,7 @@
 #include "game/hud/MessBox.h"
 #include "game/hud/NumDame.h"
 #include "tests/game/effects/GameScene.h"
+#include "tests/support/Png.h"
 
 namespace game {
 namespace {
@@ -33,21 +32,10 @@ int burst(qb::Random& rnd, qb::Vec2 at, qb::Color c, int lo, int hi) {
 }
 
 /// Pixels of a screenshot that are not the background colour, in a box (screen pixels).
-int inked(const std::string& path, int x0, int y0, int x1, int y1, std::uint32_t* bgOut = nullptr) {
-  SDL_Surface* raw = IMG_Load(path.c_str());
-  if (!raw) return -1;
-  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(raw);
-  auto at = [&](int x, int y) {
-    return reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch)[x];
-  };
-  const std::uint32_t bg = at(2, 2);
-  if (bgOut) *bgOut = bg;
-  int n = 0;
-  for (int y = std::max(0, y0); y < std::min(s->h, y1); ++y)
-    for (int x = std::max(0, x0); x < std::min(s->w, x1); ++x) n += at(x, y) != bg;
-  SDL_FreeSurface(s);
-  return n;
+int inked(const std::string& path, int x0, int y0, int x1, int y1) {
+  const qb::test::Shot s = qb::test::loadPng(path);
+  if (s.px.empty()) return -1;
+  return s.inked(s.at(2, 2), x0, y0, x1, y1);
 }
 
 class EffectsScreenshot : public test::GameScene {};

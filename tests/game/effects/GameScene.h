@@ -11,9 +11,7 @@
 #include "engine/core/Assets.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
-#include "game/effects/RegisterEffects.h"
-#include "game/hud/RegisterHud.h"
-#include "game/items/RegisterItems.h"
+#include "game/GameRegistration.h"
 #include "game/player/Player.h"
 #include "tests/support/TestSupport.h"
 
@@ -25,9 +23,7 @@ class GameScene : public ::testing::Test {
     qb::assets::setRoots(qb::assets::defaultRoots(""));
     qb::EngineHost::registerEngineComponents();
     auto& reg = qb::ComponentRegistry::global();
-    registerEffectsComponents(reg);
-    registerHudComponents(reg);
-    registerItemsComponents(reg);
+    registerGameComponents(reg);
     qb::EngineOptions o;
     o.dataDir = qb::test::makeTempDir("game-scene");
     host_ = std::make_unique<qb::EngineHost>(o);

@@ -28,6 +28,7 @@
 #include "game/hud/UI_Inventory.h"
 #include "game/player/PlayerInterac.h"
 #include "game/settings/SaveData.h"
+#include "tests/game/HeadlessGame.h"
 #include "tests/support/PlayThrough.h"
 #include "tests/support/TestSupport.h"
 
@@ -40,23 +41,13 @@ constexpr float kFrame = 1.0f / 60.0f;
 class BossFight : public ::testing::Test {
  protected:
   void SetUp() override {
-    qb::assets::setRoots(qb::assets::defaultRoots(""));
-    qb::EngineHost::registerEngineComponents();
-    registerGameComponents(qb::ComponentRegistry::global());
-    qb::setPersistentDataPath(qb::test::makeTempDir("boss-fight-save"));
     MyPlayerData data;
     data.MyItemSlot = {kWeapon, 0, 0};
     data.numberOfdream(40);
     data.tempNumberOfDream(75);  // the run's balance, enough for one continue by dreams
-    SaveData::SaveState(data);
-    qb::EngineOptions o;
-    o.dataDir = qb::test::makeTempDir("boss-fight-data");
-    o.width = 1280;
-    o.height = 720;
-    host = std::make_unique<qb::EngineHost>(o);
-    ASSERT_TRUE(host->ok()) << host->error();
+    host = startHeadlessGame("boss-fight", 1280, 720, &data);
+    ASSERT_TRUE(host);
     world().seed(17);
-    world().sceneList().load();
     world().loadSceneNow(6);
     player_ = world().find("Player");
     ASSERT_NE(player_, nullptr);
@@ -66,11 +57,7 @@ class BossFight : public ::testing::Test {
     bossObj_ = qb::Handle<qb::GameObject>(&boss_->gameObject());
     through_ = std::make_unique<qb::test::PlayThrough>(*host, qb::test::makeTempDir("boss-fight"));
   }
-  void TearDown() override {
-    host.reset();
-    SaveData::waitForSaves();
-    qb::setPersistentDataPath("");
-  }
+  void TearDown() override { stopHeadlessGame(host); }
   qb::World& world() { return host->world(); }
   qb::InputSystem& input() { return host->input(); }
   float px() const { return player_->transform().position().x; }

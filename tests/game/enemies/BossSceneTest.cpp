@@ -14,6 +14,7 @@
 #include "game/GameRegistration.h"
 #include "game/enemies/boss.h"
 #include "game/settings/SaveData.h"
+#include "tests/game/HeadlessGame.h"
 #include "tests/support/TestSupport.h"
 
 namespace game::test {
@@ -22,33 +23,21 @@ namespace {
 class BossScene : public ::testing::Test {
  protected:
   void SetUp() override {
-    qb::assets::setRoots(qb::assets::defaultRoots(""));
-    qb::EngineHost::registerEngineComponents();
-    registerGameComponents(qb::ComponentRegistry::global());
-    qb::setPersistentDataPath(qb::test::makeTempDir("boss-save"));
     MyPlayerData data;
     data.numberOfdream(30);
     data.tempNumberOfDream(20);
     data.MyItemSlot = {26, 0, 0};
-    SaveData::SaveState(data);
-    qb::EngineOptions o;
-    o.dataDir = qb::test::makeTempDir("boss-data");
-    host = std::make_unique<qb::EngineHost>(o);
-    ASSERT_TRUE(host->ok()) << host->error();
+    host = startHeadlessGame("boss", 0, 0, &data);
+    ASSERT_TRUE(host);
     host->prefs().setInt("reward", 2);  // a continue by dreams taken earlier in the run
     world().seed(3);
-    world().sceneList().load();
     world().loadSceneNow(6);
     qb::test::runSeconds(world(), 0.1);
     auto bosses = world().findObjectsOfType<boss>();
     ASSERT_EQ(bosses.size(), 1u);
     boss_ = bosses[0];
   }
-  void TearDown() override {
-    host.reset();
-    SaveData::waitForSaves();
-    qb::setPersistentDataPath("");
-  }
+  void TearDown() override { stopHeadlessGame(host); }
   qb::World& world() { return host->world(); }
 
   std::unique_ptr<qb::EngineHost> host;

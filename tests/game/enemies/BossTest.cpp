@@ -9,6 +9,7 @@
 #include "engine/render/WorldText.h"
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiText.h"
+#include "game/GameRegistration.h"
 #include "game/enemies/boss.h"
 #include "game/hud/MessBox.h"
 #include "game/player/PlayerAttack.h"
@@ -174,7 +175,7 @@ TEST_F(BossTest, HitsOnTheDeadBossScheduleTheMessagesAgainAndEachShowsItsNumber)
 }
 
 TEST_F(BossTest, RoarsOnceWhenItPausesToLevelUpAndItsFallStingsOnceWhateverHitsFollow) {
-  registerAudioManager(qb::ComponentRegistry::global());
+  registerGameComponents(qb::ComponentRegistry::global());
   struct Case {
     const char* name;
     bool lockedAttack;  // the level-up comes during an attack: no pause, no roar

@@ -6,12 +6,10 @@
 
 #include "engine/core/Template.h"
 #include "engine/physics/Collider.h"
+#include "game/GameRegistration.h"
 #include "game/effects/DeathEffect.h"
-#include "game/enemies/RegisterEnemies.h"
 #include "game/hud/NumDame.h"
-#include "game/hud/RegisterHud.h"
 #include "game/items/ItemAsset.h"
-#include "game/items/RegisterItems.h"
 #include "tests/game/player/PlayerFixture.h"
 
 namespace game::test {
@@ -21,9 +19,7 @@ class EnemyFixture : public PlayerFixture {
   void SetUp() override {
     PlayerFixture::SetUp();
     auto& reg = qb::ComponentRegistry::global();
-    registerHudComponents(reg);
-    registerItemsComponents(reg);
-    registerEnemiesComponents(reg);
+    registerGameComponents(reg);
     world().seed(7);
   }
 

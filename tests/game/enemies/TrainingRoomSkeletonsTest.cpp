@@ -3,13 +3,11 @@
 // and a crumble for looking at.
 #include <cstdio>
 
-#include "game/dungeon/RegisterDungeon.h"
+#include "game/GameRegistration.h"
 #include "game/enemies/SkeletonSpawner.h"
 #include "game/enemies/skeleton_AI.h"
 #include "game/hud/UI_Inventory.h"
-#include "game/scenes/RegisterScenes.h"
 #include "game/settings/AudioManager.h"
-#include "game/settings/RegisterSettings.h"
 #include "tests/game/enemies/EnemyFixture.h"
 
 namespace game::test {
@@ -28,10 +26,7 @@ class TrainingRoomSkeletons : public EnemyFixture {
  protected:
   void SetUp() override {
     EnemyFixture::SetUp();
-    registerAudioManager(qb::ComponentRegistry::global());
-    registerSettingsComponents(qb::ComponentRegistry::global());
-    registerDungeonComponents(qb::ComponentRegistry::global());  // the rock around the room
-    registerScenesComponents(qb::ComponentRegistry::global());  // the room's door
+    registerGameComponents(qb::ComponentRegistry::global());
     world().sceneList().load();
     world().loadSceneNow(1);
     player_ = world().find("Player");

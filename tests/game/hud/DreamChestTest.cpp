@@ -3,7 +3,7 @@
 // by damage, and broken before opening dropping nothing.
 #include <set>
 
-#include "game/hud/RegisterHud.h"
+#include "game/GameRegistration.h"
 #include "game/hud/chest.h"
 #include "game/hud/dream.h"
 #include "tests/game/hud/InventoryFixture.h"
@@ -15,7 +15,7 @@ class DreamChest : public InventoryFixture {
  protected:
   void SetUp() override {
     InventoryFixture::SetUp();
-    registerHudComponents(qb::ComponentRegistry::global());
+    registerGameComponents(qb::ComponentRegistry::global());
     assets_->dream = qb::TemplateRef{"templates/dream.json", qb::Template::get("templates/dream.json")};
     qb::GameObject& count = world().createObject("Count", &inv_->gameObject());
     inv_->numberOfDream = qb::Handle<qb::UiText>(&count.addComponent<qb::UiText>());

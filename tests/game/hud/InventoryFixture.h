@@ -7,12 +7,11 @@
 #include "engine/platform/DataFolder.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
+#include "game/GameRegistration.h"
 #include "game/hud/UI_Inventory.h"
 #include "game/items/ItemAsset.h"
 #include "game/items/ItemWorld.h"
-#include "game/items/RegisterItems.h"
 #include "game/player/PlayerAttack.h"
-#include "game/player/RegisterAttack.h"
 #include "game/settings/SaveData.h"
 #include "tests/game/player/PlayerFixture.h"
 
@@ -24,8 +23,7 @@ class InventoryFixture : public PlayerFixture {
     PlayerFixture::SetUp();
     // The slots are saved after every change: a fresh save folder per test.
     qb::setPersistentDataPath(qb::test::makeTempDir("inventory"));
-    registerItemsComponents(qb::ComponentRegistry::global());
-    registerAttackComponents(qb::ComponentRegistry::global());
+    registerGameComponents(qb::ComponentRegistry::global());
 
     qb::GameObject& reg = world().createObject("ItemAsset");
     assets_ = &reg.addComponent<ItemAsset>();

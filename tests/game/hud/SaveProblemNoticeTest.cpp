@@ -23,7 +23,7 @@ namespace game {
 namespace {
 
 TEST(SaveProblemNoticeTest, AFailedSaveShowsTheLineOnceForItsTime) {
-  registerSaveProblemNotice(qb::ComponentRegistry::global());
+  registerGameComponents(qb::ComponentRegistry::global());
   const std::string dir = qb::test::makeTempDir("notice");
   qb::World world;
   auto& notice = world.createObject("notice").addComponent<SaveProblemNotice>();

@@ -9,9 +9,9 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "game/GameRegistration.h"
 #include "game/items/Item.h"
 #include "game/items/ItemAsset.h"
-#include "game/items/RegisterItems.h"
 
 namespace game {
 namespace {
@@ -118,7 +118,7 @@ TEST(ItemTest, UpgradeOfTheFirstBowIsDrawnNineTimesInTenAsThree) {
 
 class ItemAssetTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { registerItemsComponents(qb::ComponentRegistry::global()); }
+  static void SetUpTestSuite() { registerGameComponents(qb::ComponentRegistry::global()); }
   // A registry object holding `count` weapon pictures "weapons/weapon_NN".
   ItemAsset* makeRegistry(int count) {
     qb::Json weapons = qb::Json::array();

@@ -7,7 +7,7 @@
 #include <map>
 
 #include "engine/render/TileLayer.h"
-#include "game/enemies/RegisterEnemies.h"
+#include "game/GameRegistration.h"
 #include "game/hud/chest.h"
 #include "game/player/PlayerSounds.h"
 #include "game/settings/AudioManager.h"
@@ -23,8 +23,7 @@ class ActionSounds : public AttackFixture {
  public:
   void SetUp() override {
     AttackFixture::SetUp();
-    registerAudioManager(qb::ComponentRegistry::global());
-    registerChestClass(qb::ComponentRegistry::global());
+    registerGameComponents(qb::ComponentRegistry::global());
     makeTable();
   }
   void makeTable() {
@@ -247,7 +246,7 @@ TEST_F(ActionSounds, EachWeaponFamilySwingsWithItsOwnSoundAndBlowsSoundByWhatThe
   // The boss, its boots on the floor just ahead.
   fresh();
   armed(7, 0);
-  registerEnemiesComponents(qb::ComponentRegistry::global());
+  registerGameComponents(qb::ComponentRegistry::global());
   world().instantiate(*qb::Template::get("templates/boss.json"), qb::Vec3(0.6f, 1.65f, 0.0f));
   steps(3);
   before = now();

@@ -10,12 +10,11 @@
 
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/GameRegistration.h"
 #include "game/enemies/IDamageable.h"
 #include "game/items/ItemAsset.h"
-#include "game/items/RegisterItems.h"
 #include "game/items/arrow.h"
 #include "game/player/PlayerAttack.h"
-#include "game/player/RegisterAttack.h"
 #include "tests/game/player/PlayerFixture.h"
 
 namespace game::test {
@@ -33,8 +32,7 @@ class AttackFixture : public PlayerFixture {
  protected:
   void SetUp() override {
     PlayerFixture::SetUp();
-    registerAttackComponents(qb::ComponentRegistry::global());
-    registerItemsComponents(qb::ComponentRegistry::global());
+    registerGameComponents(qb::ComponentRegistry::global());
     qb::GameObject& reg = world().createObject("ItemAsset");
     auto& assets = reg.addComponent<ItemAsset>();
     assets.Bullet.resize(ItemAsset::kBulletCount);

@@ -19,11 +19,10 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/OnScreenJoystick.h"
 #include "engine/ui/UiCanvas.h"
-#include "game/effects/RegisterEffects.h"
+#include "game/GameRegistration.h"
 #include "game/player/CharacterController2D.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerInterac.h"
-#include "game/player/RegisterPlayer.h"
 #include "tests/support/TestSupport.h"
 
 namespace game::test {
@@ -37,8 +36,7 @@ class PlayerFixture : public ::testing::Test {
   void SetUp() override {
     qb::assets::setRoots(qb::assets::defaultRoots(""));
     qb::EngineHost::registerEngineComponents();
-    registerPlayerComponents(qb::ComponentRegistry::global());
-    registerEffectsComponents(qb::ComponentRegistry::global());
+    registerGameComponents(qb::ComponentRegistry::global());
     qb::EngineOptions o;
     o.dataDir = qb::test::makeTempDir("player");
     host = std::make_unique<qb::EngineHost>(o);

@@ -33,6 +33,7 @@
 #include "game/player/Player.h"
 #include "game/player/PlayerInterac.h"
 #include "game/settings/SaveData.h"
+#include "tests/game/HeadlessGame.h"
 #include "tests/support/PlayThrough.h"
 #include "tests/support/TestSupport.h"
 
@@ -45,25 +46,14 @@ constexpr int kStickFinger = 1;
 class WholeRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    qb::assets::setRoots(qb::assets::defaultRoots(""));
-    qb::EngineHost::registerEngineComponents();
-    registerGameComponents(qb::ComponentRegistry::global());
-    qb::setPersistentDataPath(qb::test::makeTempDir("whole-run-save"));
-    qb::EngineOptions o;
-    o.dataDir = qb::test::makeTempDir("whole-run-data");
-    o.width = 1280;
-    o.height = 720;
-    host = std::make_unique<qb::EngineHost>(o);
-    ASSERT_TRUE(host->ok()) << host->error();
+    host = startHeadlessGame("whole-run", 1280, 720);
+    ASSERT_TRUE(host);
     world().seed(7);
-    world().sceneList().load();
     shots_ = qb::test::makeTempDir("whole-run");
   }
   void TearDown() override {
     pt_.reset();
-    host.reset();
-    SaveData::waitForSaves();
-    qb::setPersistentDataPath("");
+    stopHeadlessGame(host);
   }
   qb::World& world() { return host->world(); }
   qb::InputSystem& input() { return host->input(); }

@@ -17,6 +17,7 @@
 #include "engine/platform/DataFolder.h"
 #include "game/settings/AudioManager.h"
 #include "game/settings/SaveData.h"
+#include "game/settings/SceneMusic.h"
 #include "tests/support/TestSupport.h"
 
 namespace game {
@@ -29,7 +30,8 @@ class AudioManagerTest : public ::testing::Test {
   void SetUp() override {
     qb::assets::setRoots(qb::assets::defaultRoots(""));
     qb::registerAudioComponents(qb::ComponentRegistry::global());
-    registerAudioManager(qb::ComponentRegistry::global());
+    AudioManager::registerClass(qb::ComponentRegistry::global());
+    SceneMusic::registerClass(qb::ComponentRegistry::global());
     qb::setPersistentDataPath(qb::test::makeTempDir("audio-manager"));
     qb::AudioConfig cfg;
     cfg.mode = qb::AudioMode::Loopback;

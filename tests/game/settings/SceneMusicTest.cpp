@@ -32,7 +32,8 @@ class SceneMusicTest : public ::testing::Test {
   void SetUp() override {
     qb::assets::setRoots(qb::assets::defaultRoots(""));
     qb::registerAudioComponents(qb::ComponentRegistry::global());
-    registerAudioManager(qb::ComponentRegistry::global());
+    AudioManager::registerClass(qb::ComponentRegistry::global());
+    SceneMusic::registerClass(qb::ComponentRegistry::global());
     const std::string dir = qb::test::makeTempDir("scene-music");
     qb::setPersistentDataPath(dir);
     prefs_ = std::make_unique<qb::Prefs>(dir);

@@ -2,12 +2,14 @@
 """Writes the hub cutscenes' pixel art (assets/art/story/story.px): the great sky whale (two
 frames of its tail's beat), the little sky fish (two frames) and the arrival's sparkle.
 
-Run from the repository root after changing it:  python3 tools/art/story_art.py
+Run from the repository root after changing it:  python3 tools/gen/story_art.py
 
 Characters carry the 1 px outline in k and take light from the upper left (assets/art/STYLE.md).
 """
 import math
 import os
+
+import genroot
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 OUT = os.path.join(ROOT, "assets", "art", "story", "story.px")
@@ -154,9 +156,11 @@ def block(name, frames, pivot):
 
 
 if __name__ == "__main__":
+    OUT = os.path.join(genroot.output_root(__doc__), "assets", "art", "story", "story.px")
     os.makedirs(os.path.dirname(OUT), exist_ok=True)
-    parts = ["# The hub's story: the great sky whale (its tail beats between the frames), the little",
-             "# sky fish and the arrival sparkle. Written by tools/art/story_art.py; edit the script.",
+    parts = [genroot.opening(__file__),
+             "# The hub's story: the great sky whale (its tail beats between the frames), the little",
+             "# sky fish and the arrival sparkle.",
              "palette: default", "",
              block("story_whale", [whale(0), whale(1)], (60, 29)),
              block("story_fish", [fish(0), fish(1)], (8, 5)),

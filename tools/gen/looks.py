@@ -14,10 +14,12 @@ atlas where it has the sprite.
 Details are placed by a hash of the sprite's name and the pixel, so a run of this script always
 writes the same files. Touch-ups belong here, not in the .px files:
 
-    python3 tools/artgen/looks.py            # rewrites assets/art/tiles_{moss,crypt,ember}/
+    python3 tools/gen/looks.py            # rewrites assets/art/tiles_{moss,crypt,ember}/
 """
 import os
 import sys
+
+import genroot
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 SOURCES = ["dungeon.px", "ledges.px", "decor.px", "backdrops.px"]
@@ -268,9 +270,9 @@ def write_look(look, sprites, out_dir):
     os.makedirs(out_dir, exist_ok=True)
     path = os.path.join(out_dir, f"{look}.px")
     lines = [
+        genroot.opening(__file__),
         f"# The dungeon's {look_def['about']}.",
-        "# Written by tools/artgen/looks.py from the stone halls' tiles (assets/art/tiles): change",
-        "# the script and run it again rather than editing this file. Same sprite names, shapes and",
+        "# Drawn from the stone halls' tiles (assets/art/tiles). Same sprite names, shapes and",
         "# tile kinds as the stone halls, so the rooms' maps draw in this look unchanged.",
         "palette: default",
     ]
@@ -297,6 +299,7 @@ def write_look(look, sprites, out_dir):
 
 
 def main():
+    out_root = genroot.output_root(__doc__)
     art = os.path.join(ROOT, "assets", "art")
     sprites = []
     for src in SOURCES:
@@ -306,7 +309,7 @@ def main():
     if not sprites:
         sys.exit("looks.py: no dungeon sprites found in assets/art/tiles")
     for look in LOOKS:
-        print(write_look(look, [(h, [list(r) for r in rows]) for h, rows in sprites], os.path.join(art, f"tiles_{look}")))
+        print(write_look(look, [(h, [list(r) for r in rows]) for h, rows in sprites], os.path.join(out_root, "assets", "art", f"tiles_{look}")))
 
 
 if __name__ == "__main__":

@@ -2,7 +2,7 @@
 """Writes the sky backdrop's pixel art (assets/art/sky/*.px) and its tile templates
 (assets/templates/sky/sky<kind>_<entry>.json).
 
-Run from the repository root after changing a sky:  python3 tools/art/sky_art.py
+Run from the repository root after changing a sky:  python3 tools/gen/sky_art.py
 
 Each sky kind (1 day, 2 dark blue, 3 sunrise, 4 night, 5 purple) has four tiles of 20 x 20
 world units: 0 and 1 the middle row (even and odd columns), 2 every row below it, 3 every row
@@ -15,6 +15,8 @@ import json
 import math
 import os
 import random
+
+import genroot
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 ART = os.path.join(ROOT, "assets", "art", "sky")
@@ -126,8 +128,9 @@ def write_strips():
         blocks.append(px_block("sky%d_strip" % kind, 2, STRIP_H, [[c, c] for c in rows], (1, STRIP_H // 2), pal))
         blocks.append(px_block("sky%d_top" % kind, 2, 2, [[sky["top"]] * 2] * 2, (1, 1), pal))
         blocks.append(px_block("sky%d_bottom" % kind, 2, 2, [[sky["bottom"]] * 2] * 2, (1, 1), pal))
-        header = ["# Sky %d (%s): the colour strip of the middle row and the flat colours of the rows" % (kind, sky["name"]),
-                  "# above and below. Written by tools/art/sky_art.py; edit the script, not this file.",
+        header = [genroot.opening(__file__),
+                  "# Sky %d (%s): the colour strip of the middle row and the flat colours of the rows" % (kind, sky["name"]),
+                  "# above and below.",
                   "palette: none"]
         header += ["color: %s %s band" % (pal[c], c) for c in used]
         with open(os.path.join(ART, "sky%d.px" % kind), "w") as f:
@@ -278,9 +281,9 @@ def write_decor():
         h, w = len(g), len(g[0])
         pivot = (w // 2, h) if piv == "bottom" else (w // 2, h // 2)
         blocks.append(px_block(name, w, h, g, pivot, pal))
-    header = ["# Sky decorations: clouds, sun, moons, a ringed planet and stars, drawn in light greys",
+    header = [genroot.opening(__file__),
+              "# Sky decorations: clouds, sun, moons, a ringed planet and stars, drawn in light greys",
               "# and tinted by each sky's tiles. Background scenery: no outline, lit from the upper left.",
-              "# Written by tools/art/sky_art.py; edit the script, not this file.",
               "palette: default"]
     with open(os.path.join(ART, "decor.px"), "w") as f:
         f.write("\n".join(header) + "\n\n" + "\n".join(blocks))
@@ -368,9 +371,9 @@ def write_templates():
             else:
                 base = sprite_obj("Fill", "sky%d_%s" % (kind, "bottom" if entry == 2 else "top"), (0, 0), order=-1001,
                                   scale=[TILE * PPU / 2, TILE * PPU / 2, 1])
-            tpl = {"// about": "Sky %d (%s), tile %d: %s. 20 x 20 world units centred on the object; a colour strip "
-                               "stretched sideways and decorations at the art's own scale. Written by "
-                               "tools/art/sky_art.py." % (kind, sky["name"], entry, what[entry]),
+            tpl = {"// generated": genroot.opening(__file__, "")[1:],
+                   "// about": "Sky %d (%s), tile %d: %s. 20 x 20 world units centred on the object; a colour strip "
+                               "stretched sideways and decorations at the art's own scale." % (kind, sky["name"], entry, what[entry]),
                    "name": "Sky%d_%d" % (kind, entry),
                    "children": [base] + decorations(kind, entry, rnd)}
             with open(os.path.join(TPL, "sky%d_%d.json" % (kind, entry)), "w") as f:
@@ -379,6 +382,10 @@ def write_templates():
 
 
 if __name__ == "__main__":
+    _root = genroot.output_root(__doc__)
+    ART = os.path.join(_root, "assets", "art", "sky")
+    TPL = os.path.join(_root, "assets", "templates", "sky")
+    os.makedirs(TPL, exist_ok=True)
     os.makedirs(ART, exist_ok=True)
     write_strips()
     write_decor()

@@ -7,11 +7,13 @@ out from a pose per frame, lit from the upper left one part at a time, with the 
 the part behind where two parts meet and the 1 px outline round the whole figure. Touch-ups by
 hand belong in the poses here, not in the .px: run this again after changing it.
 
-    python3 tools/artgen/boss.py            # rewrites assets/art/enemies/boss.px
+    python3 tools/gen/boss.py            # rewrites assets/art/enemies/boss.px
 """
 import math
 import os
 import sys
+
+import genroot
 
 W, H = 72, 56          # frame size, px: room above for the raised cleaver, ahead for the thrust
 CX = 26                # body centre, px from the left
@@ -354,12 +356,12 @@ CLIPS = [
 
 
 def main():
-    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+    root = genroot.output_root(__doc__)
     out = os.path.join(root, "assets", "art", "enemies", "boss.px")
     lines = [
+        genroot.opening(__file__),
         "# The Barrow King, the boss: a horned giant in violet-grey plate with a cleaver, a stolen",
-        "# dream glowing in its chest. Written by tools/artgen/boss.py (a posed puppet): change the",
-        "# poses there and run it again rather than editing these rows.",
+        "# dream glowing in its chest, drawn as a posed puppet: touch-ups belong in its poses.",
         "# 72x56 frames facing right; pivot (26,22) is the object's origin, 33 px above the feet, so",
         "# at the boss's scale of 3 the slam's dust (2.5 units below the origin) lands at its boots.",
         "palette: default",
@@ -371,6 +373,7 @@ def main():
         for y in range(H):
             lines.append("".join(f[y] for f in frames))
         lines.append("")
+    os.makedirs(os.path.dirname(out), exist_ok=True)
     with open(out, "w") as f:
         f.write("\n".join(lines))
     print("wrote", os.path.relpath(out, root), sum(len(p) for _, p in CLIPS), "frames", file=sys.stderr)

@@ -4,11 +4,13 @@ assets/art/fx) from simple shapes, frame by frame, with the 1 px outline and the
 light of STYLE.md. Run it from the repository root after changing a shape; the .px files it
 writes are the art the build compiles, and may be touched up by hand afterwards.
 
-    python3 tools/artgen/bestiary.py
+    python3 tools/gen/bestiary.py
 """
 import math
 import os
 import random
+
+import genroot
 
 T = '.'
 
@@ -105,7 +107,8 @@ def death_frames(base, colours, seed):
 
 
 def write(path, header, sprites):
-    lines = [header.rstrip(), 'palette: default']
+    lines = [genroot.opening(__file__), header.rstrip(), 'palette: default']
+    path = os.path.join(OUT_ROOT, path)
     extra = [s for s in sprites if isinstance(s, str)]
     lines += extra
     for item in sprites:
@@ -481,7 +484,10 @@ def draw_sign():
           [('bestiary_sign', [sign(False), sign(True)], (8, 20))])
 
 
+OUT_ROOT = genroot.REPO
+
 if __name__ == '__main__':
+    OUT_ROOT = genroot.output_root(__doc__)
     draw_sign()
     draw_green_guy()
     draw_ghosts()
