@@ -12,7 +12,7 @@
 #include "engine/core/Random.h"
 #include "engine/render/Atlas.h"
 #include "engine/render/Canvas.h"
-#include "tests/engine/render/CanvasReference.h"
+#include "tests/engine/render/oracles/CanvasReference.h"
 
 namespace qb::test {
 namespace {

@@ -1,7 +1,7 @@
 // A frozen copy of the rasteriser as it stood before the sprite and tile work of this change
 // (upright row copies, turned rows in fixed point): the reference every rewritten path of
 // Canvas::draw must match pixel for pixel. Do not "improve" it; it is the old behaviour.
-#include "tests/engine/render/CanvasReference.h"
+#include "tests/engine/render/oracles/CanvasReference.h"
 
 #include <algorithm>
 #include <cmath>
