@@ -384,6 +384,19 @@ bool Canvas::draw(const QuadJob& q) {
   return bounds(q, bb) && draw(q, bb);
 }
 
+// What both drawing paths read of a job: its inverse transform (texels per pixel along x and
+// y, in double), its texels, how it is shaded and the texel under the first pixel's centre.
+struct Canvas::DrawSetup {
+  double det, dudx, dvdx, dudy, dvdy, sw, sh;
+  size_t texW;
+  const std::uint32_t* tex;  // texel (u, v) of the source rectangle is tex[v * texW + u]
+  int maxU, maxV;
+  Shader shade;
+  const TexelInk* ink;  // the rows' ink, when the job brings it for its own rectangle
+  bool plain;           // untinted, opaque and not dissolving
+  double u00, v00;
+};
+
 bool Canvas::draw(const QuadJob& q, const PixelRect& bb) {
   if (q.sw <= 0 || q.sh <= 0) return false;
   const double det = static_cast<double>(q.ax.x) * q.ay.y - static_cast<double>(q.ax.y) * q.ay.x;
@@ -417,133 +430,155 @@ bool Canvas::draw(const QuadJob& q, const PixelRect& bb) {
   const double u00 = (ox * q.ay.y - oy * q.ay.x) / det;
   const double v00 = (q.ax.x * oy - q.ax.y * ox) / det;
 
-  if (std::fabs(dvdx) < 1e-12 && std::fabs(dudy) < 1e-12) {
-    // Upright (flips and scales only): the columns are the same on every row and each row
-    // reads one texel row, so step u in fixed point.
-    int kLo = 0, kHi = bb.x1 - bb.x0 - 1, rLo = 0, rHi = bb.y1 - bb.y0 - 1;
-    if (!narrowSpan(u00, dudx, 1.0 / dudx, 0.0, sw, kLo, kHi) || !narrowSpan(v00, dvdy, 1.0 / dvdy, 0.0, sh, rLo, rHi))
-      return true;
-    const auto duFix = static_cast<std::int64_t>(std::llround(dudx * 65536.0));
-    const auto uStart = static_cast<std::int64_t>(std::llround((u00 + kLo * dudx) * 65536.0));
-    const std::int64_t uLast = uStart + duFix * (kHi - kLo);
-    // The ends may fall a hair outside the picture; keep every index inside it.
-    const bool safe = (std::min(uStart, uLast) >> 16) >= 0 && (std::max(uStart, uLast) >> 16) <= maxU;
-    // The texel column under each pixel column, worked out once for the whole picture. They run
-    // one way only (right to left when flipped), so the pixels showing a span of texels are found
-    // by bisection.
-    const int n = kHi - kLo + 1;
-    // One texel per pixel, left to right: the texel row itself serves as the pixel row.
-    const bool direct = safe && duFix == 65536;
-    // A picture drawn again at the same scale and texel phase (the tiles of a wall, a crowd of
-    // one monster) shows the same spread rows: keep them with the columns that made them.
-    // Only pictures placed on whole pixels at a whole-number scale come back at the same phase.
-    const auto whole = [](float x) { return std::fabs(x) < 1e6f && x == static_cast<float>(static_cast<int>(x)); };
-    bool fresh = true;
-    SpreadRows* kept = !direct && ink && whole(q.ax.x) && whole(q.ay.y) && whole(q.origin.x) && whole(q.origin.y) &&
-                               static_cast<size_t>(n) * static_cast<size_t>(q.sh) <= kKeptSpreadPixels
-                           ? &spreadRowsFor(ink->id, duFix, uStart, n, q.sh, fresh)
-                           : nullptr;
-    thread_local std::vector<int> ownCols;
-    thread_local std::vector<std::uint32_t> rowTexels;
-    std::vector<int>& cols = kept ? kept->cols : ownCols;
-    if (fresh) {
-      cols.resize(static_cast<size_t>(n));
-      std::int64_t uf = uStart;
-      for (int k = 0; k < n; ++k, uf += duFix)
-        cols[static_cast<size_t>(k)] = std::clamp(static_cast<int>(uf >> 16), 0, maxU);
-    }
-    const bool ascending = duFix >= 0;
-    const int cmin = std::min(cols.front(), cols.back()), cmax = std::max(cols.front(), cols.back());
-    if (!direct && !kept) rowTexels.resize(static_cast<size_t>(n));
+  const DrawSetup d{det, dudx, dvdx, dudy, dvdy, sw, sh, texW, tex, maxU, maxV, shade, ink, plain, u00, v00};
+  if (std::fabs(dvdx) < 1e-12 && std::fabs(dudy) < 1e-12) drawUpright(q, bb, d);
+  else drawTurned(q, bb, d);
+  return true;
+}
 
-    // Rows that read the same texel row share its pixels, its ends and its kind.
-    int rowIv = -1, lo = 0, hi = -1;
-    bool binary = true;  // every texel shown is opaque or clear
-    bool solid = false;  // every texel shown is opaque
-    const std::uint32_t* src = nullptr;
-    for (int r = rLo; r <= rHi; ++r) {
-      const int iv = std::clamp(static_cast<int>(v00 + r * dvdy), 0, maxV);
-      if (iv != rowIv) {
-        rowIv = iv;
-        // Ink of a whole row that is opaque throughout is opaque in any part of it.
-        solid = ink && ink->rows[static_cast<size_t>(iv)].solid;
-        if (kept && kept->has(iv)) {
-          lo = kept->lo[static_cast<size_t>(iv)];
-          hi = kept->hi[static_cast<size_t>(iv)];
-          binary = kept->binary[static_cast<size_t>(iv)] != 0;
-          src = kept->pixels.data() + static_cast<size_t>(iv) * static_cast<size_t>(n);
-          if (lo > hi) continue;
+void Canvas::drawUpright(const QuadJob& q, const PixelRect& bb, const DrawSetup& d) {
+  const double dudx = d.dudx, dvdy = d.dvdy, sw = d.sw, sh = d.sh;
+  const size_t texW = d.texW;
+  const std::uint32_t* tex = d.tex;
+  const int maxU = d.maxU, maxV = d.maxV;
+  const Shader& shade = d.shade;
+  const TexelInk* ink = d.ink;
+  const bool plain = d.plain;
+  const double u00 = d.u00, v00 = d.v00;
+  // Upright (flips and scales only): the columns are the same on every row and each row
+  // reads one texel row, so step u in fixed point.
+  int kLo = 0, kHi = bb.x1 - bb.x0 - 1, rLo = 0, rHi = bb.y1 - bb.y0 - 1;
+  if (!narrowSpan(u00, dudx, 1.0 / dudx, 0.0, sw, kLo, kHi) || !narrowSpan(v00, dvdy, 1.0 / dvdy, 0.0, sh, rLo, rHi))
+    return;
+  const auto duFix = static_cast<std::int64_t>(std::llround(dudx * 65536.0));
+  const auto uStart = static_cast<std::int64_t>(std::llround((u00 + kLo * dudx) * 65536.0));
+  const std::int64_t uLast = uStart + duFix * (kHi - kLo);
+  // The ends may fall a hair outside the picture; keep every index inside it.
+  const bool safe = (std::min(uStart, uLast) >> 16) >= 0 && (std::max(uStart, uLast) >> 16) <= maxU;
+  // The texel column under each pixel column, worked out once for the whole picture. They run
+  // one way only (right to left when flipped), so the pixels showing a span of texels are found
+  // by bisection.
+  const int n = kHi - kLo + 1;
+  // One texel per pixel, left to right: the texel row itself serves as the pixel row.
+  const bool direct = safe && duFix == 65536;
+  // A picture drawn again at the same scale and texel phase (the tiles of a wall, a crowd of
+  // one monster) shows the same spread rows: keep them with the columns that made them.
+  // Only pictures placed on whole pixels at a whole-number scale come back at the same phase.
+  const auto whole = [](float x) { return std::fabs(x) < 1e6f && x == static_cast<float>(static_cast<int>(x)); };
+  bool fresh = true;
+  SpreadRows* kept = !direct && ink && whole(q.ax.x) && whole(q.ay.y) && whole(q.origin.x) && whole(q.origin.y) &&
+                             static_cast<size_t>(n) * static_cast<size_t>(q.sh) <= kKeptSpreadPixels
+                         ? &spreadRowsFor(ink->id, duFix, uStart, n, q.sh, fresh)
+                         : nullptr;
+  thread_local std::vector<int> ownCols;
+  thread_local std::vector<std::uint32_t> rowTexels;
+  std::vector<int>& cols = kept ? kept->cols : ownCols;
+  if (fresh) {
+    cols.resize(static_cast<size_t>(n));
+    std::int64_t uf = uStart;
+    for (int k = 0; k < n; ++k, uf += duFix)
+      cols[static_cast<size_t>(k)] = std::clamp(static_cast<int>(uf >> 16), 0, maxU);
+  }
+  const bool ascending = duFix >= 0;
+  const int cmin = std::min(cols.front(), cols.back()), cmax = std::max(cols.front(), cols.back());
+  if (!direct && !kept) rowTexels.resize(static_cast<size_t>(n));
+
+  // Rows that read the same texel row share its pixels, its ends and its kind.
+  int rowIv = -1, lo = 0, hi = -1;
+  bool binary = true;  // every texel shown is opaque or clear
+  bool solid = false;  // every texel shown is opaque
+  const std::uint32_t* src = nullptr;
+  for (int r = rLo; r <= rHi; ++r) {
+    const int iv = std::clamp(static_cast<int>(v00 + r * dvdy), 0, maxV);
+    if (iv != rowIv) {
+      rowIv = iv;
+      // Ink of a whole row that is opaque throughout is opaque in any part of it.
+      solid = ink && ink->rows[static_cast<size_t>(iv)].solid;
+      if (kept && kept->has(iv)) {
+        lo = kept->lo[static_cast<size_t>(iv)];
+        hi = kept->hi[static_cast<size_t>(iv)];
+        binary = kept->binary[static_cast<size_t>(iv)] != 0;
+        src = kept->pixels.data() + static_cast<size_t>(iv) * static_cast<size_t>(n);
+        if (lo > hi) continue;
+      } else {
+        const std::uint32_t* trow = tex + static_cast<size_t>(iv) * texW;
+        // The texels with ink, then the pixels that show them.
+        int ua = cmin, ub = cmax;
+        const int inkA = ink ? ink->rows[static_cast<size_t>(iv)].first : 0,
+                  inkB = ink ? ink->rows[static_cast<size_t>(iv)].last : -1;
+        const bool known = ink && (inkA > inkB || (cmin <= inkA && inkB <= cmax));  // all of the row's ink is in view
+        if (known) {
+          ua = inkA;
+          ub = inkB;
         } else {
-          const std::uint32_t* trow = tex + static_cast<size_t>(iv) * texW;
-          // The texels with ink, then the pixels that show them.
-          int ua = cmin, ub = cmax;
-          const int inkA = ink ? ink->rows[static_cast<size_t>(iv)].first : 0,
-                    inkB = ink ? ink->rows[static_cast<size_t>(iv)].last : -1;
-          const bool known = ink && (inkA > inkB || (cmin <= inkA && inkB <= cmax));  // all of the row's ink is in view
+          while (ua <= ub && !(trow[ua] >> 24)) ++ua;
+          while (ub >= ua && !(trow[ub] >> 24)) --ub;
+        }
+        lo = 0;
+        hi = -1;
+        if (ua <= ub) {
           if (known) {
-            ua = inkA;
-            ub = inkB;
+            binary = ink->rows[static_cast<size_t>(iv)].binary != 0;
           } else {
-            while (ua <= ub && !(trow[ua] >> 24)) ++ua;
-            while (ub >= ua && !(trow[ub] >> 24)) --ub;
+            std::uint32_t partial = 0;  // alpha + 1 is 1 or 256 only for clear and opaque texels
+            for (int u = ua; u <= ub; ++u) partial |= ((trow[u] >> 24) + 1u) & 0xFEu;
+            binary = partial == 0;
           }
-          lo = 0;
-          hi = -1;
-          if (ua <= ub) {
-            if (known) {
-              binary = ink->rows[static_cast<size_t>(iv)].binary != 0;
-            } else {
-              std::uint32_t partial = 0;  // alpha + 1 is 1 or 256 only for clear and opaque texels
-              for (int u = ua; u <= ub; ++u) partial |= ((trow[u] >> 24) + 1u) & 0xFEu;
-              binary = partial == 0;
-            }
-            const auto first = ascending ? std::lower_bound(cols.begin(), cols.end(), ua)
-                                         : std::lower_bound(cols.begin(), cols.end(), ub, std::greater<int>());
-            const auto last = ascending ? std::upper_bound(cols.begin(), cols.end(), ub)
-                                        : std::upper_bound(cols.begin(), cols.end(), ua, std::greater<int>());
-            lo = static_cast<int>(first - cols.begin());
-            hi = static_cast<int>(last - cols.begin()) - 1;
-          }
-          if (kept) {
-            kept->lo[static_cast<size_t>(iv)] = lo;
-            kept->hi[static_cast<size_t>(iv)] = hi;
-            kept->binary[static_cast<size_t>(iv)] = binary;
-            kept->stamp[static_cast<size_t>(iv)] = kept->epoch;
-          }
-          if (lo > hi) continue;
-          if (direct) {
-            src = trow + cols[0];
-          } else {
-            std::uint32_t* spread =
-                kept ? kept->pixels.data() + static_cast<size_t>(iv) * static_cast<size_t>(n) : rowTexels.data();
-            gatherTexels(spread + lo, trow, cols.data() + lo, hi - lo + 1);
-            src = spread;
-          }
+          const auto first = ascending ? std::lower_bound(cols.begin(), cols.end(), ua)
+                                       : std::lower_bound(cols.begin(), cols.end(), ub, std::greater<int>());
+          const auto last = ascending ? std::upper_bound(cols.begin(), cols.end(), ub)
+                                      : std::upper_bound(cols.begin(), cols.end(), ua, std::greater<int>());
+          lo = static_cast<int>(first - cols.begin());
+          hi = static_cast<int>(last - cols.begin()) - 1;
+        }
+        if (kept) {
+          kept->lo[static_cast<size_t>(iv)] = lo;
+          kept->hi[static_cast<size_t>(iv)] = hi;
+          kept->binary[static_cast<size_t>(iv)] = binary;
+          kept->stamp[static_cast<size_t>(iv)] = kept->epoch;
+        }
+        if (lo > hi) continue;
+        if (direct) {
+          src = trow + cols[0];
+        } else {
+          std::uint32_t* spread =
+              kept ? kept->pixels.data() + static_cast<size_t>(iv) * static_cast<size_t>(n) : rowTexels.data();
+          gatherTexels(spread + lo, trow, cols.data() + lo, hi - lo + 1);
+          src = spread;
         }
       }
-      if (lo > hi) continue;
-      std::uint32_t* dst =
-          &px_[static_cast<size_t>(bb.y0 + r) * static_cast<size_t>(w_) + static_cast<size_t>(bb.x0 + kLo)];
-      if (plain && solid) {
-        std::memcpy(dst + lo, src + lo, static_cast<size_t>(hi - lo + 1) * sizeof(std::uint32_t));
-        continue;
-      }
-      if (plain && binary) {
-        copyOpaque(dst + lo, src + lo, hi - lo + 1);
-        continue;
-      }
-      for (int k = lo; k <= hi; ++k) {
-        const std::uint32_t t = src[k];
-        const std::uint32_t ta = t >> 24;
-        if (!ta) continue;
-        if (plain && ta == 255u) dst[k] = t;
-        else shade.apply(dst + k, t, cols[static_cast<size_t>(k)], iv);
-      }
     }
-    dirty_.unite(bb);
-    return true;
+    if (lo > hi) continue;
+    std::uint32_t* dst =
+        &px_[static_cast<size_t>(bb.y0 + r) * static_cast<size_t>(w_) + static_cast<size_t>(bb.x0 + kLo)];
+    if (plain && solid) {
+      std::memcpy(dst + lo, src + lo, static_cast<size_t>(hi - lo + 1) * sizeof(std::uint32_t));
+      continue;
+    }
+    if (plain && binary) {
+      copyOpaque(dst + lo, src + lo, hi - lo + 1);
+      continue;
+    }
+    for (int k = lo; k <= hi; ++k) {
+      const std::uint32_t t = src[k];
+      const std::uint32_t ta = t >> 24;
+      if (!ta) continue;
+      if (plain && ta == 255u) dst[k] = t;
+      else shade.apply(dst + k, t, cols[static_cast<size_t>(k)], iv);
+    }
   }
+  dirty_.unite(bb);
+}
 
+void Canvas::drawTurned(const QuadJob& q, const PixelRect& bb, const DrawSetup& d) {
+  const double dudx = d.dudx, dvdx = d.dvdx, dudy = d.dudy, dvdy = d.dvdy, sw = d.sw, sh = d.sh;
+  const size_t texW = d.texW;
+  const std::uint32_t* tex = d.tex;
+  const int maxU = d.maxU, maxV = d.maxV;
+  const Shader& shade = d.shade;
+  const TexelInk* ink = d.ink;
+  const bool plain = d.plain;
+  const double u00 = d.u00, v00 = d.v00;
   // Turned: each row's span comes from the exact edge test, and along it u and v step in fixed
   // point from the row's first pixel, mapped from the inverse transform in double. Integer adds
   // carry no rounding from pixel to pixel, so every build reads the same texels, and a pixel's
@@ -613,7 +648,6 @@ bool Canvas::draw(const QuadJob& q, const PixelRect& bb) {
     }
   }
   dirty_.unite(bb);
-  return true;
 }
 
 bool Canvas::drawFlat(const QuadJob& q, std::uint32_t argb, FlatShape shape) {

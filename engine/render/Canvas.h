@@ -91,6 +91,12 @@ class Canvas {
   void markDirty(const PixelRect& r) { dirty_.unite(r); }
 
  private:
+  struct DrawSetup;
+  // The two paths of draw: upright pictures (flips and scales only) read one texel row per pixel
+  // row; turned ones step u and v along each row's exact span.
+  void drawUpright(const QuadJob& q, const PixelRect& bb, const DrawSetup& d);
+  void drawTurned(const QuadJob& q, const PixelRect& bb, const DrawSetup& d);
+
   int w_ = 0, h_ = 0;
   std::vector<std::uint32_t> px_;
   PixelRect dirty_;
