@@ -1,4 +1,5 @@
 #include "game/autoplay/AutoplayBot.h"
+#include "game/replay/RunTally.h"
 
 #include "engine/physics/PhysicsWorld.h"
 
@@ -42,18 +43,6 @@ constexpr int kMenu = 0, kFirstVisit = 2, kGuide = 3, kHub = 4, kDungeon = 5, kB
 constexpr float kGapFloorY = 8.625f;
 // The character's origin sits this far above its feet, world units.
 constexpr float kFeet = 0.225f;
-
-// "skeleton_cloth(Clone) 3" -> "skeleton_cloth": an enemy's kind from its object's name.
-std::string kindOf(const std::string& name) {
-  std::string k;
-  for (char c : name) {
-    if (c == '(' || c == ' ') break;
-    if (c == '_') continue;
-    k += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  while (!k.empty() && std::isdigit(static_cast<unsigned char>(k.back()))) k.pop_back();
-  return k.empty() ? "enemy" : k;
-}
 
 bool carriesWeapon() {
   if (!UI_Inventory::instance) return false;
@@ -289,7 +278,7 @@ void AutoplayBot::watch(const qb::Vec3& p) {
     const bool known =
         std::any_of(enemies_.begin(), enemies_.end(), [&](auto& k) { return k.who.get() == e->who.get(); });
     if (!known)
-      enemies_.push_back({e->who, e->healthOf, e->readHealth, kindOf(e->who->name()), e->health().value_or(0.0f),
+      enemies_.push_back({e->who, e->healthOf, e->readHealth, enemyKindOf(e->who->name()), e->health().value_or(0.0f),
                           e->health().value_or(0.0f)});
   }
   // Deaths and continues.
