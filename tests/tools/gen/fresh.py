@@ -45,11 +45,11 @@ def names_generator(path, script):
     return mark in first
 
 
-def check(script, spec, scratch):
+def check(script, entry, scratch):
     root = os.path.join(scratch, script)
     shutil.rmtree(root, ignore_errors=True)
     os.makedirs(root)
-    for link in spec.get("links", []):
+    for link in entry.get("links", []):
         os.makedirs(os.path.dirname(os.path.join(root, link)), exist_ok=True)
         os.symlink(os.path.join(REPO, link), os.path.join(root, link))
     cmd = [sys.executable, os.path.join(REPO, "tools", "gen", script + ".py"), "--root", root]
@@ -57,7 +57,7 @@ def check(script, spec, scratch):
     if run.returncode != 0:
         return ["tools/gen/%s.py failed (exit %d): %s" % (script, run.returncode, run.stderr.strip())]
     problems, written = [], set()
-    for out in spec["outputs"]:
+    for out in entry["outputs"]:
         for dirpath, _, files in os.walk(os.path.join(root, out)):
             for name in files:
                 rel = os.path.relpath(os.path.join(dirpath, name), root)
