@@ -522,8 +522,8 @@ void AutoplayBot::walkToward(const qb::Vec3& p, const qb::Vec3& target, bool jum
   if (now < wanderUntil_) {
     sx = wanderDir_;
     if (standing && now - lastJump_ > 0.6) sy = 1.0f;
-  } else if (jumpIfHigher && dy > 0.5f && standing && now - lastJump_ > 0.35) {
-    sy = 1.0f;
+  } else if (jumpIfHigher && dy > 0.5f && standing && now - lastJump_ > 0.35) {  // NOLINT(bugprone-branch-clone)
+    sy = 1.0f;  // up to a target above; the blocked jump below gives way to the drop in between
   } else if (jumpIfHigher && dy < -0.6f) {
     sy = -1.0f;  // down through the wooden platforms
   } else if (standing && sx != 0.0f && std::fabs(v.x) < 0.05f && now - lastJump_ > 0.8) {
